@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+// A private database for one test: a fresh clone of the template database of the run,
+// dropped again when the object goes away. Connections are opened on the private cluster
+// (PGHOST/PGPORT of the test's environment) as the given database user.
+class TestDatabase
+{
+public:
+    TestDatabase();
+    ~TestDatabase();
+    TestDatabase(const TestDatabase &) = delete;
+    TestDatabase &operator=(const TestDatabase &) = delete;
+
+    QString name() const { return m_name; }
+
+    // Opens (or returns the already open) Qt connection named `connectionName` as `user`.
+    QSqlDatabase connect(const QString &connectionName, const QString &user = QStringLiteral("KOVAL"));
+    // Runs one statement as the superuser and fails the test on error; returns the first
+    // column of the first row, if any.
+    QVariant exec(const QString &sql);
+
+    static QString socketDir();
+    static int port();
+
+private:
+    QString m_name;
+    QString m_adminConnection;
+    QStringList m_connections;
+};
