@@ -1,0 +1,1 @@
+// The module's three entry points, the only symbols it exports.
