@@ -1,0 +1,449 @@
+#include "platform/db/database.h"
+
+#include "platform/db/sqllexer.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QSqlDriver>
+#include <QSqlError>
+
+namespace {
+
+QString typeName(ParamType type)
+{
+    switch (type) {
+    case ParamType::Number:
+        return QStringLiteral("número");
+    case ParamType::DateTime:
+    case ParamType::Date:
+        return QStringLiteral("data");
+    default:
+        return QStringLiteral("texto");
+    }
+}
+
+[[noreturn]] void badValue(const QVariant &value, ParamType type, const QString &name)
+{
+    throw DatabaseError(QStringLiteral("Valor inválido para %1 (%2): \"%3\"")
+                            .arg(name.isEmpty() ? QStringLiteral("o parâmetro") : name,
+                                 typeName(type), value.toString()));
+}
+
+QVariant toNumber(const QVariant &value, const QString &name)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return value.toLongLong();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return value.toDouble();
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
+    default:
+        break;
+    }
+    const QString s = value.toString().trimmed();
+    if (s.isEmpty())
+        return QVariant(QMetaType(QMetaType::Double));
+    bool ok = false;
+    const qlonglong n = s.toLongLong(&ok);
+    if (ok)
+        return n;
+    double d = QLocale::c().toDouble(s, &ok);
+    if (!ok)
+        d = QLocale().toDouble(s, &ok);
+    if (!ok)
+        badValue(value, ParamType::Number, name);
+    return d;
+}
+
+QVariant toDateTime(const QVariant &value, ParamType type, const QString &name)
+{
+    QDateTime dt;
+    if (value.metaType().id() == QMetaType::QDateTime) {
+        dt = value.toDateTime();
+    } else if (value.metaType().id() == QMetaType::QDate) {
+        dt = value.toDate().startOfDay();
+    } else {
+        const QString s = value.toString().trimmed();
+        if (s.isEmpty())
+            return QVariant(QMetaType(QMetaType::QString));
+        for (const char *f : {"dd/MM/yyyy hh:mm:ss", "dd/MM/yyyy hh:mm", "dd/MM/yyyy",
+                              "yyyy-MM-dd hh:mm:ss", "yyyy-MM-ddThh:mm:ss", "yyyy-MM-dd"}) {
+            dt = QDateTime::fromString(s, QLatin1String(f));
+            if (dt.isValid())
+                break;
+        }
+        if (!dt.isValid())
+            badValue(value, type, name);
+    }
+    if (!dt.isValid())
+        return QVariant(QMetaType(QMetaType::QString));
+    // Sent as wall-clock text, like Oracle's DATE: the driver would otherwise send a
+    // date-time as UTC and the server would shift it by the session's time zone.
+    if (type == ParamType::Date)
+        return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+    return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")
+                                        : QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+} // namespace
+
+QVariant bindValue(const QVariant &value, ParamType type, const QString &name)
+{
+    if (!value.isValid() || value.isNull()) {
+        return type == ParamType::Number ? QVariant(QMetaType(QMetaType::Double))
+               : type == ParamType::Blob ? QVariant(QMetaType(QMetaType::QByteArray))
+                                         : QVariant(QMetaType(QMetaType::QString));
+    }
+    switch (type) {
+    case ParamType::Number:
+        return toNumber(value, name);
+    case ParamType::DateTime:
+    case ParamType::Date:
+        return toDateTime(value, type, name);
+    case ParamType::Blob: {
+        const QByteArray b = value.toByteArray();
+        return b.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(b);
+    }
+    case ParamType::Text: {
+        const QString s = value.toString();
+        return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s);
+    }
+    case ParamType::Unknown:
+        break;
+    }
+    if (value.metaType().id() == QMetaType::QString && value.toString().isEmpty())
+        return QVariant(QMetaType(QMetaType::QString));
+    if (value.metaType().id() == QMetaType::QDateTime || value.metaType().id() == QMetaType::QDate)
+        return toDateTime(value, ParamType::DateTime, name);
+    return value;
+}
+
+SqlParams &SqlParams::set(const QString &name, ParamType type, const QVariant &value)
+{
+    const QVariant bound = bindValue(value, type, name);
+    for (Entry &e : m_entries) {
+        if (e.name.compare(name, Qt::CaseInsensitive) == 0) {
+            e.value = bound;
+            return *this;
+        }
+    }
+    m_entries.append({name, bound});
+    return *this;
+}
+
+SqlParams &SqlParams::number(const QString &name, const QVariant &value)
+{
+    return set(name, ParamType::Number, value);
+}
+
+SqlParams &SqlParams::text(const QString &name, const QVariant &value)
+{
+    return set(name, ParamType::Text, value);
+}
+
+SqlParams &SqlParams::dateTime(const QString &name, const QVariant &value)
+{
+    return set(name, ParamType::DateTime, value);
+}
+
+SqlParams &SqlParams::blob(const QString &name, const QByteArray &value)
+{
+    return set(name, ParamType::Blob, value);
+}
+
+bool SqlParams::contains(const QString &name) const
+{
+    for (const Entry &e : m_entries) {
+        if (e.name.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QVariant SqlParams::value(const QString &name) const
+{
+    for (const Entry &e : m_entries) {
+        if (e.name.compare(name, Qt::CaseInsensitive) == 0)
+            return e.value;
+    }
+    throw DatabaseError(QStringLiteral("Parâmetro %1 sem valor").arg(name));
+}
+
+ParamBinder SqlParams::binder() const
+{
+    return [copy = *this](const QString &name) { return copy.value(name); };
+}
+
+Database::Database(const QString &databaseName, QObject *parent)
+    : QObject(parent), m_databaseName(databaseName)
+{
+}
+
+Database::~Database()
+{
+    close();
+}
+
+QString Database::ownConnectionName() const
+{
+    return QStringLiteral("koval_module_%1_%2")
+        .arg(m_databaseName)
+        .arg(reinterpret_cast<quintptr>(this), 0, 16);
+}
+
+QString Database::param(const QString &name) const
+{
+    for (const QString &line : m_params) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq >= 0 && line.left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return {};
+}
+
+void Database::attach(const QString &hostConnection)
+{
+    if (!QSqlDatabase::contains(hostConnection) ||
+        !QSqlDatabase::database(hostConnection, false).isOpen())
+        throw DatabaseError(QStringLiteral("Conexão do sistema \"%1\" não está aberta")
+                                .arg(hostConnection));
+    close();
+    m_hostConnection = hostConnection;
+}
+
+void Database::detach()
+{
+    if (!isAttached())
+        return;
+    closeDatasets();
+    m_hostConnection.clear();
+    m_inTransaction = false;
+}
+
+bool Database::isConnected() const
+{
+    if (isAttached())
+        return QSqlDatabase::database(m_hostConnection, false).isOpen();
+    return m_ownOpen;
+}
+
+sql::Dialect Database::dialect() const
+{
+    const QString connection = isAttached() ? m_hostConnection : ownConnectionName();
+    QString driver = QSqlDatabase::contains(connection)
+                         ? QSqlDatabase::database(connection, false).driverName()
+                         : param(QStringLiteral("DRIVER NAME"));
+    return driver.startsWith(QLatin1String("QOCI"), Qt::CaseInsensitive) ? sql::Dialect::Oracle
+                                                                          : sql::Dialect::PostgreSQL;
+}
+
+void Database::open()
+{
+    if (isConnected())
+        return;
+    openOwn();
+}
+
+void Database::openOwn()
+{
+    QString driver = param(QStringLiteral("DRIVER NAME"));
+    if (driver.isEmpty())
+        driver = QStringLiteral("QPSQL");
+    const QString name = ownConnectionName();
+    {
+        QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                       : QSqlDatabase::addDatabase(driver, name);
+        // SERVER NAME is "host:port/database"; the host may be a socket folder.
+        QString server = param(QStringLiteral("SERVER NAME"));
+        QString host, port, database;
+        const qsizetype slash = server.lastIndexOf(u'/');
+        if (slash > 0) {
+            database = server.mid(slash + 1);
+            server.truncate(slash);
+        }
+        const qsizetype colon = server.lastIndexOf(u':');
+        if (colon > 0) {
+            port = server.mid(colon + 1);
+            server.truncate(colon);
+        }
+        host = server;
+        if (!param(QStringLiteral("HOST")).isEmpty())
+            host = param(QStringLiteral("HOST"));
+        if (!param(QStringLiteral("PORT")).isEmpty())
+            port = param(QStringLiteral("PORT"));
+        if (!param(QStringLiteral("DATABASE NAME")).isEmpty())
+            database = param(QStringLiteral("DATABASE NAME"));
+        db.setHostName(host);
+        if (!port.isEmpty())
+            db.setPort(port.toInt());
+        db.setDatabaseName(database);
+        db.setUserName(param(QStringLiteral("USER NAME")));
+        db.setPassword(param(QStringLiteral("PASSWORD")));
+        db.setConnectOptions(QStringLiteral("connect_timeout=15"));
+        if (!db.open()) {
+            const QSqlError e = db.lastError();
+            db.setPassword(QString());
+            throw DatabaseError(e.databaseText().trimmed().isEmpty() ? e.text()
+                                                                     : e.databaseText().trimmed(),
+                                e.nativeErrorCode());
+        }
+        db.setPassword(QString()); // not kept in memory longer than needed
+    }
+    m_ownOpen = true;
+    try {
+        if (dialect() == sql::Dialect::PostgreSQL)
+            run(QStringLiteral("SET search_path = oracle, pg_catalog, \"$user\", public"));
+        if (afterConnect)
+            afterConnect(*this);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::close()
+{
+    if (!isAttached() && !m_ownOpen)
+        return;
+    Q_EMIT aboutToClose();
+    closeDatasets();
+    if (isAttached()) {
+        m_hostConnection.clear();
+    } else {
+        const QString name = ownConnectionName();
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+        m_ownOpen = false;
+    }
+    m_inTransaction = false;
+}
+
+QSqlDatabase Database::sqlDatabase()
+{
+    open();
+    return QSqlDatabase::database(isAttached() ? m_hostConnection : ownConnectionName(), false);
+}
+
+void Database::fail(const QSqlError &error, const QString &statement) const
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    throw DatabaseError(text, error.nativeErrorCode(), statement);
+}
+
+QSqlQuery Database::runOne(QSqlDatabase &db, const QString &statement, const ParamBinder &binder,
+                           bool forwardOnly)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(forwardOnly);
+    const sql::PositionalSql p = sql::toPositional(statement);
+    bool ok;
+    if (p.names.isEmpty()) {
+        ok = q.exec(p.text);
+    } else {
+        if (!binder)
+            throw DatabaseError(QStringLiteral("Parâmetro %1 sem valor").arg(p.names.first()), {},
+                                statement);
+        if (!q.prepare(p.text))
+            fail(q.lastError(), statement);
+        for (const QString &name : p.names)
+            q.addBindValue(binder(name));
+        ok = q.exec();
+    }
+    if (!ok)
+        fail(q.lastError(), statement);
+    return q;
+}
+
+QSqlQuery Database::run(const QString &sqlText, const ParamBinder &binder, bool forwardOnly)
+{
+    QSqlDatabase db = sqlDatabase();
+    QSqlQuery last(db);
+    for (const QString &statement : sql::translate(sqlText, dialect()))
+        last = runOne(db, statement, binder, forwardOnly);
+    return last;
+}
+
+int Database::execute(const QString &sqlText, const SqlParams &params)
+{
+    QSqlDatabase db = sqlDatabase();
+    int rows = 0;
+    for (const QString &statement : sql::translate(sqlText, dialect()))
+        rows += qMax(0, runOne(db, statement, params.binder(), true).numRowsAffected());
+    return rows;
+}
+
+QVariant Database::scalar(const QString &sqlText, const SqlParams &params)
+{
+    QSqlQuery q = run(sqlText, params);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+void Database::startTransaction()
+{
+    QSqlDatabase db = sqlDatabase();
+    if (!db.transaction())
+        fail(db.lastError(), QStringLiteral("BEGIN"));
+    m_inTransaction = true;
+}
+
+void Database::commit()
+{
+    QSqlDatabase db = sqlDatabase();
+    m_inTransaction = false;
+    if (!db.commit())
+        fail(db.lastError(), QStringLiteral("COMMIT"));
+}
+
+void Database::rollback()
+{
+    m_inTransaction = false;
+    if (!isConnected())
+        return;
+    QSqlDatabase db = sqlDatabase();
+    if (!db.rollback())
+        fail(db.lastError(), QStringLiteral("ROLLBACK"));
+}
+
+void Database::registerDataset(QObject *dataset, std::function<void()> close)
+{
+    m_datasets.append({dataset, std::move(close)});
+}
+
+void Database::unregisterDataset(QObject *dataset)
+{
+    m_datasets.removeIf([dataset](const DatasetEntry &e) { return e.dataset == dataset; });
+}
+
+void Database::closeDatasets()
+{
+    const QList<DatasetEntry> copy = m_datasets;
+    for (const DatasetEntry &e : copy)
+        e.close();
+}
+
+TransactionGuard::~TransactionGuard()
+{
+    if (m_done)
+        return;
+    try {
+        m_db.rollback();
+    } catch (const DatabaseError &) {
+        // The failure that brought us here is the one the caller reports.
+    }
+}
+
+void TransactionGuard::commit()
+{
+    m_done = true;
+    m_db.commit();
+}

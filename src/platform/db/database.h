@@ -1,0 +1,145 @@
+#pragma once
+
+#include "platform/db/databaseerror.h"
+#include "platform/db/oracletranslate.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+// Kinds a parameter is bound as. A value of another kind is converted first, so a failure to
+// convert is reported before anything reaches the database.
+enum class ParamType { Unknown, Number, Text, DateTime, Date, Blob };
+
+// Supplies the value of a named parameter. Names are matched without regard to case by the
+// caller's own rules; a name the binder does not know must throw DatabaseError.
+using ParamBinder = std::function<QVariant(const QString &name)>;
+
+// A simple ordered set of named, typed parameter values.
+class SqlParams
+{
+public:
+    SqlParams &number(const QString &name, const QVariant &value);
+    SqlParams &text(const QString &name, const QVariant &value);
+    SqlParams &dateTime(const QString &name, const QVariant &value);
+    SqlParams &blob(const QString &name, const QByteArray &value);
+    SqlParams &set(const QString &name, ParamType type, const QVariant &value);
+
+    bool contains(const QString &name) const;
+    QVariant value(const QString &name) const; // already converted for binding
+    ParamBinder binder() const;
+
+private:
+    struct Entry
+    {
+        QString name;
+        QVariant value;
+    };
+    QList<Entry> m_entries;
+};
+
+// Converts a value to what is bound for a parameter of the given kind; empty text and
+// invalid values become a NULL of that kind. Throws DatabaseError on a value that does not
+// fit (letters for a number).
+QVariant bindValue(const QVariant &value, ParamType type, const QString &name = {});
+
+// The module's database connection. It either uses the host's Qt connection (attached: the
+// same database session and transaction) or opens one of its own from its parameter list.
+// Statements are written in Oracle SQL and translated for the database behind it.
+class Database : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Database(const QString &databaseName = QStringLiteral("Data_Base"),
+                      QObject *parent = nullptr);
+    ~Database() override;
+
+    QString databaseName() const { return m_databaseName; }
+
+    // Uses the Qt connection named `hostConnection` (it must be open). Does not connect and
+    // does not run the after-connect statements.
+    void attach(const QString &hostConnection);
+    void detach();
+    bool isAttached() const { return !m_hostConnection.isEmpty(); }
+    QString hostConnection() const { return m_hostConnection; }
+
+    // The parameter list, one "NAME=value" per entry, as the host hands it over.
+    QStringList params() const { return m_params; }
+    void setParams(const QStringList &params) { m_params = params; }
+    QString param(const QString &name) const;
+
+    // Opens a connection of its own when neither attached nor open, then runs the
+    // after-connect handler. Throws DatabaseError when that fails (and stays closed).
+    void open();
+    void close();
+    bool isConnected() const;
+    // Called once a connection of our own is open; a throw makes open() fail.
+    std::function<void(Database &)> afterConnect;
+
+    sql::Dialect dialect() const;
+    QSqlDatabase sqlDatabase(); // connects on demand
+
+    // Runs one Oracle statement (which may become several statements) with named
+    // parameters. Returns the query of the last statement, positioned before its first row.
+    QSqlQuery run(const QString &sql, const ParamBinder &binder = {}, bool forwardOnly = true);
+    QSqlQuery run(const QString &sql, const SqlParams &params, bool forwardOnly = true)
+    {
+        return run(sql, params.binder(), forwardOnly);
+    }
+    // Runs a statement and returns the rows it changed (summed over its statements).
+    int execute(const QString &sql, const SqlParams &params = {});
+    // First column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString &sql, const SqlParams &params = {});
+
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    // Datasets built on this connection register here so that closing or re-attaching the
+    // connection closes them first.
+    void registerDataset(QObject *dataset, std::function<void()> close);
+    void unregisterDataset(QObject *dataset);
+    void closeDatasets();
+
+Q_SIGNALS:
+    void aboutToClose();
+
+private:
+    QString ownConnectionName() const;
+    void openOwn();
+    QSqlQuery runOne(QSqlDatabase &db, const QString &statement, const ParamBinder &binder,
+                     bool forwardOnly);
+    [[noreturn]] void fail(const QSqlError &error, const QString &statement) const;
+
+    QString m_databaseName;
+    QString m_hostConnection;
+    bool m_ownOpen = false;
+    bool m_inTransaction = false;
+    QStringList m_params;
+    struct DatasetEntry
+    {
+        QObject *dataset;
+        std::function<void()> close;
+    };
+    QList<DatasetEntry> m_datasets;
+};
+
+// Rolls back on destruction unless committed: a guard for a transaction on a Database.
+class TransactionGuard
+{
+public:
+    explicit TransactionGuard(Database &db) : m_db(db) { m_db.startTransaction(); }
+    ~TransactionGuard();
+    void commit();
+    TransactionGuard(const TransactionGuard &) = delete;
+    TransactionGuard &operator=(const TransactionGuard &) = delete;
+
+private:
+    Database &m_db;
+    bool m_done = false;
+};

@@ -1,0 +1,233 @@
+#include "platform/db/oracletranslate.h"
+
+#include "platform/db/sqllexer.h"
+
+namespace sql {
+
+namespace {
+
+const char *const kPackages[] = {
+    "koval.pkg_koval",
+    "koval.pkg_erro",
+    "koval_fis.pkg_inconsistencia_contabil",
+    "koval_pec.pkg_propriedade_rural_distanc",
+    "koval_mat.pkg_integracao_log",
+};
+
+bool isPackage(const QString &schema, const QString &package)
+{
+    const QString name = (schema + u'.' + package).toLower();
+    for (const char *p : kPackages) {
+        if (name == QLatin1String(p))
+            return true;
+    }
+    return false;
+}
+
+qsizetype nextSignificant(const QList<Token> &t, qsizetype from)
+{
+    while (from < t.size() && t.at(from).isTrivia())
+        ++from;
+    return from;
+}
+
+qsizetype prevSignificant(const QList<Token> &t, qsizetype from)
+{
+    while (from >= 0 && t.at(from).isTrivia())
+        --from;
+    return from;
+}
+
+bool isDot(const QList<Token> &t, qsizetype i)
+{
+    return i < t.size() && t.at(i).kind == Token::Punct && t.at(i).text == u'.';
+}
+
+bool isPunct(const QList<Token> &t, qsizetype i, QChar c)
+{
+    return i >= 0 && i < t.size() && t.at(i).kind == Token::Punct && t.at(i).text == c;
+}
+
+// Collects a dotted name of plain words starting at i: indexes of its words.
+QList<qsizetype> dottedName(const QList<Token> &t, qsizetype i)
+{
+    QList<qsizetype> parts;
+    if (i >= t.size() || t.at(i).kind != Token::Word)
+        return parts;
+    parts << i;
+    while (isDot(t, i + 1) && i + 2 < t.size() && t.at(i + 2).kind == Token::Word) {
+        i += 2;
+        parts << i;
+    }
+    return parts;
+}
+
+QList<Token> rewriteStatement(const QList<Token> &in)
+{
+    QList<Token> out;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const Token &tok = in.at(i);
+        if (tok.kind != Token::Word) {
+            out << tok;
+            continue;
+        }
+        // A word right after a dot belongs to a name that started earlier.
+        const bool continuesName = isDot(in, i - 1);
+        const QList<qsizetype> parts = continuesName ? QList<qsizetype>{i} : dottedName(in, i);
+        const qsizetype last = parts.last();
+        const QString lastWord = in.at(last).text;
+
+        if (!continuesName && parts.size() >= 2 &&
+            (lastWord.compare(QLatin1String("NEXTVAL"), Qt::CaseInsensitive) == 0 ||
+             lastWord.compare(QLatin1String("CURRVAL"), Qt::CaseInsensitive) == 0)) {
+            QStringList seq;
+            for (qsizetype k = 0; k + 1 < parts.size(); ++k)
+                seq << in.at(parts.at(k)).text.toLower();
+            out << Token{Token::Word, QStringLiteral("%1('%2')")
+                                          .arg(lastWord.toLower(), seq.join(u'.'))};
+            i = last;
+            continue;
+        }
+        if (!continuesName && parts.size() == 3 &&
+            isPackage(in.at(parts.at(0)).text, in.at(parts.at(1)).text)) {
+            QString fn = QStringLiteral("%1.%2__%3")
+                             .arg(in.at(parts.at(0)).text, in.at(parts.at(1)).text,
+                                  in.at(parts.at(2)).text)
+                             .toLower();
+            if (!isPunct(in, nextSignificant(in, last + 1), u'('))
+                fn += QStringLiteral("()");
+            out << Token{Token::Word, fn};
+            i = last;
+            continue;
+        }
+        if (!continuesName && parts.size() == 1 && tok.isWord("SYSDATE")) {
+            out << Token{Token::Word, QStringLiteral("LOCALTIMESTAMP(0)")};
+            continue;
+        }
+        if (!continuesName && tok.isWord("DELETE")) {
+            const qsizetype target = nextSignificant(in, i + 1);
+            if (target < in.size() && !in.at(target).isWord("FROM") &&
+                (in.at(target).kind == Token::Word || in.at(target).kind == Token::QuotedIdent)) {
+                out << tok << Token{Token::Space, QStringLiteral(" ")}
+                    << Token{Token::Word, QStringLiteral("FROM")};
+                continue;
+            }
+        }
+        // Copy the whole name unchanged so its later parts are not looked at again.
+        for (qsizetype k = i; k <= last; ++k)
+            out << in.at(k);
+        i = last;
+    }
+    return out;
+}
+
+QList<Token> trimmed(QList<Token> t)
+{
+    while (!t.isEmpty() && t.first().kind == Token::Space)
+        t.removeFirst();
+    while (!t.isEmpty() && t.last().kind == Token::Space)
+        t.removeLast();
+    return t;
+}
+
+bool hasCode(const QList<Token> &t)
+{
+    for (const Token &k : t) {
+        if (!k.isTrivia())
+            return true;
+    }
+    return false;
+}
+
+// One statement of an anonymous block: a bare procedure call becomes a SELECT of it.
+QList<Token> blockStatement(QList<Token> stmt)
+{
+    stmt = trimmed(stmt);
+    const qsizetype first = nextSignificant(stmt, 0);
+    static const char *const dml[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "MERGE",
+                                      "WITH",   "CALL",   "SET",    "LOCK"};
+    for (const char *w : dml) {
+        if (stmt.at(first).isWord(w))
+            return stmt;
+    }
+    const QList<qsizetype> name = dottedName(stmt, first);
+    if (!name.isEmpty() && !isPunct(stmt, nextSignificant(stmt, name.last() + 1), u'(')) {
+        const bool package = name.size() == 3 &&
+                             isPackage(stmt.at(name.at(0)).text, stmt.at(name.at(1)).text);
+        if (!package)
+            stmt.insert(name.last() + 1, Token{Token::Punct, QStringLiteral("()")});
+    }
+    stmt.prepend(Token{Token::Space, QStringLiteral(" ")});
+    stmt.prepend(Token{Token::Word, QStringLiteral("SELECT")});
+    return stmt;
+}
+
+QList<QList<Token>> splitTopLevel(const QList<Token> &t)
+{
+    QList<QList<Token>> parts;
+    QList<Token> current;
+    int depth = 0;
+    for (const Token &k : t) {
+        if (k.kind == Token::Punct && k.text == u'(')
+            ++depth;
+        else if (k.kind == Token::Punct && k.text == u')')
+            --depth;
+        if (depth == 0 && k.kind == Token::Punct && k.text == u';') {
+            parts << current;
+            current.clear();
+            continue;
+        }
+        current << k;
+    }
+    parts << current;
+    return parts;
+}
+
+} // namespace
+
+QStringList translate(const QString &oracleSql, Dialect dialect)
+{
+    if (dialect == Dialect::Oracle)
+        return {oracleSql};
+
+    const QList<Token> tokens = tokenize(oracleSql);
+    const qsizetype first = nextSignificant(tokens, 0);
+    if (first >= tokens.size())
+        return {oracleSql};
+
+    // SET ROLE r IDENTIFIED BY p: PostgreSQL's SET ROLE would change current_user (and so
+    // what USER reads); the database checks the membership instead.
+    if (tokens.at(first).isWord("SET")) {
+        const qsizetype role = nextSignificant(tokens, first + 1);
+        const qsizetype name = nextSignificant(tokens, role + 1);
+        if (role < tokens.size() && tokens.at(role).isWord("ROLE") && name < tokens.size()) {
+            QString r = tokens.at(name).text;
+            if (tokens.at(name).kind == Token::QuotedIdent)
+                r = r.mid(1, r.size() - 2);
+            return {QStringLiteral("SELECT koval.enable_role('%1')")
+                        .arg(r.replace(u'\'', QStringLiteral("''")))};
+        }
+    }
+
+    qsizetype last = prevSignificant(tokens, tokens.size() - 1);
+    if (isPunct(tokens, last, u';'))
+        last = prevSignificant(tokens, last - 1);
+    if (tokens.at(first).isWord("BEGIN") && last > first && tokens.at(last).isWord("END")) {
+        QStringList out;
+        const QList<Token> body = tokens.mid(first + 1, last - first - 1);
+        for (const QList<Token> &stmt : splitTopLevel(body)) {
+            if (hasCode(stmt))
+                out << join(rewriteStatement(blockStatement(stmt)));
+        }
+        return out;
+    }
+
+    QList<Token> stmt = tokens;
+    // A lone statement may end with a semicolon; the driver does not want it.
+    const qsizetype end = prevSignificant(stmt, stmt.size() - 1);
+    if (isPunct(stmt, end, u';'))
+        stmt.remove(end);
+    return {join(rewriteStatement(stmt))};
+}
+
+} // namespace sql

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace sql {
+
+enum class Dialect { Oracle, PostgreSQL };
+
+// Turns one statement written in Oracle SQL into the statements that do the same on the
+// given database, in order. For Oracle it is the identity. For PostgreSQL (with orafce
+// first on the search path) token rules only:
+//   X.SEQ.NEXTVAL                       -> nextval('x.seq')
+//   SYSDATE                             -> LOCALTIMESTAMP(0)
+//   SCHEMA.PACKAGE.FUNCTION[(...)]      -> schema.package__function(...)  (known packages)
+//   BEGIN a(...); b; DELETE t; END;     -> SELECT a(...) / SELECT b() / DELETE FROM t
+//   DELETE t WHERE ...                  -> DELETE FROM t WHERE ...
+//   SET ROLE r IDENTIFIED BY p          -> SELECT koval.enable_role('r')
+// Strings, quoted identifiers and comments are never changed.
+QStringList translate(const QString &oracleSql, Dialect dialect);
+
+} // namespace sql

@@ -1,0 +1,149 @@
+#include "platform/db/sqllexer.h"
+
+namespace sql {
+
+namespace {
+bool isIdentStart(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+
+bool isIdentChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
+}
+} // namespace
+
+QString Token::paramName() const
+{
+    if (kind != Param)
+        return {};
+    QString n = text.mid(1);
+    if (n.startsWith(u'"'))
+        n = n.mid(1, n.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return n;
+}
+
+bool Token::isWord(const char *upperWord) const
+{
+    return kind == Word && text.compare(QLatin1String(upperWord), Qt::CaseInsensitive) == 0;
+}
+
+QList<Token> tokenize(const QString &sql)
+{
+    QList<Token> out;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    auto push = [&](Token::Kind k, qsizetype from, qsizetype to) {
+        out.append(Token{k, sql.mid(from, to - from)});
+    };
+    while (i < n) {
+        const QChar c = sql.at(i);
+        const QChar next = i + 1 < n ? sql.at(i + 1) : QChar();
+        const qsizetype start = i;
+        if (c.isSpace()) {
+            while (i < n && sql.at(i).isSpace())
+                ++i;
+            push(Token::Space, start, i);
+        } else if (c == u'-' && next == u'-') {
+            while (i < n && sql.at(i) != u'\n')
+                ++i;
+            push(Token::LineComment, start, i);
+        } else if (c == u'/' && next == u'*') {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            push(Token::BlockComment, start, i);
+        } else if (c == u'\'' || c == u'"') {
+            // '' inside a string and "" inside an identifier stand for the quote itself.
+            ++i;
+            while (i < n) {
+                if (sql.at(i) == c) {
+                    if (i + 1 < n && sql.at(i + 1) == c) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            push(c == u'\'' ? Token::String : Token::QuotedIdent, start, i);
+        } else if (c == u':') {
+            const bool afterColon = !out.isEmpty() && out.last().kind == Token::Punct &&
+                                    out.last().text.endsWith(u':');
+            if (next == u':' || next == u'=') {
+                i += 2;
+                push(Token::Punct, start, i);
+            } else if (!afterColon && (isIdentChar(next))) {
+                ++i;
+                while (i < n && isIdentChar(sql.at(i)))
+                    ++i;
+                push(Token::Param, start, i);
+            } else if (!afterColon && next == u'"') {
+                i += 2;
+                while (i < n && sql.at(i) != u'"')
+                    ++i;
+                i = qMin(i + 1, n);
+                push(Token::Param, start, i);
+            } else {
+                ++i;
+                push(Token::Punct, start, i);
+            }
+        } else if (isIdentStart(c) || c.isDigit()) {
+            while (i < n && isIdentChar(sql.at(i)))
+                ++i;
+            push(Token::Word, start, i);
+        } else if (c == u'|' && next == u'|') {
+            i += 2;
+            push(Token::Punct, start, i);
+        } else {
+            ++i;
+            push(Token::Punct, start, i);
+        }
+    }
+    return out;
+}
+
+QString join(const QList<Token> &tokens)
+{
+    QString s;
+    for (const Token &t : tokens)
+        s += t.text;
+    return s;
+}
+
+PositionalSql toPositional(const QString &sql)
+{
+    PositionalSql r;
+    for (const Token &t : tokenize(sql)) {
+        if (t.kind == Token::Param) {
+            r.text += u'?';
+            r.names << t.paramName();
+        } else if (t.kind == Token::LineComment || t.kind == Token::BlockComment) {
+            // Comments do nothing to the result, and the driver's own scan for markers does
+            // not know them (a quote inside one would upset it).
+            r.text += u' ';
+        } else {
+            r.text += t.text;
+        }
+    }
+    return r;
+}
+
+QStringList parameterNames(const QString &sql)
+{
+    QStringList names;
+    for (const Token &t : tokenize(sql)) {
+        if (t.kind != Token::Param)
+            continue;
+        const QString name = t.paramName();
+        bool seen = false;
+        for (const QString &n : std::as_const(names))
+            seen = seen || n.compare(name, Qt::CaseInsensitive) == 0;
+        if (!seen)
+            names << name;
+    }
+    return names;
+}
+
+} // namespace sql

@@ -1,0 +1,148 @@
+#include "platform/db/oracletranslate.h"
+#include "platform/db/sqllexer.h"
+
+#include <QTest>
+
+class tst_SqlText : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void positional_data();
+    void positional();
+    void parameterNames();
+    void translate_data();
+    void translate();
+    void oracleIsIdentity();
+};
+
+void tst_SqlText::positional_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("named") << "select * from t where a = :A and b = :b_2"
+                           << "select * from t where a = ? and b = ?" << QStringList{"A", "b_2"};
+    QTest::newRow("numbered") << "where key = :1" << "where key = ?" << QStringList{"1"};
+    QTest::newRow("name used twice") << ":ENTIDADE = 0 or x = :ENTIDADE"
+                                     << "? = 0 or x = ?" << QStringList{"ENTIDADE", "ENTIDADE"};
+    QTest::newRow("inside string") << "select ':x', 'it''s :y' from dual where z = :z"
+                                   << "select ':x', 'it''s :y' from dual where z = ?"
+                                   << QStringList{"z"};
+    QTest::newRow("inside quoted identifier") << "select 1 \":no\" from t where a=:a"
+                                              << "select 1 \":no\" from t where a=?"
+                                              << QStringList{"a"};
+    QTest::newRow("comments dropped") << "select /* :no, it's */ 1 -- :nope\nfrom t where a=:a"
+                                      << "select   1  \nfrom t where a=?" << QStringList{"a"};
+    QTest::newRow("cast is not a parameter") << "select x::text from t where a = :a::numeric"
+                                             << "select x::text from t where a = ?::numeric"
+                                             << QStringList{"a"};
+    QTest::newRow("assignment") << "begin x := :v; end;" << "begin x := ?; end;"
+                                << QStringList{"v"};
+    QTest::newRow("label with accents and blanks")
+        << "update t set inscricao = :\"Inscrição Produtor\" where id = :OLD_ID"
+        << "update t set inscricao = ? where id = ?"
+        << QStringList{"Inscrição Produtor", "OLD_ID"};
+    QTest::newRow("accented name") << "set descricao = :Número" << "set descricao = ?"
+                                   << QStringList{"Número"};
+    QTest::newRow("time literal untouched") << "select to_char(d, 'hh24:mi:ss') from dual"
+                                            << "select to_char(d, 'hh24:mi:ss') from dual"
+                                            << QStringList{};
+}
+
+void tst_SqlText::positional()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, text);
+    QFETCH(QStringList, names);
+    const sql::PositionalSql p = sql::toPositional(sql);
+    QCOMPARE(p.text, text);
+    QCOMPARE(p.names, names);
+}
+
+void tst_SqlText::parameterNames()
+{
+    QCOMPARE(sql::parameterNames("a = :X or b = :y or c = :x or d = '::z'"),
+             (QStringList{"X", "y"}));
+}
+
+void tst_SqlText::translate_data()
+{
+    QTest::addColumn<QString>("oracle");
+    QTest::addColumn<QStringList>("postgres");
+
+    QTest::newRow("nextval") << "SELECT KOVAL_PEC.SQ_PROPRIEDADE_RURAL.NEXTVAL SEQUENCIAL FROM DUAL"
+                             << QStringList{"SELECT nextval('koval_pec.sq_propriedade_rural') "
+                                            "SEQUENCIAL FROM DUAL"};
+    QTest::newRow("nextval without schema") << "select sq_x.nextval from dual"
+                                            << QStringList{"select nextval('sq_x') from dual"};
+    QTest::newRow("sysdate") << "SELECT SYSDATE \"Data\" FROM DUAL"
+                             << QStringList{"SELECT LOCALTIMESTAMP(0) \"Data\" FROM DUAL"};
+    QTest::newRow("sysdate in expression") << "where data > sysdate-1"
+                                           << QStringList{"where data > LOCALTIMESTAMP(0)-1"};
+    QTest::newRow("column named like keyword is kept") << "select t.sysdate from t"
+                                                       << QStringList{"select t.sysdate from t"};
+    QTest::newRow("package function without parentheses")
+        << "select KOVAL.PKG_KOVAL.Get_Empresa EMPRESA from dual"
+        << QStringList{"select koval.pkg_koval__get_empresa() EMPRESA from dual"};
+    QTest::newRow("package function with arguments")
+        << "select koval_pec.pkg_propriedade_rural_distanc.distancia_propriedade_rural(p.id, "
+           "KOVAL.PKG_KOVAL.GET_EMPRESA, 'A') d from p"
+        << QStringList{"select koval_pec.pkg_propriedade_rural_distanc__distancia_propriedade_"
+                       "rural(p.id, koval.pkg_koval__get_empresa(), 'A') d from p"};
+    QTest::newRow("plain schema function untouched")
+        << "select koval.so_numero(cgc), koval_mat.cnpj(:c) from dual"
+        << QStringList{"select koval.so_numero(cgc), koval_mat.cnpj(:c) from dual"};
+    QTest::newRow("block with one call") << "BEGIN KOVAL.PKG_KOVAL.SET_EMPRESA(:empresa); END;"
+                                         << QStringList{"SELECT koval.pkg_koval__set_empresa(:empresa)"};
+    QTest::newRow("block with procedure without parentheses")
+        << "BEGIN KOVAL.SET_NLS_PARAMETERS; END;"
+        << QStringList{"SELECT KOVAL.SET_NLS_PARAMETERS()"};
+    QTest::newRow("block with calls and delete")
+        << "BEGIN  KOVAL_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE "
+           "KOVAL_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"
+        << QStringList{"SELECT koval_fis.pkg_inconsistencia_contabil__zera_inconsistencia()",
+                       "DELETE FROM KOVAL_FIS.INCONSISTENCIA_CONTABILIZACAO"};
+    QTest::newRow("lower-case block over lines")
+        << "begin\n  koval_mat.pkg_integracao_log.inserir_log(:a,\n  :b);\nend;"
+        << QStringList{"SELECT koval_mat.pkg_integracao_log__inserir_log(:a,\n  :b)"};
+    QTest::newRow("semicolon inside string in block")
+        << "BEGIN x.y('a;b'); END;" << QStringList{"SELECT x.y('a;b')"};
+    QTest::newRow("delete without from") << "delete koval.koval_session where name like '*BDE*%'"
+                                         << QStringList{"delete FROM koval.koval_session where "
+                                                        "name like '*BDE*%'"};
+    QTest::newRow("delete from untouched") << "delete from t where a = 1"
+                                           << QStringList{"delete from t where a = 1"};
+    QTest::newRow("delete with comment") << "delete /*PRG# 3397*/ from t where a = 1"
+                                         << QStringList{"delete /*PRG# 3397*/ from t where a = 1"};
+    QTest::newRow("set role") << "SET ROLE KOVAL_USER IDENTIFIED BY segredo"
+                              << QStringList{"SELECT koval.enable_role('KOVAL_USER')"};
+    QTest::newRow("keywords in strings and comments")
+        << "select 'SYSDATE', 'A.B.NEXTVAL' /* SYSDATE koval.pkg_koval.get_empresa */ from dual"
+        << QStringList{"select 'SYSDATE', 'A.B.NEXTVAL' /* SYSDATE koval.pkg_koval.get_empresa "
+                       "*/ from dual"};
+    QTest::newRow("keywords in quoted identifiers") << "select 1 \"SYSDATE\" from dual"
+                                                    << QStringList{"select 1 \"SYSDATE\" from dual"};
+    QTest::newRow("trailing semicolon dropped") << "select 1 from dual;"
+                                                << QStringList{"select 1 from dual"};
+    QTest::newRow("markers kept") << "SELECT * FROM(select 1 a from dual)\n/* Clausula WHERE */\n"
+                                     "/* Clausula ORDER BY */"
+                                  << QStringList{"SELECT * FROM(select 1 a from dual)\n/* Clausula "
+                                                 "WHERE */\n/* Clausula ORDER BY */"};
+}
+
+void tst_SqlText::translate()
+{
+    QFETCH(QString, oracle);
+    QFETCH(QStringList, postgres);
+    QCOMPARE(sql::translate(oracle, sql::Dialect::PostgreSQL), postgres);
+}
+
+void tst_SqlText::oracleIsIdentity()
+{
+    const QString s = "BEGIN KOVAL.PKG_KOVAL.SET_EMPRESA(:empresa); END;";
+    QCOMPARE(sql::translate(s, sql::Dialect::Oracle), QStringList{s});
+}
+
+QTEST_APPLESS_MAIN(tst_SqlText)
+#include "tst_sqltext.moc"
