@@ -1,0 +1,166 @@
+#include "host/module.h"
+
+#include "platform/app/application.h"
+#include "platform/app/dialogs.h"
+#include "session/datamodule.h"
+#include "session/routines.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLocale>
+#include <QVBoxLayout>
+
+QPointer<QWidget> F_PesquisaGlobal;
+QPointer<QWidget> F_PesquisaGlobal2;
+QPointer<QWidget> F_PesquisaGlobal5;
+QPointer<QWidget> F_PesquisaGlobal5Report;
+QPointer<QWidget> F_Erro;
+QPointer<QWidget> F_PropriedadeRural;
+
+namespace {
+
+bool s_loaded = false;
+
+QWidget *createOwned(const std::function<QWidget *()> &factory)
+{
+    if (!factory)
+        return nullptr;
+    QWidget *w = factory();
+    if (w)
+        ModuleApplication::instance()->adopt(w);
+    return w;
+}
+
+// Stands in for the browse form until the register's own window is linked in.
+QWidget *placeholderBrowseForm()
+{
+    auto *dialog = new QDialog;
+    dialog->setObjectName(QStringLiteral("F_PropriedadeRural"));
+    dialog->setWindowTitle(QStringLiteral("Propriedades Rurais"));
+    auto *layout = new QVBoxLayout(dialog);
+    layout->addWidget(new QLabel(QStringLiteral("Cadastro de Propriedades Rurais"), dialog));
+    dialog->resize(640, 420);
+    return dialog;
+}
+
+void setShortDateFormat()
+{
+    // The module shows and reads dates as day/month/year whatever the system says.
+    QLocale locale(QLocale::Portuguese, QLocale::Brazil);
+    QLocale::setDefault(locale);
+}
+
+} // namespace
+
+namespace Module {
+
+Factories &factories()
+{
+    static Factories f;
+    return f;
+}
+
+bool isLoaded()
+{
+    return s_loaded;
+}
+
+void load()
+{
+    if (s_loaded)
+        return;
+    s_loaded = true;
+    ModuleApplication *app = ModuleApplication::instance();
+    Factories &f = factories();
+    F_PesquisaGlobal = createOwned(f.pesquisaGlobal);
+    F_PesquisaGlobal2 = createOwned(f.pesquisaGlobal2);
+    F_PesquisaGlobal5 = createOwned(f.pesquisaGlobal5);
+    F_PesquisaGlobal5Report = createOwned(f.pesquisaGlobal5Report);
+    F_Erro = createOwned(f.erro);
+    DataModule_Library = new TDataModule_Library(app);
+    setShortDateFormat();
+}
+
+bool clocksAgree(const QDateTime &server, const QDateTime &local)
+{
+    const qint64 eighthOfADay = 3 * 60 * 60 * 1000;
+    if (server.addMSecs(-eighthOfADay) > local)
+        return false;
+    if (server.addMSecs(eighthOfADay) < local)
+        return false;
+    return true;
+}
+
+void dbSync(const QString &hostConnection)
+{
+    load();
+    ModuleApplication *app = ModuleApplication::instance();
+    if (F_Erro && factories().installErrorHandler)
+        factories().installErrorHandler(F_Erro);
+    Database *db = DataModule_Library->Database1;
+    db->closeDatasets();
+    db->close();
+    db->attach(hostConnection);
+    const QString params = LeParametrosHost();
+    db->detach();
+    db->setParams(params.isEmpty() ? QStringList() : params.split(u'\n'));
+    db->attach(hostConnection);
+    bool ok = false;
+    int language = db->param(QStringLiteral("LANGUAGE")).trimmed().toInt(&ok);
+    if (!ok)
+        language = 1;
+    DataModule_Library->siLangDispatcher_Main->setActiveLanguage(language);
+    Q_UNUSED(app);
+}
+
+void exFPropriedadeRural(unsigned int flag)
+{
+    load();
+    ModuleApplication *app = ModuleApplication::instance();
+    const auto &factory = factories().propriedadeRural;
+    QWidget *form = factory ? factory() : placeholderBrowseForm();
+    app->adopt(form);
+    F_PropriedadeRural = form;
+
+    const QDateTime server = DataHoraServidor();
+    const QDateTime local = QDateTime::currentDateTime();
+    if ((flag & 0xFFu) != 0) {
+        if (!clocksAgree(server, local)) {
+            Dialogs::show(Dialogs::Kind::Warning, Dialogs::caption(Dialogs::Kind::Warning),
+                          QStringLiteral("Data/hora do servidor é muito diferente do computador "
+                                         "local."),
+                          QMessageBox::Ok);
+        } else if (auto *dialog = qobject_cast<QDialog *>(form)) {
+            dialog->exec();
+        } else {
+            form->setWindowModality(Qt::ApplicationModal);
+            form->show();
+            while (form->isVisible())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        delete form;
+        return;
+    }
+    form->show();
+}
+
+void libExit()
+{
+    for (QPointer<QWidget> *ref :
+         {&F_PesquisaGlobal, &F_PesquisaGlobal2, &F_PesquisaGlobal5, &F_PesquisaGlobal5Report,
+          &F_Erro}) {
+        QWidget *w = ref->data();
+        *ref = nullptr;
+        delete w;
+    }
+    // No handler of the module may point at the freed error dialog.
+    ModuleApplication::instance()->clearExceptionHandler();
+    TDataModule_Library *dm = DataModule_Library;
+    DataModule_Library = nullptr;
+    delete dm;
+    s_loaded = false;
+}
+
+} // namespace Module

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <exception>
+#include <functional>
+
+// The module's application object: owns the module's windows from creation to unload and
+// routes every exception that reaches it from an event.
+class ModuleApplication : public QObject
+{
+    Q_OBJECT
+public:
+    using ExceptionHandler = std::function<void(const std::exception &)>;
+
+    static ModuleApplication *instance(); // created on first use
+    static void destroyInstance();
+
+    // Takes ownership of a top-level window: it is deleted with the application object
+    // unless something deleted it before.
+    void adopt(QWidget *window);
+    template<class W, class... Args>
+    W *create(Args &&...args)
+    {
+        W *w = new W(std::forward<Args>(args)...);
+        adopt(w);
+        return w;
+    }
+    QList<QWidget *> ownedWindows() const;
+
+    // The handler of every exception that is not the silent Abort. Without one, a plain
+    // error box shows the text.
+    void setExceptionHandler(ExceptionHandler handler) { m_handler = std::move(handler); }
+    void clearExceptionHandler() { m_handler = nullptr; }
+    bool hasExceptionHandler() const { return bool(m_handler); }
+    void handleException(std::exception_ptr error);
+
+    // Runs module code that was entered from a Qt signal or event: nothing may escape into
+    // Qt's event loop.
+    template<class F>
+    void guard(F &&f)
+    {
+        try {
+            f();
+        } catch (...) {
+            handleException(std::current_exception());
+        }
+    }
+
+private:
+    ModuleApplication() = default;
+    ~ModuleApplication() override;
+    QList<QPointer<QWidget>> m_windows;
+    ExceptionHandler m_handler;
+};
+
+// Shorthand for module code entered from an event.
+template<class F>
+void guarded(F &&f)
+{
+    ModuleApplication::instance()->guard(std::forward<F>(f));
+}

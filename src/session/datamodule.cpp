@@ -1,0 +1,127 @@
+#include "session/datamodule.h"
+
+#include "platform/app/settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSettings>
+
+TDataModule_Library *DataModule_Library = nullptr;
+
+QString GridLocalizer::text(const QString &key, const QString &fallback) const
+{
+    if (!m_active)
+        return fallback;
+    return m_texts.value(key, fallback);
+}
+
+bool GridLocalizer::load(const QString &path, int index)
+{
+    QSettings file(path, QSettings::IniFormat);
+    const QStringList languages = file.childGroups();
+    if (index < 0 || index >= languages.size())
+        return false;
+    m_language = languages.at(index);
+    m_texts.clear();
+    file.beginGroup(m_language);
+    for (const QString &key : file.childKeys())
+        m_texts.insert(key, file.value(key).toString());
+    file.endGroup();
+    m_active = true;
+    return true;
+}
+
+TDataModule_Library::TDataModule_Library(QObject *parent)
+    : QObject(parent), Database1(new Database(QStringLiteral("Data_Base"), this)),
+      siLangDispatcher_Main(new LanguageDispatcher(this)), cxLocalizer(new GridLocalizer(this))
+{
+    setObjectName(QStringLiteral("DataModule_Library"));
+    Database1->setObjectName(QStringLiteral("Database1"));
+    siLangDispatcher_Main->setObjectName(QStringLiteral("siLangDispatcher_Main"));
+    siLangDispatcher_Main->setLanguageNames(
+        {QStringLiteral("Portuguese"), QStringLiteral("Spanish"), QStringLiteral("English")});
+    cxLocalizer->setObjectName(QStringLiteral("cxLocalizer"));
+    Database1->setParams(configuredParams());
+    Database1->afterConnect = [this](Database &db) { Database1AfterConnect(db); };
+    DataModuleCreate(this);
+}
+
+TDataModule_Library::~TDataModule_Library()
+{
+    Database1->close();
+}
+
+QStringList TDataModule_Library::configuredParams()
+{
+    // Where to connect and as whom are installation settings with no built-in value.
+    auto setting = [](const char *key) {
+        return ModuleSettings::value(QLatin1String(key)).toString();
+    };
+    QStringList p{
+        QStringLiteral("SERVER NAME=") + setting("database/server_name"),
+        QStringLiteral("USER NAME=") + setting("database/user_name"),
+        QStringLiteral("PASSWORD=") + setting("database/password"),
+        QStringLiteral("NET PROTOCOL=TNS"),
+        QStringLiteral("OPEN MODE=READ/WRITE"),
+        QStringLiteral("SCHEMA CACHE SIZE=8"),
+        QStringLiteral("LANGDRIVER=BLLT1PT0"),
+        QStringLiteral("SQLQRYMODE=SERVER"),
+        QStringLiteral("SQLPASSTHRU MODE=SHARED AUTOCOMMIT"),
+        QStringLiteral("SCHEMA CACHE TIME=-1"),
+        QStringLiteral("MAX ROWS=-1"),
+        QStringLiteral("BATCH COUNT=200"),
+        QStringLiteral("ENABLE SCHEMA CACHE=FALSE"),
+        QStringLiteral("SCHEMA CACHE DIR="),
+        QStringLiteral("ENABLE BCD=FALSE"),
+        QStringLiteral("ENABLE INTEGERS=FALSE"),
+        QStringLiteral("LIST SYNONYMS=NONE"),
+        QStringLiteral("ROWSET SIZE=20"),
+        QStringLiteral("BLOBS TO CACHE=6144"),
+        QStringLiteral("BLOB SIZE=8192"),
+        QStringLiteral("DEFAULT COMPANY=1"),
+    };
+    const QString driver = setting("database/driver");
+    if (!driver.isEmpty())
+        p << QStringLiteral("DRIVER NAME=") + driver;
+    return p;
+}
+
+void TDataModule_Library::DataModuleCreate(QObject *)
+{
+    const QString path = QDir(QCoreApplication::applicationDirPath())
+                             .filePath(QStringLiteral("traducaodevexpress.ini"));
+    if (!QFileInfo::exists(path))
+        return;
+    cxLocalizer->load(path, 1);
+}
+
+void TDataModule_Library::Database1AfterConnect(Database &Sender)
+{
+    const QString rolePassword = ModuleSettings::value(QStringLiteral("database/role_password"))
+                                     .toString();
+    if (rolePassword.isEmpty())
+        throw DatabaseError(QStringLiteral(
+            "Senha do papel KOVAL_USER não configurada (database/role_password)"));
+    // The password cannot be a bound parameter here; as a quoted identifier it cannot
+    // change the statement.
+    QString quoted = rolePassword;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    Sender.run(QStringLiteral("SET ROLE KOVAL_USER IDENTIFIED BY \"%1\"").arg(quoted));
+    Sender.run(QStringLiteral("BEGIN KOVAL.SET_NLS_PARAMETERS; END;"));
+    bool ok = false;
+    double company = QLocale().toDouble(Sender.param(QStringLiteral("DEFAULT COMPANY")), &ok);
+    if (!ok)
+        company = QLocale::c().toDouble(Sender.param(QStringLiteral("DEFAULT COMPANY")), &ok);
+    if (!ok)
+        company = 1;
+    Sender.run(QStringLiteral("BEGIN KOVAL.PKG_KOVAL.SET_EMPRESA(:empresa); END;"),
+               SqlParams().number(QStringLiteral("empresa"), company));
+}
+
+void TDataModule_Library::SetEmpresa(double codigo_empresa)
+{
+    Database1->run(QStringLiteral("BEGIN KOVAL.PKG_KOVAL.SET_EMPRESA(:empresa); END;"),
+                   SqlParams().number(QStringLiteral("empresa"), codigo_empresa));
+}
