@@ -1,0 +1,67 @@
+#include "hostsession.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+QString errorText(const QSqlError &e)
+{
+    const QString db = e.databaseText().trimmed();
+    return db.isEmpty() ? e.text().trimmed() : db;
+}
+} // namespace
+
+QString openHostSession(const QString &connectionName, const HostOptions &o)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    db.setHostName(o.host);
+    db.setPort(o.port);
+    db.setDatabaseName(o.database);
+    db.setUserName(o.user);
+    db.setPassword(o.password);
+    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    if (!db.open())
+        return errorText(db.lastError());
+    db.setPassword(QString());
+
+    QSqlQuery q(db);
+    const QStringList setup{
+        QStringLiteral("SET search_path = oracle, pg_catalog, \"$user\", public"),
+        QStringLiteral("SELECT koval.set_nls_parameters()"),
+    };
+    for (const QString &s : setup) {
+        if (!q.exec(s))
+            return errorText(q.lastError());
+    }
+    q.prepare(QStringLiteral("SELECT koval.pkg_koval__set_empresa(?)"));
+    q.addBindValue(o.company);
+    if (!q.exec())
+        return errorText(q.lastError());
+
+    // The parameters the module takes over; the password is a secret and never goes here.
+    const QString server = QStringLiteral("%1:%2/%3").arg(o.host).arg(o.port).arg(o.database);
+    const QList<QPair<QString, QString>> params{
+        {QStringLiteral("LANGUAGE"), QString::number(o.language)},
+        {QStringLiteral("SERVER NAME"), server},
+        {QStringLiteral("USER NAME"), o.user},
+        {QStringLiteral("NET PROTOCOL"), QStringLiteral("TNS")},
+        {QStringLiteral("OPEN MODE"), QStringLiteral("READ/WRITE")},
+        {QStringLiteral("SQLPASSTHRU MODE"), QStringLiteral("SHARED AUTOCOMMIT")},
+        {QStringLiteral("DEFAULT COMPANY"), QString::number(o.company)},
+    };
+    if (!q.exec(QStringLiteral("DELETE FROM koval.koval_session WHERE name LIKE '*BDE*%'")))
+        return errorText(q.lastError());
+    int order = 1;
+    for (const auto &[name, value] : params) {
+        q.prepare(QStringLiteral(
+            "INSERT INTO koval.koval_session (name, c_value, n_value) VALUES (?, ?, ?)"));
+        q.addBindValue(QStringLiteral("*BDE*") + name);
+        q.addBindValue(value);
+        q.addBindValue(order++);
+        if (!q.exec())
+            return errorText(q.lastError());
+    }
+    return {};
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// How the host reaches its database, from the command line and the environment.
+struct HostOptions
+{
+    QString host;     // socket folder or host name
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password; // only from the environment, never stored
+    int company = 1;
+    int language = 1;
+};
+
+// Opens the host's Qt connection `connectionName`, prepares the session as the ERP does
+// (language settings, current company) and writes the connection parameters that the module
+// takes over into koval.koval_session. Returns an empty string on success, else the reason.
+QString openHostSession(const QString &connectionName, const HostOptions &options);

@@ -1,0 +1,231 @@
+#include "host/module.h"
+#include "platform/app/application.h"
+#include "platform/app/dialogs.h"
+#include "session/datamodule.h"
+#include "testdatabase.h"
+
+#include <QDialog>
+#include <QLibrary>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <ctime>
+
+// Load, DBSync, opening the register and exit, in a host session.
+class tst_Host : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void clocks_data();
+    void clocks();
+    void dbSyncTakesOverParameters_data();
+    void dbSyncTakesOverParameters();
+    void dbSyncWithoutParameters();
+    void openModalWithClockCheck_data();
+    void openModalWithClockCheck();
+    void flagWithLowByteClearOpensNonModal();
+    void libExitFreesModuleObjects();
+    void sharedLibraryExportsAndRuns();
+
+private:
+    void writeSession(const QList<QPair<QString, QString>> &rows);
+    void shiftServerClock(const QString &interval);
+    std::unique_ptr<TestDatabase> m_db;
+};
+
+void tst_Host::initTestCase()
+{
+    // The server's clock is shifted through the session's time zone against UTC.
+    qputenv("TZ", "UTC");
+    tzset();
+}
+
+void tst_Host::init()
+{
+    m_db = std::make_unique<TestDatabase>();
+    m_db->connect(QStringLiteral("host"));
+    Module::load();
+}
+
+void tst_Host::cleanup()
+{
+    Module::libExit();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        w->close();
+    m_db.reset();
+}
+
+void tst_Host::writeSession(const QList<QPair<QString, QString>> &rows)
+{
+    m_db->exec("delete from koval.koval_session");
+    int n = 1;
+    for (const auto &[name, value] : rows) {
+        QSqlQuery q(QSqlDatabase::database("host"));
+        q.prepare("insert into koval.koval_session (name, c_value, n_value) values (?, ?, ?)");
+        q.addBindValue(name);
+        q.addBindValue(value);
+        q.addBindValue(n++);
+        QVERIFY(q.exec());
+    }
+}
+
+void tst_Host::shiftServerClock(const QString &interval)
+{
+    QSqlQuery q(QSqlDatabase::database("host"));
+    QVERIFY(q.exec(QStringLiteral("SET TIME ZONE INTERVAL '%1' HOUR TO MINUTE").arg(interval)));
+}
+
+void tst_Host::clocks_data()
+{
+    QTest::addColumn<int>("serverAheadSecs");
+    QTest::addColumn<bool>("agree");
+    QTest::newRow("same") << 0 << true;
+    QTest::newRow("2h59 ahead") << (2 * 3600 + 59 * 60) << true;
+    QTest::newRow("exactly 0.125 day ahead") << 3 * 3600 << true;
+    QTest::newRow("exactly 0.125 day behind") << -3 * 3600 << true;
+    QTest::newRow("3h00m01 ahead") << 3 * 3600 + 1 << false;
+    QTest::newRow("3h01 behind") << -(3 * 3600 + 60) << false;
+    QTest::newRow("a day behind") << -86400 << false;
+}
+
+void tst_Host::clocks()
+{
+    QFETCH(int, serverAheadSecs);
+    QFETCH(bool, agree);
+    const QDateTime local(QDate(2026, 12, 15), QTime(12, 0));
+    QCOMPARE(Module::clocksAgree(local.addSecs(serverAheadSecs), local), agree);
+}
+
+void tst_Host::dbSyncTakesOverParameters_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("active");
+    QTest::newRow("english") << "3" << 3;
+    QTest::newRow("spanish") << "2" << 2;
+    QTest::newRow("not a number") << "x" << 1;
+    QTest::newRow("other number passed on") << "7" << 7;
+}
+
+void tst_Host::dbSyncTakesOverParameters()
+{
+    QFETCH(QString, language);
+    QFETCH(int, active);
+    writeSession({{"*BDE*SERVER NAME", "srv"}, {"*BDE*LANGUAGE", language}, {"*BDE*USER NAME", "KOVAL"}});
+    Module::dbSync(QStringLiteral("host"));
+    Database *db = DataModule_Library->Database1;
+    QVERIFY(db->isAttached());
+    QCOMPARE(db->params(),
+             (QStringList{"SERVER NAME=srv", "LANGUAGE=" + language, "USER NAME=KOVAL"}));
+    QCOMPARE(DataModule_Library->siLangDispatcher_Main->activeLanguage(), active);
+    QCOMPARE(m_db->exec("select count(*) from koval.koval_session").toInt(), 0);
+}
+
+void tst_Host::dbSyncWithoutParameters()
+{
+    writeSession({});
+    DataModule_Library->siLangDispatcher_Main->setActiveLanguage(3);
+    Module::dbSync(QStringLiteral("host"));
+    QCOMPARE(DataModule_Library->Database1->params(), QStringList());
+    QCOMPARE(DataModule_Library->siLangDispatcher_Main->activeLanguage(), 1);
+    // A second DBSync reads whatever the host wrote since.
+    writeSession({{"*BDE*LANGUAGE", "2"}});
+    Module::dbSync(QStringLiteral("host"));
+    QCOMPARE(DataModule_Library->siLangDispatcher_Main->activeLanguage(), 2);
+}
+
+void tst_Host::openModalWithClockCheck_data()
+{
+    QTest::addColumn<QString>("serverOffset");
+    QTest::addColumn<uint>("flag");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("2h59 ahead") << "+02:59" << 1u << true;
+    QTest::newRow("3h01 behind") << "-03:01" << 1u << false;
+    QTest::newRow("3h01 ahead, high bytes ignored") << "+03:01" << 0x101u << false;
+}
+
+void tst_Host::openModalWithClockCheck()
+{
+    QFETCH(QString, serverOffset);
+    QFETCH(uint, flag);
+    QFETCH(bool, opens);
+    writeSession({});
+    Module::dbSync(QStringLiteral("host"));
+    shiftServerClock(serverOffset);
+    ScopedScriptedDialogs dialogs;
+    bool sawModal = false;
+    QTimer::singleShot(200, [&] {
+        if (QWidget *m = QApplication::activeModalWidget()) {
+            sawModal = m == F_PropriedadeRural.data();
+            m->close();
+        }
+    });
+    Module::exFPropriedadeRural(flag);
+    QCOMPARE(sawModal, opens);
+    QVERIFY(F_PropriedadeRural.isNull()); // freed before returning
+    if (opens) {
+        QCOMPARE(dialogs->shown().size(), 0);
+    } else {
+        QCOMPARE(dialogs->texts(),
+                 QStringList{"Data/hora do servidor é muito diferente do computador local."});
+        QCOMPARE(dialogs->shown().first().kind, Dialogs::Kind::Warning);
+        QCOMPARE(dialogs->shown().first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    }
+}
+
+void tst_Host::flagWithLowByteClearOpensNonModal()
+{
+    writeSession({});
+    Module::dbSync(QStringLiteral("host"));
+    shiftServerClock("+14:00");
+    ScopedScriptedDialogs dialogs;
+    Module::exFPropriedadeRural(256);
+    QVERIFY(!F_PropriedadeRural.isNull());
+    QVERIFY(F_PropriedadeRural->isVisible());
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(dialogs->shown().size(), 0);
+    QVERIFY(ModuleApplication::instance()->ownedWindows().contains(F_PropriedadeRural.data()));
+    F_PropriedadeRural->close();
+}
+
+void tst_Host::libExitFreesModuleObjects()
+{
+    writeSession({});
+    Module::dbSync(QStringLiteral("host"));
+    Module::exFPropriedadeRural(0);
+    QPointer<QWidget> form = F_PropriedadeRural;
+    form->close();
+    QPointer<TDataModule_Library> dm = DataModule_Library;
+    Module::libExit();
+    QVERIFY(dm.isNull());
+    QVERIFY(DataModule_Library == nullptr);
+    QVERIFY(F_Erro.isNull());
+    QVERIFY(!ModuleApplication::instance()->hasExceptionHandler());
+    // The closed browse form stays with the application object until unload.
+    QVERIFY(!form.isNull());
+    Module::load(); // for cleanup()
+}
+
+void tst_Host::sharedLibraryExportsAndRuns()
+{
+    QLibrary module(qEnvironmentVariable("KOVAL_LIB_DIR") + "/libpropriedaderural.so");
+    QVERIFY2(module.load(), qPrintable(module.errorString()));
+    auto dbSync = reinterpret_cast<void (*)(void *, void *, void *)>(module.resolve("DBSync"));
+    auto open = reinterpret_cast<void (*)(void *, unsigned)>(module.resolve("Ex_F_PropriedadeRural"));
+    auto libExit = reinterpret_cast<void (*)()>(module.resolve("LibExit"));
+    QVERIFY(dbSync && open && libExit);
+    QVERIFY(!module.resolve("_ZN6Module4loadEv"));
+    writeSession({{"*BDE*LANGUAGE", "1"}});
+    dbSync(nullptr, const_cast<char *>("host"), nullptr);
+    QCOMPARE(m_db->exec("select count(*) from koval.koval_session").toInt(), 0);
+    const int before = QApplication::topLevelWidgets().size();
+    open(nullptr, 0);
+    QCOMPARE(QApplication::topLevelWidgets().size(), before + 1);
+    libExit();
+    module.unload();
+}
+
+QTEST_MAIN(tst_Host)
+#include "tst_host.moc"

@@ -1,0 +1,297 @@
+#include "platform/app/settings.h"
+#include "platform/db/database.h"
+#include "session/datamodule.h"
+#include "session/routines.h"
+#include "testdatabase.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+// The data module and the shared routines, inside a host session on a fresh database.
+class tst_Session : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void leParametrosHost();
+    void leParametrosHostEmpty();
+    void proximoSequencial();
+    void proximoSequencialMissing();
+    void simpleLookups();
+    void nomeEmpresaPorCodigoZeroNeedsNoDatabase();
+    void buscaCampo();
+    void entidadeAtiva();
+    void logotipo();
+    void inscricaoEstadual_data();
+    void inscricaoEstadual();
+    void inscricaoEstadualLibraryMissing();
+    void timestampsRoundTrip();
+    void emptyTextIsNull();
+    void attachedSharesTransaction();
+    void databaseErrorCarriesMessage();
+    void connectsByItselfWithAfterConnect();
+    void afterConnectFailureFailsConnect();
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+    Database &d() { return *DataModule_Library->Database1; }
+};
+
+void tst_Session::init()
+{
+    m_db = std::make_unique<TestDatabase>();
+    m_db->connect(QStringLiteral("host"));
+    DataModule_Library = new TDataModule_Library;
+    d().attach(QStringLiteral("host"));
+    ModuleSettings::setOverride(QStringLiteral("insce/library"),
+                                qEnvironmentVariable("KOVAL_LIB_DIR") + "/libinsce.so");
+}
+
+void tst_Session::cleanup()
+{
+    delete DataModule_Library;
+    DataModule_Library = nullptr;
+    m_db.reset();
+    ModuleSettings::setOverride(QStringLiteral("insce/library"), {});
+    ModuleSettings::setOverride(QStringLiteral("database/role_password"), {});
+}
+
+void tst_Session::leParametrosHost()
+{
+    m_db->exec("delete from koval.koval_session");
+    m_db->exec("insert into koval.koval_session values ('*BDE*SERVER NAME', 'srv:1/db', 2), "
+               "('*BDE*LANGUAGE', '2', 1), ('OTHER', 'kept', 0)");
+    QCOMPARE(LeParametrosHost(), QStringLiteral("LANGUAGE=2\nSERVER NAME=srv:1/db"));
+    QCOMPARE(m_db->exec("select count(*) from koval.koval_session where name like '*BDE*%'").toInt(),
+             0);
+    QCOMPARE(m_db->exec("select count(*) from koval.koval_session").toInt(), 1);
+}
+
+void tst_Session::leParametrosHostEmpty()
+{
+    m_db->exec("delete from koval.koval_session");
+    QCOMPARE(LeParametrosHost(), QString());
+}
+
+void tst_Session::proximoSequencial()
+{
+    const double a = ProximoSequencial(QStringLiteral("KOVAL_PEC.SQ_PROPRIEDADE_RURAL"));
+    const double b = ProximoSequencial(QStringLiteral(" koval_pec.sq_propriedade_rural "));
+    QCOMPARE(b, a + 1);
+}
+
+void tst_Session::proximoSequencialMissing()
+{
+    try {
+        ProximoSequencial(QStringLiteral("  KOVAL_PEC.SQ_NAO_EXISTE  "));
+        QFAIL("no error");
+    } catch (const Error &e) {
+        QCOMPARE(e.message(), QStringLiteral("Sequence KOVAL_PEC.SQ_NAO_EXISTE não existe!"));
+    }
+}
+
+void tst_Session::simpleLookups()
+{
+    QCOMPARE(UsuarioBanco(), QStringLiteral("KOVAL"));
+    DataModule_Library->SetEmpresa(2);
+    QCOMPARE(EmpresaAtual(), 2);
+    const QString name =
+        m_db->exec("select upper(razao_social) from koval_fis.empresa where codigo_empresa = 2")
+            .toString();
+    QVERIFY(!name.isEmpty());
+    QCOMPARE(NomeEmpresaPorCodigo(2), name);
+    QCOMPARE(NomeEmpresaPorCodigo(987654), QString());
+    const QDateTime server = DataHoraServidor();
+    QVERIFY(qAbs(server.secsTo(QDateTime::currentDateTime())) < 5);
+    QCOMPARE(ValorConfig(QStringLiteral("CODIGO_PAIS_EMPRESA")).toInt(), 55);
+}
+
+void tst_Session::nomeEmpresaPorCodigoZeroNeedsNoDatabase()
+{
+    d().detach(); // no connection, and none can be opened without settings
+    QCOMPARE(NomeEmpresaPorCodigo(0), QStringLiteral("<Todas>"));
+    QCOMPARE(NomeEmpresaPorCodigo(-1), QStringLiteral("<Todas>"));
+}
+
+void tst_Session::buscaCampo()
+{
+    const QVariant id = m_db->exec("select min(id_entidade) from koval_ven.entidade");
+    const QString nome =
+        m_db->exec("select nome from koval_ven.entidade where id_entidade = " + id.toString())
+            .toString();
+    QCOMPARE(BuscaCampo("KOVAL_VEN.ENTIDADE", "NOME", "ID_ENTIDADE", "", id).toString(), nome);
+    QVERIFY(BuscaCampo("KOVAL_VEN.ENTIDADE", "NOME", "ID_ENTIDADE", "1 = 0", id).isNull());
+    QVERIFY(BuscaCampo("KOVAL_VEN.ENTIDADE", "NOME", "ID_ENTIDADE", "", -5).isNull());
+    // The key is bound, never part of the statement.
+    QVERIFY(BuscaCampo("KOVAL_VEN.ENTIDADE", "NOME", "NOME", "", "x' or '1'='1").isNull());
+}
+
+void tst_Session::entidadeAtiva()
+{
+    const QVariant active =
+        m_db->exec("select id_entidade from koval_ven.entidade where ativa = 1 limit 1");
+    const QVariant inactive =
+        m_db->exec("select id_entidade from koval_ven.entidade where ativa = 0 limit 1");
+    QCOMPARE(EntidadeAtiva(active.toDouble()), 1);
+    QCOMPARE(EntidadeAtiva(inactive.toDouble()), 0);
+    QCOMPARE(EntidadeAtiva(-1), 0);
+}
+
+void tst_Session::logotipo()
+{
+    DataModule_Library->SetEmpresa(1);
+    const auto logo = LogotipoEmpresa();
+    QVERIFY(logo.has_value());
+    QVERIFY(!logo->isNull());
+    m_db->exec("update koval_fis.empresa set logotipo = null where codigo_empresa = 1");
+    QVERIFY(!LogotipoEmpresa().has_value());
+    m_db->exec("update koval_fis.empresa set logotipo = 'not an image' where codigo_empresa = 1");
+    QVERIFY(!LogotipoEmpresa().has_value());
+    DataModule_Library->SetEmpresa(424242);
+    QVERIFY(!LogotipoEmpresa().has_value());
+}
+
+void tst_Session::inscricaoEstadual_data()
+{
+    QTest::addColumn<QString>("ie");
+    QTest::addColumn<QString>("uf");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("exempt") << "ISENTO" << "SP" << 0;
+    QTest::newRow("SP valid with dots") << "110.042.490.114" << "SP" << 0;
+    QTest::newRow("SP wrong digit") << "110.042.490.115" << "SP" << 1;
+    QTest::newRow("PA valid") << "15-999999-5" << "PA" << 0;
+    QTest::newRow("unknown state") << "110042490114" << "XX" << 1;
+}
+
+void tst_Session::inscricaoEstadual()
+{
+    QFETCH(QString, ie);
+    QFETCH(QString, uf);
+    QFETCH(int, expected);
+    QCOMPARE(ValidaInscricaoEstadual(ie, uf), expected);
+}
+
+void tst_Session::inscricaoEstadualLibraryMissing()
+{
+    ModuleSettings::setOverride(QStringLiteral("insce/library"),
+                                QStringLiteral("/nonexistent/libinsce.so"));
+    QCOMPARE(ValidaInscricaoEstadual(QStringLiteral("ISENTO"), QStringLiteral("MT")), 0);
+    try {
+        ValidaInscricaoEstadual(QStringLiteral("110042490114"), QStringLiteral("SP"));
+        QFAIL("no error");
+    } catch (const Error &e) {
+        QCOMPARE(e.message(),
+                 QStringLiteral("DllInscE32.Dll Checagem Inscrição Estadual não carregada"));
+    }
+    // A library without the entry.
+    ModuleSettings::setOverride(QStringLiteral("insce/library"),
+                                qEnvironmentVariable("KOVAL_LIB_DIR") +
+                                    "/libpropriedaderural.so");
+    try {
+        ValidaInscricaoEstadual(QStringLiteral("110042490114"), QStringLiteral("SP"));
+        QFAIL("no error");
+    } catch (const Error &e) {
+        QCOMPARE(e.message(), QStringLiteral("Entrypoint Download não encontrado em DllInscE32.Dll "
+                                             "Checagem Inscrição Estadual"));
+    }
+}
+
+void tst_Session::timestampsRoundTrip()
+{
+    m_db->exec("create table public.t_ts (d timestamp(0), dd date)");
+    m_db->exec("grant all on public.t_ts to \"KOVAL\"");
+    const QDateTime when(QDate(2026, 3, 1), QTime(23, 30, 15));
+    d().execute("insert into t_ts values (:d, :dd)",
+                SqlParams().dateTime("d", when).set("dd", ParamType::Date, QDate(2026, 12, 31)));
+    QCOMPARE(m_db->exec("select to_char(d, 'YYYY-MM-DD HH24:MI:SS') from t_ts").toString(),
+             QStringLiteral("2026-03-01 23:30:15"));
+    QSqlQuery q = d().run("select d, dd from t_ts");
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toDateTime(), when);
+    QCOMPARE(q.value(1).toDate(), QDate(2026, 12, 31));
+}
+
+void tst_Session::emptyTextIsNull()
+{
+    m_db->exec("create table public.t_txt (a varchar(10), n numeric)");
+    m_db->exec("grant all on public.t_txt to \"KOVAL\"");
+    d().execute("insert into t_txt values (:a, :n)", SqlParams().text("a", "").number("n", ""));
+    QCOMPARE(m_db->exec("select count(*) from t_txt where a is null and n is null").toInt(), 1);
+    d().execute("insert into t_txt values (:a, :a)", SqlParams().text("a", "7"));
+    QCOMPARE(m_db->exec("select count(*) from t_txt where a = '7' and n = 7").toInt(), 1);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, SqlParams().number("n", "abc"));
+}
+
+void tst_Session::attachedSharesTransaction()
+{
+    // The module's statements run in the host's transaction: the host rolls back, they go.
+    QSqlDatabase host = QSqlDatabase::database(QStringLiteral("host"));
+    QVERIFY(host.transaction());
+    d().execute("delete koval.koval_session");
+    QSqlQuery q(host);
+    QVERIFY(q.exec("select count(*) from koval.koval_session") && q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+    QVERIFY(host.rollback());
+    m_db->exec("insert into koval.koval_session values ('x', 'y', 1)");
+    QCOMPARE(d().scalar("select count(*) from koval.koval_session").toInt() > 0, true);
+    QCOMPARE(d().scalar("select pg_backend_pid()"),
+             QVariant([&] {
+                 QSqlQuery p(host);
+                 p.exec("select pg_backend_pid()");
+                 p.next();
+                 return p.value(0);
+             }()));
+}
+
+void tst_Session::databaseErrorCarriesMessage()
+{
+    try {
+        d().run("select * from koval.nao_existe");
+        QFAIL("no error");
+    } catch (const DatabaseError &e) {
+        QVERIFY2(e.message().contains("nao_existe"), qPrintable(e.message()));
+        QCOMPARE(e.sqlState(), QStringLiteral("42P01"));
+    }
+}
+
+void tst_Session::connectsByItselfWithAfterConnect()
+{
+    d().detach();
+    ModuleSettings::setOverride(QStringLiteral("database/role_password"), "demo-role");
+    d().setParams({QStringLiteral("SERVER NAME=%1:%2/%3")
+                       .arg(TestDatabase::socketDir())
+                       .arg(TestDatabase::port())
+                       .arg(m_db->name()),
+                   QStringLiteral("USER NAME=COMPRADOR"), QStringLiteral("DEFAULT COMPANY=2")});
+    QCOMPARE(UsuarioBanco(), QStringLiteral("COMPRADOR"));
+    QCOMPARE(EmpresaAtual(), 2);
+    d().close();
+    d().setParams({QStringLiteral("SERVER NAME=%1:%2/%3")
+                       .arg(TestDatabase::socketDir())
+                       .arg(TestDatabase::port())
+                       .arg(m_db->name()),
+                   QStringLiteral("USER NAME=COMPRADOR"), QStringLiteral("DEFAULT COMPANY=x")});
+    QCOMPARE(EmpresaAtual(), 1);
+}
+
+void tst_Session::afterConnectFailureFailsConnect()
+{
+    d().detach();
+    const QString server = QStringLiteral("SERVER NAME=%1:%2/%3")
+                               .arg(TestDatabase::socketDir())
+                               .arg(TestDatabase::port())
+                               .arg(m_db->name());
+    // No role password configured.
+    d().setParams({server, QStringLiteral("USER NAME=COMPRADOR")});
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, UsuarioBanco());
+    QVERIFY(!d().isConnected());
+    // A user who does not hold the role.
+    ModuleSettings::setOverride(QStringLiteral("database/role_password"), "demo-role");
+    d().setParams({server, QStringLiteral("USER NAME=VISITANTE")});
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, UsuarioBanco());
+    QVERIFY(!d().isConnected());
+}
+
+QTEST_MAIN(tst_Session)
+#include "tst_session.moc"
