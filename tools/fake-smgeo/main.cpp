@@ -23,7 +23,7 @@ namespace {
 [[noreturn]] void usageError(const QString &message)
 {
     std::fprintf(stderr, "fake-smgeo: %s\n", qPrintable(message));
-    std::exit(2);
+    std::exit(1);
 }
 
 } // namespace
@@ -57,10 +57,10 @@ int main(int argc, char **argv)
                                        "Serve with a self-signed certificate that the CA of "
                                        "--tls-dir did not sign.");
     const QCommandLineOption user("user", "E-mail accepted by the authentication.", "U");
-    const QCommandLineOption password("password", "Password accepted by the authentication.",
-                                      "P");
-    const QCommandLineOption domain("domain", "Domain accepted by the authentication "
-                                              "(any when not given).",
+    const QCommandLineOption password("password", "Password accepted by the authentication.", "P");
+    const QCommandLineOption domain("domain",
+                                    "Domain accepted by the authentication "
+                                    "(any when not given).",
                                     "D");
     const QCommandLineOption mode("mode",
                                   "Starting switch: normal, refuse, error, garbage, slow, "
@@ -118,14 +118,15 @@ int main(int argc, char **argv)
         return 1;
     }
     server.set_payload_max_length(32 * 1024 * 1024);
+    // Headers and body go out in separate TLS records; Nagle would hold the body back.
+    server.set_tcp_nodelay(true);
 
     Platform platform(credentials, switches, parser.isSet(verbose));
     platform.install(server);
 
-    const int bound = portNumber == 0 ? server.bind_to_any_port("127.0.0.1")
-                                      : (server.bind_to_port("127.0.0.1", portNumber)
-                                             ? portNumber
-                                             : -1);
+    const int bound = portNumber == 0
+                          ? server.bind_to_any_port("127.0.0.1")
+                          : (server.bind_to_port("127.0.0.1", portNumber) ? portNumber : -1);
     if (bound <= 0) {
         std::fprintf(stderr, "fake-smgeo: cannot listen on 127.0.0.1:%d\n", portNumber);
         return 1;
@@ -136,8 +137,9 @@ int main(int argc, char **argv)
         int signal = 0;
         sigwait(&stopSignals, &signal);
         server.stop();
-        // A signal that came before the listening loop started finds nothing to stop.
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        // A signal that came before the listening loop started finds nothing to stop, and a
+        // slow answer still asleep would hold the stop up: neither is worth waiting for.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         std::_Exit(0);
     }).detach();
 

@@ -166,8 +166,8 @@ QByteArray minimalPdf(const QStringList &lines)
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] "
         "/Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
-        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content
-            + "endstream",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
+            "endstream",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
     };
     QByteArray pdf = "%PDF-1.4\n";
@@ -180,8 +180,8 @@ QByteArray minimalPdf(const QStringList &lines)
     pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
     for (qsizetype offset : offsets)
         pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1)
-           + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
 }
 
@@ -221,8 +221,8 @@ const Outcome &outcomeFor(const QString &key)
 std::optional<Mode> modeFromName(const QString &name)
 {
     static const std::map<QString, Mode> modes = {
-        {"normal", Mode::Normal}, {"refuse", Mode::Refuse}, {"error", Mode::Error},
-        {"garbage", Mode::Garbage}, {"slow", Mode::Slow}, {"drop", Mode::Drop},
+        {"normal", Mode::Normal},     {"refuse", Mode::Refuse}, {"error", Mode::Error},
+        {"garbage", Mode::Garbage},   {"slow", Mode::Slow},     {"drop", Mode::Drop},
         {"trailing", Mode::Trailing},
     };
     const auto it = modes.find(name.trimmed().toLower());
@@ -255,24 +255,40 @@ QString modeName(Mode mode)
 const std::vector<Outcome> &Platform::outcomes()
 {
     static const std::vector<Outcome> table = {
-        {.suffix = nullptr, .finalState = "2", .situacao = "1",
+        {.suffix = nullptr,
+         .finalState = "2",
+         .situacao = "1",
          .parecer = "Propriedade sem restrições socioambientais. Compra liberada."},
-        {.suffix = "91", .finalState = "2", .situacao = "1",
+        {.suffix = "91",
+         .finalState = "2",
+         .situacao = "1",
          .parecer = "Propriedade sem restrições socioambientais. Compra liberada.",
          .omitState = true},
-        {.suffix = "92", .finalState = "2", .situacao = "2",
+        {.suffix = "92",
+         .finalState = "2",
+         .situacao = "2",
          .parecer = "Alerta: supressão de vegetação nativa após 22/07/2008 no perímetro do CAR."},
-        {.suffix = "93", .finalState = "2", .situacao = "3",
+        {.suffix = "93",
+         .finalState = "2",
+         .situacao = "3",
          .parecer = "Bloqueado: sobreposição com área embargada pelo IBAMA."},
-        {.suffix = "94", .finalState = "2", .situacao = "9",
+        {.suffix = "94",
+         .finalState = "2",
+         .situacao = "9",
          .parecer = "Situação de monitoramento em revisão."},
-        {.suffix = "95", .finalState = "2", .situacao = "1",
+        {.suffix = "95",
+         .finalState = "2",
+         .situacao = "1",
          .parecer = "Propriedade sem restrições socioambientais. Compra liberada.",
          .backslashedPdf = true},
-        {.suffix = "96", .finalState = "2", .situacao = "1",
+        {.suffix = "96",
+         .finalState = "2",
+         .situacao = "1",
          .parecer = "Propriedade sem restrições socioambientais. Compra liberada.",
          .dayFirstDates = false},
-        {.suffix = "97", .finalState = "3", .situacao = "",
+        {.suffix = "97",
+         .finalState = "3",
+         .situacao = "",
          .parecer = "Dados insuficientes: o CAR informado não possui geometria válida."},
         {.suffix = "98", .finalState = "3", .situacao = "", .parecer = nullptr},
         {.suffix = "99", .finalState = "2", .situacao = "1", .parecer = nullptr, .refuse = true},
@@ -338,7 +354,7 @@ void Platform::install(httplib::Server &server)
     route(server, "GET", "/__requests", NoLog, op(&Platform::requestLog));
     route(server, "DELETE", "/__requests", NoLog, op(&Platform::requestLog));
 
-    for (const char *method : {"GET", "POST", "PUT", "DELETE"})
+    for (const char *method : {"GET", "POST", "PUT", "DELETE", "PATCH"})
         route(server, method, ".*", 0, op(&Platform::notFound));
 }
 
@@ -346,8 +362,7 @@ void Platform::route(httplib::Server &server, const char *method, const std::str
                      int flags, Operation op)
 {
     if (flags & Multipart) {
-        server.Post(pattern, [this, flags, op](const httplib::Request &req,
-                                               httplib::Response &res,
+        server.Post(pattern, [this, flags, op](const httplib::Request &req, httplib::Response &res,
                                                const httplib::ContentReader &reader) {
             Call call(req);
             if (req.is_multipart_form_data()) {
@@ -393,6 +408,8 @@ void Platform::route(httplib::Server &server, const char *method, const std::str
         server.Put(pattern, handler);
     else if (m == "DELETE")
         server.Delete(pattern, handler);
+    else if (m == "PATCH")
+        server.Patch(pattern, handler);
 }
 
 Switches Platform::switches()
@@ -464,8 +481,8 @@ int Platform::record(const Call &call)
     QJsonObject headers;
     for (const auto &[name, value] : call.req.headers) {
         // The server library files the peer's addresses among the headers.
-        if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR"
-            || name == "LOCAL_PORT")
+        if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
+            name == "LOCAL_PORT")
             continue;
         const QString key = QString::fromStdString(name);
         const QString v = QString::fromStdString(value);
@@ -547,19 +564,19 @@ Reply Platform::authenticate(Call &call)
     if (call.mode == Mode::Refuse)
         throw PlatformError{kBadLogin};
     const bool known =
-        in.value("email").isString() && in.value("senha").isString()
-        && in.value("dominio").isString()
-        && in.value("email").toString().compare(m_credentials.user, Qt::CaseInsensitive) == 0
-        && in.value("senha").toString() == m_credentials.password
-        && (m_credentials.domain.isEmpty() || in.value("dominio").toString() == m_credentials.domain);
+        in.value("email").isString() && in.value("senha").isString() &&
+        in.value("dominio").isString() &&
+        in.value("email").toString().compare(m_credentials.user, Qt::CaseInsensitive) == 0 &&
+        in.value("senha").toString() == m_credentials.password &&
+        (m_credentials.domain.isEmpty() || in.value("dominio").toString() == m_credentials.domain);
     if (!known)
         throw PlatformError{kBadLogin};
 
     const QString token = randomToken();
     std::lock_guard lock(m_mutex);
     m_tokens.insert(token);
-    return jsonReply(QJsonObject{
-        {"error", false}, {"message", "Autenticado com sucesso!"}, {"X-Token", token}});
+    return jsonReply(
+        QJsonObject{{"error", false}, {"message", "Autenticado com sucesso!"}, {"X-Token", token}});
 }
 
 Reply Platform::findRancher(Call &call)
@@ -639,8 +656,8 @@ Reply Platform::insertLink(Call &call)
     if (!m_tables["propriedade"].rows.count(property.toInt()))
         throw PlatformError{"Propriedade " + property + " não encontrada!"};
     for (const auto &[id, row] : m_tables["vinculo"].rows)
-        if (row.value("pecuarista").toString() == rancher
-            && row.value("propriedade").toString() == property)
+        if (row.value("pecuarista").toString() == rancher &&
+            row.value("propriedade").toString() == property)
             throw PlatformError{"Vínculo já cadastrado!", QJsonArray{row}};
     in.insert("pecuarista", rancher);
     in.insert("propriedade", property);
@@ -722,8 +739,8 @@ Reply Platform::upload(Call &call, const QString &kind)
 Reply Platform::requestMonitoring(Call &call)
 {
     const QJsonObject in = jsonBody(call);
-    for (const char *name : {"pecuarista", "propriedade", "unidade_origem", "prioridade",
-                             "observacoes"}) {
+    for (const char *name :
+         {"pecuarista", "propriedade", "unidade_origem", "prioridade", "observacoes"}) {
         const QJsonValue v = in.value(QLatin1String(name));
         if (!v.isString() || (v.toString().isEmpty() && QLatin1String(name) != "observacoes"))
             throw PlatformError{QString("Campo %1 não informado!").arg(name)};
@@ -788,8 +805,8 @@ QJsonObject Platform::monitoringJson(const Request &r) const
     QString pdf = m_baseUrl + "/relatorios/" + QString::number(r.monitoringId) + ".pdf";
     if (o.backslashedPdf)
         pdf.replace("/", "\\/");
-    const QByteArray chain = QByteArray::number(r.id) + "|" + QByteArray::number(r.monitoringId)
-                             + "|" + situacao.toUtf8() + "|" + stamp(r.concluded).toUtf8();
+    const QByteArray chain = QByteArray::number(r.id) + "|" + QByteArray::number(r.monitoringId) +
+                             "|" + situacao.toUtf8() + "|" + stamp(r.concluded).toUtf8();
 
     return QJsonObject{
         {"id", r.monitoringId},
@@ -871,12 +888,12 @@ Reply Platform::report(Call &call)
         Reply reply;
         reply.body = minimalPdf({
             "SMGEO - Resultado do monitoramento socioambiental",
-            "Monitoramento " + QString::number(r.monitoringId) + " - solicitacao "
-                + QString::number(r.id),
-            "Propriedade " + r.sent.value("propriedade").toString() + " - pecuarista "
-                + r.sent.value("pecuarista").toString(),
-            QString("Situação: %1 %2").arg(QString::fromUtf8(r.outcome->situacao),
-                                           QString::fromUtf8(verdict.words)),
+            "Monitoramento " + QString::number(r.monitoringId) + " - solicitacao " +
+                QString::number(r.id),
+            "Propriedade " + r.sent.value("propriedade").toString() + " - pecuarista " +
+                r.sent.value("pecuarista").toString(),
+            QString("Situação: %1 %2")
+                .arg(QString::fromUtf8(r.outcome->situacao), QString::fromUtf8(verdict.words)),
             "Concluído em " + stamp(r.concluded),
             QString::fromUtf8(r.outcome->parecer ? r.outcome->parecer : ""),
         });

@@ -46,12 +46,12 @@ struct Credentials
 // How a monitoring request ends, chosen by the last two characters of its steering key.
 struct Outcome
 {
-    const char *suffix;     // nullptr for the default outcome
-    const char *finalState; // "2" Respondida or "3" Dados Insuficientes
-    const char *situacao;   // verdict of the monitoring when answered
-    const char *parecer;    // analyst's opinion, nullptr for none
-    bool refuse = false;    // the new request is refused
-    bool omitState = false; // the new request's answer omits its state and dates
+    const char *suffix;          // nullptr for the default outcome
+    const char *finalState;      // "2" Respondida or "3" Dados Insuficientes
+    const char *situacao;        // verdict of the monitoring when answered
+    const char *parecer;         // analyst's opinion, nullptr for none
+    bool refuse = false;         // the new request is refused
+    bool omitState = false;      // the new request's answer omits its state and dates
     bool dayFirstDates = true;   // monitoring dates as day/month/year
     bool backslashedPdf = false; // the PDF address itself holds backslashes
 };

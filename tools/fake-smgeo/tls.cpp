@@ -58,8 +58,8 @@ X509Ptr makeCertificate(EVP_PKEY *subjectKey, const char *commonName, bool isCa,
         fail("cannot create a certificate");
 
     std::unique_ptr<BIGNUM, decltype(&BN_free)> serial(BN_new(), BN_free);
-    if (!serial || !BN_rand(serial.get(), 120, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY)
-        || !BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(cert.get())))
+    if (!serial || !BN_rand(serial.get(), 120, BN_RAND_TOP_ANY, BN_RAND_BOTTOM_ANY) ||
+        !BN_to_ASN1_INTEGER(serial.get(), X509_get_serialNumber(cert.get())))
         fail("cannot set the serial number");
 
     X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
@@ -96,8 +96,7 @@ X509Ptr makeCertificate(EVP_PKEY *subjectKey, const char *commonName, bool isCa,
 }
 
 // Writes next to the target and renames, so a crash never leaves half a PEM file behind.
-template <typename Writer>
-void writePem(const fs::path &path, mode_t mode, Writer write)
+template <typename Writer> void writePem(const fs::path &path, mode_t mode, Writer write)
 {
     const fs::path tmp = path.string() + ".tmp";
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
@@ -160,9 +159,9 @@ bool usableServerCert(const fs::path &dir, X509 *ca)
     X509Ptr server = readCert(dir / "server.pem");
     PKeyPtr key = readKey(dir / "server.key");
     EVP_PKEY *caKey = X509_get0_pubkey(ca);
-    const bool ok = caKey && X509_verify(server.get(), caKey) == 1
-                    && X509_check_private_key(server.get(), key.get()) == 1
-                    && X509_cmp_current_time(X509_get0_notAfter(server.get())) > 0;
+    const bool ok = caKey && X509_verify(server.get(), caKey) == 1 &&
+                    X509_check_private_key(server.get(), key.get()) == 1 &&
+                    X509_cmp_current_time(X509_get0_notAfter(server.get())) > 0;
     ERR_clear_error();
     return ok;
 }
