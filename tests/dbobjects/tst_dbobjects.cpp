@@ -27,6 +27,7 @@ private Q_SLOTS:
     void distance_data();
     void distance();
     void userAndContext();
+    void nlsParameters();
     void enableRole_data();
     void enableRole();
     void integrationLog();
@@ -385,6 +386,16 @@ void tst_DbObjects::userAndContext()
     QVERIFY2(info.startsWith("SR:localhost CL:localhost DB:" + m_db->name()) &&
                  info.endsWith(" UC:KOVAL"),
              qPrintable(info));
+}
+
+void tst_DbObjects::nlsParameters()
+{
+    QSqlDatabase db = m_db->connect(QStringLiteral("nls"), QStringLiteral("KOVAL"));
+    value(db, "select set_config('DateStyle', 'ISO, MDY', false)");
+    value(db, "SELECT KOVAL.SET_NLS_PARAMETERS()");
+    QCOMPARE(value(db, "select current_setting('DateStyle')").toString(),
+             QStringLiteral("ISO, DMY"));
+    QCOMPARE(value(db, "select '04/05/2023'::pg_catalog.date").toDate(), QDate(2023, 5, 4));
 }
 
 void tst_DbObjects::enableRole_data()
