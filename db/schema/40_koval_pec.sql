@@ -14,7 +14,7 @@ CREATE TABLE koval_pec.pecuarista (
     id_entidade   bigint PRIMARY KEY REFERENCES koval_ven.entidade (id_entidade),
     possui_cnpj   integer NOT NULL DEFAULT 0 CHECK (possui_cnpj IN (0, 1)),
     cpf_cnpj      varchar(18),
-    id_integracao varchar(40)
+    id_integracao varchar(100)
 );
 
 CREATE TABLE koval_pec.propriedade_rural (
@@ -74,8 +74,8 @@ CREATE TABLE koval_pec.propriedade_rural (
     numero_inscricao_fundepec varchar(30),
     ccir                      varchar(30),
     numero_matricula          varchar(30),
-    codigo_fazenda_integracao varchar(40),
-    id_integracao_vinculo     varchar(40)
+    codigo_fazenda_integracao varchar(100),
+    id_integracao_vinculo     varchar(100)
 );
 CREATE INDEX propriedade_rural_entidade ON koval_pec.propriedade_rural (id_entidade, descricao);
 CREATE INDEX propriedade_rural_car ON koval_pec.propriedade_rural (numero_car);
@@ -164,7 +164,7 @@ CREATE TABLE koval_pec.propriedade_rural_documentos (
     data_validade          pg_catalog.date,
     arquivo                bytea,
     nome_arquivo           varchar(255),
-    url_retorno_niceplanet varchar(500),
+    url_retorno_niceplanet varchar(1000),
     id_integracao          bigint,
     excluido               integer NOT NULL DEFAULT 0 CHECK (excluido IN (0, 1))
 );
@@ -211,33 +211,35 @@ CREATE TABLE koval_pec.ordem_compra_monitoramento (
     id_ordem_compra_monitoramento bigint PRIMARY KEY,
     id_ordem_compra_gado          bigint REFERENCES koval_pec.ordem_compra_gado (id_ordem_compra_gado),
     id_propriedade_rural          bigint REFERENCES koval_pec.propriedade_rural (id_propriedade_rural),
-    id_solicitacao                varchar(40),
+    id_solicitacao                varchar(100),
     data_solicitacao              timestamp(0),
     data_conclusao                timestamp(0),
-    situacao_solicitacao          integer CHECK (situacao_solicitacao BETWEEN 0 AND 3),
+    -- codes of the platform: 0..3 have words, any other is kept as it came
+    situacao_solicitacao          integer,
     usuario_solicitacao           varchar(60),
-    id_monitoramento              varchar(40),
-    situacao_monitoramento        integer CHECK (situacao_monitoramento BETWEEN 0 AND 3),
+    id_monitoramento              varchar(100),
+    situacao_monitoramento        integer,
     mensagem                      text,
-    bioma                         varchar(200),
-    latitude                      varchar(40),
-    longitude                     varchar(40),
-    coordenadas_alteradas         varchar(20),
+    -- the monitoring result as the platform returned it
+    bioma                         varchar(4000),
+    latitude                      varchar(4000),
+    longitude                     varchar(4000),
+    coordenadas_alteradas         varchar(4000),
     parecer                       text,
-    tipo_monitoramento            varchar(100),
+    tipo_monitoramento            varchar(4000),
     data_monitoramento            timestamp(0),
     anotacoes                     text,
-    status                        varchar(100),
-    latitude_decimal              varchar(40),
-    longitude_decimal             varchar(40),
-    id_smba                       varchar(40),
-    comercializacao               varchar(20),
+    status                        varchar(4000),
+    latitude_decimal              varchar(4000),
+    longitude_decimal             varchar(4000),
+    id_smba                       varchar(4000),
+    comercializacao               varchar(4000),
     data_cadastro_partida         timestamp(0),
-    usuario_alteracao_pertida     varchar(100),
-    blockchainhash                varchar(200),
+    usuario_alteracao_pertida     varchar(4000),
+    blockchainhash                varchar(4000),
     analise_cartografica_compl    text,
     analise_cartografica_parecer  varchar(4000),
-    link_pdf_resultado            varchar(500)
+    link_pdf_resultado            varchar(4000)
 );
 CREATE INDEX ordem_compra_monitoramento_prop
     ON koval_pec.ordem_compra_monitoramento (id_propriedade_rural);

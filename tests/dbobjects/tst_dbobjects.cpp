@@ -34,6 +34,7 @@ private Q_SLOTS:
     void accountingInconsistencies();
     void blockHistoryKeepsMilliseconds();
     void readOnlyTablesRefuseChanges();
+    void monitoringKeepsCodesWithoutWords();
     void demoData_data();
     void demoData();
     void sequencesFollowDemoKeys();
@@ -582,6 +583,19 @@ void tst_DbObjects::readOnlyTablesRefuseChanges()
         QSqlQuery q(koval());
         QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
     }
+}
+
+void tst_DbObjects::monitoringKeepsCodesWithoutWords()
+{
+    // The platform may answer a verdict code that has no words; it is stored as it came.
+    value(koval(),
+          "insert into koval_pec.ordem_compra_monitoramento (id_ordem_compra_monitoramento, "
+          "id_propriedade_rural, id_solicitacao, situacao_solicitacao, situacao_monitoramento) "
+          "values (nextval('koval_pec.sq_ordem_compra_monitoramento'), 1, '7001', 2, 9)");
+    QCOMPARE(m_db->exec("select count(*) from koval_pec.ordem_compra_monitoramento "
+                        "where id_solicitacao = '7001' and situacao_monitoramento = 9")
+                 .toInt(),
+             1);
 }
 
 void tst_DbObjects::demoData_data()
