@@ -343,6 +343,7 @@ void Database::fail(const QSqlError &error, const QString &statement) const
 QSqlQuery Database::runOne(QSqlDatabase &db, const QString &statement, const ParamBinder &binder,
                            bool forwardOnly)
 {
+    finishPendingResults();
     QSqlQuery q(db);
     q.setForwardOnly(forwardOnly);
     const sql::PositionalSql p = sql::toPositional(statement);
@@ -390,6 +391,7 @@ QVariant Database::scalar(const QString &sqlText, const SqlParams &params)
 
 void Database::startTransaction()
 {
+    finishPendingResults();
     QSqlDatabase db = sqlDatabase();
     if (!db.transaction())
         fail(db.lastError(), QStringLiteral("BEGIN"));
@@ -398,6 +400,7 @@ void Database::startTransaction()
 
 void Database::commit()
 {
+    finishPendingResults();
     QSqlDatabase db = sqlDatabase();
     m_inTransaction = false;
     if (!db.commit())
@@ -409,6 +412,7 @@ void Database::rollback()
     m_inTransaction = false;
     if (!isConnected())
         return;
+    finishPendingResults();
     QSqlDatabase db = sqlDatabase();
     if (!db.rollback())
         fail(db.lastError(), QStringLiteral("ROLLBACK"));
@@ -422,6 +426,26 @@ void Database::registerDataset(QObject *dataset, std::function<void()> close)
 void Database::unregisterDataset(QObject *dataset)
 {
     m_datasets.removeIf([dataset](const DatasetEntry &e) { return e.dataset == dataset; });
+}
+
+void Database::setPendingResult(QObject *owner, std::function<void()> finish)
+{
+    clearPendingResult(owner);
+    m_pending.append({owner, std::move(finish)});
+}
+
+void Database::clearPendingResult(QObject *owner)
+{
+    m_pending.removeIf([owner](const DatasetEntry &e) { return e.dataset == owner; });
+}
+
+void Database::finishPendingResults()
+{
+    // Taken out before it runs, so a finish that fails is not retried by the next statement.
+    while (!m_pending.isEmpty()) {
+        const DatasetEntry e = m_pending.takeFirst();
+        e.close();
+    }
 }
 
 void Database::closeDatasets()

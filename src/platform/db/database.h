@@ -106,6 +106,13 @@ public:
     void unregisterDataset(QObject *dataset);
     void closeDatasets();
 
+    // The driver keeps one pending result per connection and drops it when another statement
+    // runs. A dataset reading a result row by row registers how to read the rest of it into
+    // memory; that runs before any other statement, transaction start or end.
+    void setPendingResult(QObject *owner, std::function<void()> finish);
+    void clearPendingResult(QObject *owner);
+    void finishPendingResults();
+
 Q_SIGNALS:
     void aboutToClose();
 
@@ -127,6 +134,7 @@ private:
         std::function<void()> close;
     };
     QList<DatasetEntry> m_datasets;
+    QList<DatasetEntry> m_pending;
 };
 
 // Rolls back on destruction unless committed: a guard for a transaction on a Database.

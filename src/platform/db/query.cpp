@@ -1,0 +1,782 @@
+#include "platform/db/query.h"
+
+#include "platform/db/datasource.h"
+#include "platform/db/sqllexer.h"
+#include "platform/db/updatesql.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr int TextOid = 25; // PostgreSQL's unbounded text: our long text
+
+FieldKind kindOf(const QSqlField &f)
+{
+    switch (f.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::Bool:
+        return FieldKind::Number;
+    case QMetaType::QDate:
+        return FieldKind::Date;
+    case QMetaType::QDateTime:
+        return FieldKind::DateTime;
+    case QMetaType::QByteArray:
+        return FieldKind::Blob;
+    default:
+        return f.typeID() == TextOid ? FieldKind::LongText : FieldKind::Text;
+    }
+}
+
+bool sameValue(const QVariant &a, const QVariant &b, bool caseInsensitive, bool partial)
+{
+    const bool an = !a.isValid() || a.isNull(), bn = !b.isValid() || b.isNull();
+    if (an || bn)
+        return an && bn;
+    if (a.metaType().id() == QMetaType::Double)
+        return a.toDouble() == b.toDouble();
+    const QString x = a.toString(), y = b.toString();
+    const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    return partial ? x.startsWith(y, cs) : x.compare(y, cs) == 0;
+}
+
+} // namespace
+
+Query::Query(QObject *parent, Database *database) : QObject(parent)
+{
+    setDatabase(database);
+}
+
+Query::~Query()
+{
+    if (m_result) {
+        m_result->finish();
+        m_result.reset();
+    }
+    if (m_database) {
+        m_database->clearPendingResult(this);
+        m_database->unregisterDataset(this);
+    }
+    const QList<DataSource *> sources = m_sources;
+    for (DataSource *s : sources)
+        s->setDataSet(nullptr);
+}
+
+void Query::setDatabase(Database *database)
+{
+    if (m_database == database)
+        return;
+    close();
+    if (m_database)
+        m_database->unregisterDataset(this);
+    m_database = database;
+    if (database)
+        database->registerDataset(this, [this] { close(); });
+}
+
+void Query::setSql(const QStringList &lines)
+{
+    close();
+    m_sql = lines;
+    QList<QueryParam> params;
+    for (const QString &name : sql::parameterNames(sqlText())) {
+        QueryParam p;
+        p.name = name;
+        if (const QueryParam *old = findParam(name))
+            p = QueryParam{name, old->type, old->value};
+        params << p;
+    }
+    m_params = params;
+}
+
+QueryParam *Query::findParam(const QString &name)
+{
+    for (QueryParam &p : m_params)
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+QueryParam &Query::paramByName(const QString &name)
+{
+    if (QueryParam *p = findParam(name))
+        return *p;
+    throw DatabaseError(QStringLiteral("%1: parâmetro '%2' não encontrado").arg(objectName(), name));
+}
+
+void Query::fire(const Event &event)
+{
+    if (event)
+        event(this);
+}
+
+void Query::setState(DataSetState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    Q_EMIT stateChanged(state);
+}
+
+void Query::requireActive() const
+{
+    if (!isActive())
+        throw DatabaseError(QStringLiteral("%1: operação não permitida com o conjunto de dados fechado")
+                                .arg(objectName()));
+}
+
+void Query::open()
+{
+    if (isActive())
+        return;
+    if (!m_database)
+        throw DatabaseError(QStringLiteral("%1: sem banco de dados").arg(objectName()));
+    fire(BeforeOpen);
+    const ParamBinder binder = [this](const QString &name) {
+        const QueryParam &p = paramByName(name);
+        return bindValue(p.value, p.type, name);
+    };
+    QSqlQuery q = m_database->run(sqlText(), binder, true);
+    createFields(q.record());
+    m_rows.clear();
+    m_deleted.clear();
+    m_nextSeq = 0;
+    m_result.emplace(std::move(q));
+    m_database->setPendingResult(this, [this] { fetchAll(); });
+    try {
+        fetchMore(m_fetchBatch);
+    } catch (...) {
+        m_fields.clear();
+        m_rows.clear();
+        throw;
+    }
+    m_current = m_rows.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.empty();
+    setState(DataSetState::Browse);
+    Q_EMIT opened();
+    Q_EMIT rowsReset();
+    Q_EMIT currentRowChanged(m_current);
+    fire(AfterOpen);
+    fire(AfterScroll);
+}
+
+void Query::createFields(const QSqlRecord &record)
+{
+    m_fields.clear();
+    const bool oracleCase = !m_database || m_database->dialect() != sql::Dialect::Oracle;
+    for (int i = 0; i < record.count(); ++i) {
+        const QSqlField f = record.field(i);
+        QString name = f.name();
+        // Unquoted names come back in upper case from Oracle and in lower case from
+        // PostgreSQL; the module's code and captions expect Oracle's.
+        if (oracleCase && name == name.toLower())
+            name = name.toUpper();
+        m_fields.push_back(std::make_unique<Field>(this, i, name, f.name(), kindOf(f),
+                                                   qMax(0, f.length())));
+    }
+}
+
+void Query::finishResult()
+{
+    if (!m_result)
+        return;
+    const QSqlError error = m_result->lastError();
+    m_result->finish();
+    m_result.reset();
+    if (m_database)
+        m_database->clearPendingResult(this);
+    if (error.isValid()) {
+        const QString text = error.databaseText().trimmed().isEmpty() ? error.text()
+                                                                       : error.databaseText().trimmed();
+        throw DatabaseError(text, error.nativeErrorCode(), sqlText());
+    }
+}
+
+int Query::fetchMore(int rows)
+{
+    if (!m_result || rows <= 0)
+        return 0;
+    QSqlQuery &q = *m_result;
+    const int first = int(m_rows.size());
+    const int n = int(m_fields.size());
+    QList<FieldKind> kinds;
+    for (const auto &f : m_fields)
+        kinds << f->kind();
+    int count = 0;
+    while (count < rows && q.next()) {
+        auto row = std::make_unique<Row>();
+        row->values.resize(n);
+        for (int i = 0; i < n; ++i)
+            row->values[i] = Field::normalise(kinds.at(i), q.value(i));
+        row->original = row->values;
+        row->seq = m_nextSeq++;
+        m_rows.push_back(std::move(row));
+        ++count;
+    }
+    if (count < rows)
+        finishResult();
+    if (count > 0) {
+        Q_EMIT rowsFetched(first, first + count - 1);
+    }
+    return count;
+}
+
+void Query::fetchAll()
+{
+    while (m_result)
+        fetchMore(std::numeric_limits<int>::max());
+}
+
+void Query::close()
+{
+    if (!isActive())
+        return;
+    fire(BeforeClose);
+    if (m_result) {
+        m_result->finish();
+        m_result.reset();
+        if (m_database)
+            m_database->clearPendingResult(this);
+    }
+    m_rows.clear();
+    m_deleted.clear();
+    m_buffer.clear();
+    m_snapshot.clear();
+    m_current = -1;
+    m_bof = m_eof = true;
+    m_modified = false;
+    setState(DataSetState::Inactive);
+    m_fields.clear();
+    Q_EMIT closed();
+    Q_EMIT rowsReset();
+    fire(AfterClose);
+}
+
+Field *Query::findField(const QString &name) const
+{
+    for (const auto &f : m_fields)
+        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    for (const auto &f : m_fields)
+        if (f->displayLabel().compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    return nullptr;
+}
+
+Field *Query::fieldByName(const QString &name) const
+{
+    if (Field *f = findField(name))
+        return f;
+    throw DatabaseError(QStringLiteral("%1: campo '%2' não encontrado").arg(objectName(), name));
+}
+
+QList<Field *> Query::fields() const
+{
+    QList<Field *> out;
+    for (const auto &f : m_fields)
+        out << f.get();
+    return out;
+}
+
+QVariant Query::currentValue(int fieldIndex) const
+{
+    const int row = m_peekRow >= 0 ? m_peekRow : m_current;
+    return valueAt(row, fieldIndex);
+}
+
+QVariant Query::currentOldValue(int fieldIndex) const
+{
+    const int row = m_peekRow >= 0 ? m_peekRow : m_current;
+    return oldValueAt(row, fieldIndex);
+}
+
+QVariant Query::valueAt(int row, int fieldIndex) const
+{
+    if (row < 0 || row >= int(m_rows.size()))
+        return {};
+    if (row == m_current && isEditing())
+        return m_buffer.value(fieldIndex);
+    return m_rows[row]->values.value(fieldIndex);
+}
+
+QVariant Query::oldValueAt(int row, int fieldIndex) const
+{
+    if (row < 0 || row >= int(m_rows.size()))
+        return {};
+    return m_rows[row]->original.value(fieldIndex);
+}
+
+UpdateStatus Query::updateStatusAt(int row) const
+{
+    if (row < 0 || row >= int(m_rows.size()))
+        return UpdateStatus::Unmodified;
+    return m_rows[row]->status;
+}
+
+Query::RowPeek::RowPeek(Query *query, int row) : m_query(query), m_previous(query->m_peekRow)
+{
+    query->m_peekRow = row;
+}
+
+Query::RowPeek::~RowPeek()
+{
+    m_query->m_peekRow = m_previous;
+}
+
+void Query::setFieldValue(Field *field, const QVariant &converted)
+{
+    if (!isEditing())
+        throw DatabaseError(QStringLiteral("%1: o conjunto de dados não está em modo de edição "
+                                           "ou inclusão")
+                                .arg(objectName()));
+    if (field->isReadOnly())
+        throw DatabaseError(QStringLiteral("O campo %1 não pode ser modificado").arg(field->displayLabel()));
+    m_buffer[field->index()] = converted;
+    m_modified = true;
+    Q_EMIT fieldChanged(field);
+    Q_EMIT rowChanged(m_current);
+}
+
+void Query::scrollTo(int row)
+{
+    fire(BeforeScroll);
+    m_current = row;
+    Q_EMIT currentRowChanged(row);
+    fire(AfterScroll);
+}
+
+void Query::setCurrentRow(int row)
+{
+    requireActive();
+    if (row < 0)
+        return;
+    while (row >= int(m_rows.size()) && m_result)
+        fetchMore(qMax(m_fetchBatch, row + 1 - int(m_rows.size())));
+    row = qMin(row, int(m_rows.size()) - 1);
+    if (row < 0 || row == m_current)
+        return;
+    checkBrowseMode();
+    scrollTo(row);
+    m_bof = m_eof = false;
+}
+
+void Query::first()
+{
+    requireActive();
+    checkBrowseMode();
+    if (m_rows.empty()) {
+        m_bof = m_eof = true;
+        return;
+    }
+    if (m_current != 0)
+        scrollTo(0);
+    m_bof = true;
+    m_eof = false;
+}
+
+void Query::next()
+{
+    requireActive();
+    checkBrowseMode();
+    if (m_current + 1 >= int(m_rows.size()))
+        fetchMore(m_fetchBatch);
+    if (m_current + 1 >= int(m_rows.size())) {
+        m_eof = true;
+        return;
+    }
+    scrollTo(m_current + 1);
+    m_bof = m_eof = false;
+}
+
+void Query::prior()
+{
+    requireActive();
+    checkBrowseMode();
+    if (m_current <= 0) {
+        m_bof = true;
+        return;
+    }
+    scrollTo(m_current - 1);
+    m_bof = m_eof = false;
+}
+
+void Query::last()
+{
+    requireActive();
+    checkBrowseMode();
+    fetchAll();
+    if (m_rows.empty()) {
+        m_bof = m_eof = true;
+        return;
+    }
+    if (m_current != int(m_rows.size()) - 1)
+        scrollTo(int(m_rows.size()) - 1);
+    m_bof = false;
+    m_eof = true;
+}
+
+int Query::moveBy(int distance)
+{
+    requireActive();
+    const int from = m_current;
+    const int target = qMax(0, m_current + distance);
+    if (distance > 0) {
+        while (target >= int(m_rows.size()) && m_result)
+            fetchMore(m_fetchBatch);
+    }
+    setCurrentRow(qMin(target, int(m_rows.size()) - 1));
+    if (distance > 0 && m_current < from + distance)
+        m_eof = true;
+    if (distance < 0 && m_current > from + distance)
+        m_bof = true;
+    return m_current - from;
+}
+
+bool Query::locate(const QString &fieldNames, const QVariant &values, LocateOptions options)
+{
+    requireActive();
+    checkBrowseMode();
+    QList<Field *> keys;
+    for (const QString &n : fieldNames.split(u';', Qt::SkipEmptyParts))
+        keys << fieldByName(n.trimmed());
+    const QVariantList wanted = values.metaType().id() == QMetaType::QVariantList
+                                    ? values.toList()
+                                    : QVariantList{values};
+    if (wanted.size() != keys.size())
+        throw DatabaseError(QStringLiteral("%1: número de valores diferente do número de campos")
+                                .arg(objectName()));
+    QList<QVariant> converted;
+    for (int i = 0; i < keys.size(); ++i)
+        converted << keys[i]->convert(wanted[i]);
+    for (int row = 0;; ++row) {
+        if (row >= int(m_rows.size()) && (!m_result || fetchMore(m_fetchBatch) == 0))
+            return false;
+        bool match = true;
+        for (int i = 0; i < keys.size() && match; ++i)
+            match = sameValue(m_rows[row]->values.value(keys[i]->index()), converted[i],
+                              options.caseInsensitive, options.partialKey);
+        if (match) {
+            if (row != m_current)
+                scrollTo(row);
+            m_bof = m_eof = false;
+            return true;
+        }
+    }
+}
+
+int Query::recordCount()
+{
+    if (!isActive())
+        return 0;
+    fetchAll();
+    return int(m_rows.size());
+}
+
+bool Query::isEmpty()
+{
+    return m_rows.empty();
+}
+
+void Query::beginInsert(bool atEnd)
+{
+    requireActive();
+    checkBrowseMode();
+    if (atEnd)
+        fetchAll();
+    fire(BeforeInsert);
+    fire(BeforeScroll);
+    const int pos = atEnd || m_current < 0 ? int(m_rows.size()) : m_current;
+    auto row = std::make_unique<Row>();
+    row->values.resize(int(m_fields.size()));
+    row->original = row->values;
+    m_rows.insert(m_rows.begin() + pos, std::move(row));
+    m_current = pos;
+    m_buffer = m_rows[pos]->values;
+    m_snapshot = m_buffer;
+    m_modified = false;
+    m_bof = m_eof = false;
+    Q_EMIT rowInserted(pos);
+    setState(DataSetState::Insert);
+    Q_EMIT currentRowChanged(pos);
+    fire(OnNewRecord);
+    fire(AfterInsert);
+    fire(AfterScroll);
+}
+
+void Query::insert()
+{
+    beginInsert(false);
+}
+
+void Query::append()
+{
+    beginInsert(true);
+}
+
+void Query::edit()
+{
+    requireActive();
+    if (isEditing())
+        return;
+    if (m_rows.empty()) {
+        insert();
+        return;
+    }
+    fire(BeforeEdit);
+    m_buffer = m_rows[m_current]->values;
+    m_snapshot = m_buffer;
+    m_modified = false;
+    setState(DataSetState::Edit);
+    fire(AfterEdit);
+}
+
+void Query::updateRecord()
+{
+    const QList<DataSource *> sources = m_sources;
+    for (DataSource *s : sources)
+        s->updateRecord();
+}
+
+void Query::post()
+{
+    requireActive();
+    updateRecord();
+    if (!isEditing())
+        return;
+    fire(BeforePost);
+    for (const auto &f : m_fields) {
+        const QVariant v = m_buffer.value(f->index());
+        if (f->isRequired() && (!v.isValid() || v.isNull()))
+            throw DatabaseError(QStringLiteral("O campo '%1' deve ter um valor").arg(f->displayLabel()));
+    }
+    Row &row = *m_rows[m_current];
+    const Row before = row;
+    row.values = m_buffer;
+    if (m_state == DataSetState::Insert)
+        row.status = UpdateStatus::Inserted;
+    else if (row.status == UpdateStatus::Unmodified)
+        row.status = UpdateStatus::Modified;
+    if (!m_cachedUpdates) {
+        try {
+            applyRow(row, row.status);
+        } catch (...) {
+            row = before;
+            throw;
+        }
+        row.original = row.values;
+        row.status = UpdateStatus::Unmodified;
+    }
+    m_buffer.clear();
+    m_snapshot.clear();
+    m_modified = false;
+    setState(DataSetState::Browse);
+    Q_EMIT rowChanged(m_current);
+    fire(AfterPost);
+}
+
+void Query::cancel()
+{
+    if (!isEditing())
+        return;
+    fire(BeforeCancel);
+    const bool wasInsert = m_state == DataSetState::Insert;
+    if (wasInsert)
+        fire(BeforeScroll);
+    m_buffer.clear();
+    m_snapshot.clear();
+    m_modified = false;
+    if (wasInsert) {
+        const int row = m_current;
+        m_rows.erase(m_rows.begin() + row);
+        m_current = qMin(row, int(m_rows.size()) - 1);
+        Q_EMIT rowRemoved(row);
+    }
+    setState(DataSetState::Browse);
+    if (wasInsert)
+        Q_EMIT currentRowChanged(m_current);
+    else
+        Q_EMIT rowChanged(m_current);
+    fire(AfterCancel);
+    if (wasInsert)
+        fire(AfterScroll);
+}
+
+void Query::checkBrowseMode()
+{
+    if (!isEditing())
+        return;
+    updateRecord();
+    if (m_modified)
+        post();
+    else
+        cancel();
+}
+
+void Query::requireNotEmpty()
+{
+    if (m_rows.empty())
+        throw DatabaseError(QStringLiteral("%1: operação não permitida em um conjunto de dados vazio")
+                                .arg(objectName()));
+}
+
+void Query::deleteRecord()
+{
+    requireActive();
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    requireNotEmpty();
+    fire(BeforeDelete);
+    fire(BeforeScroll);
+    const int pos = m_current;
+    std::unique_ptr<Row> row = std::move(m_rows[pos]);
+    if (row->status != UpdateStatus::Inserted) {
+        if (!m_cachedUpdates) {
+            applyRow(*row, UpdateStatus::Deleted);
+        } else {
+            row->status = UpdateStatus::Deleted;
+            m_deleted.push_back(std::move(row));
+        }
+    }
+    m_rows.erase(m_rows.begin() + pos);
+    m_buffer.clear();
+    m_snapshot.clear();
+    m_modified = false;
+    m_current = qMin(pos, int(m_rows.size()) - 1);
+    Q_EMIT rowRemoved(pos);
+    setState(DataSetState::Browse);
+    Q_EMIT currentRowChanged(m_current);
+    fire(AfterDelete);
+    fire(AfterScroll);
+}
+
+bool Query::isBlobModified(const Field *field) const
+{
+    return isEditing() && m_buffer.value(field->index()) != m_snapshot.value(field->index());
+}
+
+UpdateStatus Query::updateStatus() const
+{
+    return updateStatusAt(m_current);
+}
+
+bool Query::updatesPending() const
+{
+    if (!m_deleted.empty())
+        return true;
+    return std::any_of(m_rows.begin(), m_rows.end(), [](const auto &r) {
+        return r->status != UpdateStatus::Unmodified;
+    });
+}
+
+void Query::applyRow(const Row &row, UpdateStatus kind)
+{
+    if (!m_updateObject)
+        throw DatabaseError(QStringLiteral("%1: não há comandos para gravar as alterações")
+                                .arg(objectName()));
+    if (!m_database)
+        throw DatabaseError(QStringLiteral("%1: sem banco de dados").arg(objectName()));
+    const ParamBinder binder = [this, &row](const QString &name) -> QVariant {
+        if (Field *f = findField(name))
+            return bindValue(row.values.value(f->index()), f->paramType(), name);
+        const QString upper = name.toUpper();
+        if (upper.startsWith(QLatin1String("OLD_"))) {
+            if (Field *f = findField(name.mid(4)))
+                return bindValue(row.original.value(f->index()), f->paramType(), name);
+        }
+        if (upper.startsWith(QLatin1String("NEW_"))) {
+            if (Field *f = findField(name.mid(4)))
+                return bindValue(row.values.value(f->index()), f->paramType(), name);
+        }
+        throw DatabaseError(QStringLiteral("%1: o parâmetro '%2' não corresponde a nenhum campo")
+                                .arg(objectName(), name));
+    };
+    m_updateObject->apply(*m_database, kind, binder);
+}
+
+void Query::applyUpdates()
+{
+    requireActive();
+    checkBrowseMode();
+    for (const auto &row : m_deleted)
+        applyRow(*row, UpdateStatus::Deleted);
+    for (const auto &row : m_rows) {
+        if (row->status == UpdateStatus::Modified || row->status == UpdateStatus::Inserted)
+            applyRow(*row, row->status);
+    }
+}
+
+void Query::commitUpdates()
+{
+    for (const auto &row : m_rows) {
+        if (row->status == UpdateStatus::Inserted)
+            row->seq = -2; // stays when the cache is cancelled later
+        row->original = row->values;
+        row->status = UpdateStatus::Unmodified;
+    }
+    m_deleted.clear();
+}
+
+void Query::cancelUpdates()
+{
+    if (!isActive())
+        return;
+    cancel();
+    const bool hadChanges = updatesPending();
+    m_rows.erase(std::remove_if(m_rows.begin(), m_rows.end(),
+                                [](const auto &r) { return r->status == UpdateStatus::Inserted; }),
+                 m_rows.end());
+    for (const auto &row : m_rows) {
+        row->values = row->original;
+        row->status = UpdateStatus::Unmodified;
+    }
+    // Deleted rows go back where they were read; rows added here and committed stay in front
+    // of the next row read after them.
+    for (auto &row : m_deleted) {
+        row->values = row->original;
+        row->status = UpdateStatus::Unmodified;
+        auto at = std::find_if(m_rows.begin(), m_rows.end(),
+                               [&](const auto &r) { return r->seq > row->seq; });
+        m_rows.insert(at, std::move(row));
+    }
+    m_deleted.clear();
+    if (!hadChanges)
+        return;
+    m_current = m_rows.empty() ? -1 : qBound(0, m_current, int(m_rows.size()) - 1);
+    Q_EMIT rowsReset();
+    Q_EMIT currentRowChanged(m_current);
+}
+
+void Query::refresh()
+{
+    requireActive();
+    checkBrowseMode();
+    const int row = m_current;
+    close();
+    open();
+    if (row > 0)
+        setCurrentRow(row);
+}
+
+void Query::attachDataSource(DataSource *source)
+{
+    if (!m_sources.contains(source))
+        m_sources.append(source);
+}
+
+void Query::detachDataSource(DataSource *source)
+{
+    m_sources.removeAll(source);
+}

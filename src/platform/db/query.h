@@ -1,0 +1,235 @@
+#pragma once
+
+#include "platform/db/database.h"
+#include "platform/db/field.h"
+#include "platform/db/updatesql.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class DataSource;
+
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+// A named, typed parameter of a query's statement.
+struct QueryParam
+{
+    QString name;
+    ParamType type = ParamType::Unknown;
+    QVariant value;
+
+    void setValue(const QVariant &v, ParamType t) { value = v, type = t; }
+    void setAsNumber(const QVariant &v) { setValue(v, ParamType::Number); }
+    void setAsString(const QVariant &v) { setValue(v, ParamType::Text); }
+    void setAsDateTime(const QVariant &v) { setValue(v, ParamType::DateTime); }
+    void setAsBlob(const QByteArray &v) { setValue(v, ParamType::Blob); }
+    void clear() { value = QVariant(); }
+    bool isNull() const { return !value.isValid() || value.isNull(); }
+};
+
+struct LocateOptions
+{
+    bool caseInsensitive = false;
+    bool partialKey = false;
+};
+
+// A dataset over one statement with client-side cached updates.
+//
+// Rows are read as they are needed: opening reads the first batch, navigation and views read
+// more, and the rest is read into memory before any other statement runs on the connection.
+// Edits, inserts and deletes stay in the cache (each row keeps its values as read) until
+// applyUpdates() sends them through the update object, commitUpdates() makes them the new
+// original values, or cancelUpdates() brings every row back as read.
+//
+// Events are plain function members, so wiring a handler is one assignment and a descendant
+// can keep the previous handler and call it from its own. An exception thrown by a Before…
+// event leaves the state as it was.
+class Query : public QObject
+{
+    Q_OBJECT
+public:
+    using Event = std::function<void(Query *)>;
+
+    explicit Query(QObject *parent = nullptr, Database *database = nullptr);
+    ~Query() override;
+
+    Database *database() const { return m_database; }
+    void setDatabase(Database *database);
+
+    // The statement, one item per line; changing it closes the query. Parameters are
+    // created from the text (a name that stays keeps its type and value).
+    QStringList sql() const { return m_sql; }
+    QString sqlText() const { return m_sql.join(u'\n'); }
+    void setSql(const QStringList &lines);
+    void setSql(const QString &text) { setSql(QStringList{text}); }
+
+    QList<QueryParam> &params() { return m_params; }
+    QueryParam &paramByName(const QString &name); // throws DatabaseError when absent
+    QueryParam *findParam(const QString &name);
+
+    UpdateSql *updateObject() const { return m_updateObject; }
+    void setUpdateObject(UpdateSql *updateObject) { m_updateObject = updateObject; }
+    bool cachedUpdates() const { return m_cachedUpdates; }
+    // Without cached updates each post and delete is applied and committed at once.
+    void setCachedUpdates(bool cached) { m_cachedUpdates = cached; }
+    // Rows read per batch (the first screen and each further step).
+    int fetchBatch() const { return m_fetchBatch; }
+    void setFetchBatch(int rows) { m_fetchBatch = qMax(1, rows); }
+
+    void open();
+    void close();
+    bool isActive() const { return m_state != DataSetState::Inactive; }
+    void setActive(bool active) { active ? open() : close(); }
+    DataSetState state() const { return m_state; }
+    bool isEditing() const { return m_state == DataSetState::Edit || m_state == DataSetState::Insert; }
+
+    int fieldCount() const { return int(m_fields.size()); }
+    Field *field(int index) const { return m_fields.at(index).get(); }
+    // Lookup by name, then by display label, without regard to case.
+    Field *findField(const QString &name) const;
+    Field *fieldByName(const QString &name) const; // throws DatabaseError when absent
+    QList<Field *> fields() const;
+
+    // Navigation. Moving away from an edited row posts it first.
+    void first();
+    void next();
+    void prior();
+    void last();
+    int moveBy(int distance);
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    int recNo() const { return m_current + 1; } // 1-based, 0 when empty
+    void setRecNo(int recNo) { setCurrentRow(recNo - 1); }
+    int currentRow() const { return m_current; } // 0-based, -1 when empty
+    void setCurrentRow(int row);
+    // Fields separated by ';', one value per field (a QVariantList for several).
+    bool locate(const QString &fieldNames, const QVariant &values, LocateOptions options = {});
+    // Reads every row; the number of rows.
+    int recordCount();
+    bool isEmpty();
+
+    // Rows read so far, and reading more.
+    int loadedRowCount() const { return int(m_rows.size()); }
+    bool fetchedAll() const { return !m_result.has_value(); }
+    int fetchMore(int rows);
+    void fetchAll();
+
+    // Value of a field in any loaded row, without moving (views use these).
+    QVariant valueAt(int row, int fieldIndex) const;
+    QVariant oldValueAt(int row, int fieldIndex) const;
+    UpdateStatus updateStatusAt(int row) const;
+    // While alive, fields read `row` instead of the current row (cell drawing hooks read
+    // the drawn row this way, no scroll events).
+    class RowPeek
+    {
+    public:
+        RowPeek(Query *query, int row);
+        ~RowPeek();
+        RowPeek(const RowPeek &) = delete;
+        RowPeek &operator=(const RowPeek &) = delete;
+
+    private:
+        Query *m_query;
+        int m_previous;
+    };
+
+    void insert();
+    void append();
+    void edit();
+    void post();
+    void cancel();
+    void deleteRecord(); // Delete
+    // Posts an edited row that changed, cancels one that did not.
+    void checkBrowseMode();
+    // Asks every bound control to hand its pending text to its field.
+    void updateRecord();
+    bool isModified() const { return m_modified; }
+    // True when a blob field of the row being edited changed since the edit began.
+    bool isBlobModified(const Field *field) const;
+
+    UpdateStatus updateStatus() const;
+    bool updatesPending() const;
+    void applyUpdates();
+    void commitUpdates();
+    void cancelUpdates();
+
+    // Closes and reopens, keeping the row position when it still exists.
+    void refresh();
+
+    // Events, in the order they fire (see the tests).
+    Event BeforeOpen, AfterOpen, BeforeClose, AfterClose;
+    Event BeforeInsert, AfterInsert, OnNewRecord, BeforeEdit, AfterEdit;
+    Event BeforePost, AfterPost, BeforeCancel, AfterCancel, BeforeDelete, AfterDelete;
+    Event BeforeScroll, AfterScroll;
+
+    // Used by Field.
+    QVariant currentValue(int fieldIndex) const;
+    QVariant currentOldValue(int fieldIndex) const;
+    void setFieldValue(Field *field, const QVariant &converted);
+
+    // Used by DataSource.
+    void attachDataSource(DataSource *source);
+    void detachDataSource(DataSource *source);
+
+Q_SIGNALS:
+    void opened();
+    void closed();
+    void stateChanged(DataSetState state);
+    void rowsReset();                    // the set of rows changed as a whole
+    void rowsFetched(int first, int last);
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);            // values of a row changed (post, cancel, field set)
+    void fieldChanged(Field *field);     // a field of the current row was set
+    void currentRowChanged(int row);
+
+private:
+    struct Row
+    {
+        QList<QVariant> values;
+        QList<QVariant> original;
+        UpdateStatus status = UpdateStatus::Unmodified;
+        qint64 seq = -1; // order read; -1 for rows inserted here
+    };
+
+    void fire(const Event &event);
+    void setState(DataSetState state);
+    void createFields(const QSqlRecord &record);
+    void finishResult();
+    void scrollTo(int row);
+    void applyRow(const Row &row, UpdateStatus kind);
+    void requireActive() const;
+    void requireNotEmpty();
+    void beginInsert(bool atEnd);
+
+    QPointer<Database> m_database;
+    QStringList m_sql;
+    QList<QueryParam> m_params;
+    QPointer<UpdateSql> m_updateObject;
+    bool m_cachedUpdates = true;
+    int m_fetchBatch = 100;
+
+    DataSetState m_state = DataSetState::Inactive;
+    std::vector<std::unique_ptr<Field>> m_fields;
+    std::vector<std::unique_ptr<Row>> m_rows;
+    std::vector<std::unique_ptr<Row>> m_deleted;
+    std::optional<QSqlQuery> m_result;
+    qint64 m_nextSeq = 0;
+    int m_current = -1;
+    int m_peekRow = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+    QList<QVariant> m_buffer;   // the row being edited or inserted
+    QList<QVariant> m_snapshot; // that row's values when the edit began
+    bool m_modified = false;
+    QList<DataSource *> m_sources;
+};
