@@ -15,13 +15,19 @@ INSERT INTO koval.config_koval (id_config, mascara_cnpj, mascara_cpf)
 VALUES (1, '99.999.999/9999-99;1;_', '999.999.999-99;1;_');
 
 -- The host writes its connection parameters here ("*BDE*" + name) right before handing its
--- connection to a module, which reads and deletes them on the same session.
+-- connection to a module, which reads and deletes them on the same session. Each session sees
+-- only its own rows (as with a session-private table), so one user's module can neither read
+-- nor delete the parameters another user's host just wrote.
 CREATE TABLE koval.koval_session (
     name    varchar(100) NOT NULL,
     c_value varchar(4000),
-    n_value numeric
+    n_value numeric,
+    sessao  integer NOT NULL DEFAULT pg_backend_pid()
 );
-CREATE INDEX koval_session_name ON koval.koval_session (name);
+CREATE INDEX koval_session_name ON koval.koval_session (sessao, name);
+ALTER TABLE koval.koval_session ENABLE ROW LEVEL SECURITY;
+CREATE POLICY koval_session_own ON koval.koval_session
+    USING (sessao = pg_backend_pid()) WITH CHECK (sessao = pg_backend_pid());
 
 -- What each database user may do in the registers (1 = forbidden). No row: everything allowed.
 CREATE TABLE koval.permissao_usuario (

@@ -1,5 +1,7 @@
 #include "host/module.h"
 
+#include "errors/tf_erro.h"
+
 #include "platform/app/application.h"
 #include "platform/app/dialogs.h"
 #include "session/datamodule.h"
@@ -78,7 +80,7 @@ void load()
     F_PesquisaGlobal2 = createOwned(f.pesquisaGlobal2);
     F_PesquisaGlobal5 = createOwned(f.pesquisaGlobal5);
     F_PesquisaGlobal5Report = createOwned(f.pesquisaGlobal5Report);
-    F_Erro = createOwned(f.erro);
+    F_Erro = app->create<TF_Erro>();
     DataModule_Library = new TDataModule_Library(app);
     setShortDateFormat();
 }
@@ -97,8 +99,10 @@ void dbSync(const QString &hostConnection)
 {
     load();
     ModuleApplication *app = ModuleApplication::instance();
-    if (F_Erro && factories().installErrorHandler)
-        factories().installErrorHandler(F_Erro);
+    if (auto *erro = qobject_cast<TF_Erro *>(F_Erro.data())) {
+        app->setExceptionHandler(
+            [erro](const std::exception &e) { erro->Translate(erro, e); });
+    }
     Database *db = DataModule_Library->Database1;
     db->closeDatasets();
     db->close();
@@ -112,7 +116,6 @@ void dbSync(const QString &hostConnection)
     if (!ok)
         language = 1;
     DataModule_Library->siLangDispatcher_Main->setActiveLanguage(language);
-    Q_UNUSED(app);
 }
 
 void exFPropriedadeRural(unsigned int flag)

@@ -19,9 +19,6 @@ struct Factories
     std::function<QWidget *()> pesquisaGlobal2;
     std::function<QWidget *()> pesquisaGlobal5;
     std::function<QWidget *()> pesquisaGlobal5Report;
-    std::function<QWidget *()> erro;
-    // Installs the error dialog as the handler of the application object.
-    std::function<void(QWidget *erro)> installErrorHandler;
     // Creates the rural property browse form (owned by the application object).
     std::function<QWidget *()> propriedadeRural;
 };

@@ -60,7 +60,7 @@ void tst_Host::cleanup()
 
 void tst_Host::writeSession(const QList<QPair<QString, QString>> &rows)
 {
-    m_db->exec("delete from koval.koval_session");
+    QSqlQuery(QSqlDatabase::database("host")).exec("delete from koval.koval_session");
     int n = 1;
     for (const auto &[name, value] : rows) {
         QSqlQuery q(QSqlDatabase::database("host"));

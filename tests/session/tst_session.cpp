@@ -59,18 +59,22 @@ void tst_Session::cleanup()
 
 void tst_Session::leParametrosHost()
 {
-    m_db->exec("delete from koval.koval_session");
-    m_db->exec("insert into koval.koval_session values ('*BDE*SERVER NAME', 'srv:1/db', 2), "
-               "('*BDE*LANGUAGE', '2', 1), ('OTHER', 'kept', 0)");
+    // Written by the host on its own session, as the host does.
+    QSqlQuery host(QSqlDatabase::database("host"));
+    QVERIFY(host.exec("insert into koval.koval_session (name, c_value, n_value) values "
+                      "('*BDE*SERVER NAME', 'srv:1/db', 2), ('*BDE*LANGUAGE', '2', 1), "
+                      "('OTHER', 'kept', 0)"));
+    // Another session's parameters are neither read nor deleted.
+    m_db->exec("insert into koval.koval_session (name, c_value, n_value) values "
+               "('*BDE*LANGUAGE', '3', 0)");
     QCOMPARE(LeParametrosHost(), QStringLiteral("LANGUAGE=2\nSERVER NAME=srv:1/db"));
     QCOMPARE(m_db->exec("select count(*) from koval.koval_session where name like '*BDE*%'").toInt(),
-             0);
-    QCOMPARE(m_db->exec("select count(*) from koval.koval_session").toInt(), 1);
+             1);
+    QCOMPARE(m_db->exec("select count(*) from koval.koval_session").toInt(), 2);
 }
 
 void tst_Session::leParametrosHostEmpty()
 {
-    m_db->exec("delete from koval.koval_session");
     QCOMPARE(LeParametrosHost(), QString());
 }
 
@@ -233,8 +237,8 @@ void tst_Session::attachedSharesTransaction()
     QVERIFY(q.exec("select count(*) from koval.koval_session") && q.next());
     QCOMPARE(q.value(0).toInt(), 0);
     QVERIFY(host.rollback());
-    m_db->exec("insert into koval.koval_session values ('x', 'y', 1)");
-    QCOMPARE(d().scalar("select count(*) from koval.koval_session").toInt() > 0, true);
+    QVERIFY(q.exec("insert into koval.koval_session (name, c_value, n_value) values ('x', 'y', 1)"));
+    QCOMPARE(d().scalar("select count(*) from koval.koval_session").toInt(), 1);
     QCOMPARE(d().scalar("select pg_backend_pid()"),
              QVariant([&] {
                  QSqlQuery p(host);

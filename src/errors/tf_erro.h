@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDialog>
+#include <exception>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QToolButton;
+
+// Layout of the error dialog: a small borderless white window with a picture, an icon, the
+// message and an OK button.
+class TCF_Erro : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TCF_Erro(QWidget *parent = nullptr);
+
+    QLabel *Image1;
+    QLabel *Image2;
+    QPlainTextEdit *Memo1;
+    QToolButton *SpeedButton1;
+    QMenu *PopupMenu1;
+    QAction *Copiarinformaestcnicas1;
+    QAction *Fechar1;
+};
+
+// The module's error dialog: turns the text of any unhandled failure into the user's message
+// through the database, keeping the raw text for copying. Failures of the online accounting
+// check list the inconsistencies the database recorded instead.
+class TF_Erro : public TCF_Erro
+{
+    Q_OBJECT
+public:
+    explicit TF_Erro(QWidget *parent = nullptr);
+
+    void Translate(QObject *Sender, const std::exception &E);
+    void SpeedButton1Click(QObject *Sender);
+    void Copiarinformaestcnicas1Click(QObject *Sender);
+
+    QString sMensagemTecnica;
+
+    // Shows the recorded inconsistencies (modally, when there are any); installed by the
+    // unit that builds that window.
+    static std::function<void()> &showInconsistencias();
+
+    // The five lines put on the clipboard.
+    QString technicalInformation() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void runAccountingPath();
+};

@@ -1,0 +1,187 @@
+#include "errors/tf_erro.h"
+#include "platform/app/application.h"
+#include "platform/app/dialogs.h"
+#include "platform/db/database.h"
+#include "session/datamodule.h"
+#include "testdatabase.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QElapsedTimer>
+
+// The error dialog: translation through the database, the copied technical text, the
+// accounting path.
+class tst_Erro : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void translatesThroughDatabase();
+    void translationFailureShowsRawText();
+    void copiesFiveLines();
+    void enterInMessageCloses();
+    void accountingPath_data();
+    void accountingPath();
+    void accountingPathClearsWhenWindowFails();
+    void silentAbortShowsNothing();
+
+private:
+    // Runs Translate and returns what the dialog showed (it is closed right away).
+    QString translate(const QString &message, bool *shown = nullptr);
+    std::unique_ptr<TestDatabase> m_db;
+    TF_Erro *m_erro = nullptr;
+};
+
+void tst_Erro::init()
+{
+    m_db = std::make_unique<TestDatabase>();
+    m_db->connect(QStringLiteral("host"));
+    DataModule_Library = new TDataModule_Library;
+    DataModule_Library->Database1->attach(QStringLiteral("host"));
+    m_erro = new TF_Erro;
+}
+
+void tst_Erro::cleanup()
+{
+    delete m_erro;
+    delete DataModule_Library;
+    DataModule_Library = nullptr;
+    TF_Erro::showInconsistencias() = nullptr;
+    ModuleApplication::instance()->clearExceptionHandler();
+    m_db.reset();
+}
+
+QString tst_Erro::translate(const QString &message, bool *shown)
+{
+    QString text;
+    bool wasShown = false;
+    QTimer::singleShot(0, m_erro, [&] {
+        wasShown = m_erro->isVisible();
+        text = m_erro->Memo1->toPlainText();
+        // Set KOVAL_SCREENSHOTS to a folder to look at the dialog.
+        const QString dir = qEnvironmentVariable("KOVAL_SCREENSHOTS");
+        if (!dir.isEmpty())
+            m_erro->grab().save(dir + "/erro.png");
+        m_erro->SpeedButton1->click();
+    });
+    m_erro->Translate(nullptr, Error(message));
+    if (shown)
+        *shown = wasShown;
+    return text;
+}
+
+void tst_Erro::translatesThroughDatabase()
+{
+    // A real violation, as the database reports it.
+    QString raw;
+    try {
+        DataModule_Library->Database1->run(
+            "insert into koval_fis.empresa (codigo_empresa, razao_social) values (1, 'dup')");
+        QFAIL("no error");
+    } catch (const DatabaseError &e) {
+        raw = e.message();
+    }
+    bool shown = false;
+    const QString text = translate(raw, &shown);
+    QVERIFY(shown);
+    QVERIFY(!text.isEmpty());
+    QVERIFY2(text != raw, qPrintable(text));
+    QCOMPARE(m_erro->sMensagemTecnica, raw);
+    // Nothing known: the raw text itself.
+    QCOMPARE(translate("Algo inesperado aconteceu"), QStringLiteral("Algo inesperado aconteceu"));
+}
+
+void tst_Erro::translationFailureShowsRawText()
+{
+    DataModule_Library->Database1->detach(); // no connection and none can be made
+    QCOMPARE(translate("conexão perdida"), QStringLiteral("conexão perdida"));
+    QCOMPARE(m_erro->sMensagemTecnica, QStringLiteral("conexão perdida"));
+}
+
+void tst_Erro::copiesFiveLines()
+{
+    translate("Algo inesperado aconteceu");
+    m_erro->Copiarinformaestcnicas1->trigger();
+    const QString copied = QGuiApplication::clipboard()->text();
+    QCOMPARE(copied, QStringLiteral("****** Mensagem Exibida ******\nAlgo inesperado aconteceu\n\n"
+                                    "****** Mensagem Técnica ******\nAlgo inesperado aconteceu\n"));
+    const QStringList lines = copied.split('\n');
+    QCOMPARE(lines.size(), 6); // five lines, each ended by a break
+    QVERIFY(lines.at(2).isEmpty());
+}
+
+void tst_Erro::enterInMessageCloses()
+{
+    QTimer::singleShot(0, m_erro, [&] {
+        m_erro->Memo1->setFocus();
+        QTest::keyClick(m_erro->Memo1, Qt::Key_Return);
+    });
+    QTimer::singleShot(2000, m_erro, [&] { m_erro->reject(); }); // safety net
+    QElapsedTimer t;
+    t.start();
+    m_erro->Translate(nullptr, Error("x"));
+    QVERIFY(t.elapsed() < 1500);
+}
+
+void tst_Erro::accountingPath_data()
+{
+    QTest::addColumn<int>("pending");
+    QTest::newRow("rows recorded") << 2;
+    QTest::newRow("nothing recorded") << 0;
+}
+
+void tst_Erro::accountingPath()
+{
+    QFETCH(int, pending);
+    for (int i = 0; i < pending; ++i)
+        m_db->exec(QStringLiteral("insert into koval_fis.inconsistencia_contabil_pendente "
+                                  "(usuario, codigo_empresa, data, chave, especie, documento, "
+                                  "descricao_erro) values ('KOVAL', 1, now(), 'K%1', 'NF', '1', "
+                                  "'conta sem contrapartida')")
+                       .arg(i));
+    int listed = -1;
+    TF_Erro::showInconsistencias() = [&] {
+        listed = DataModule_Library->Database1
+                     ->scalar("select count(*) from koval_fis.inconsistencia_contabilizacao")
+                     .toInt();
+    };
+    m_erro->sMensagemTecnica = "anterior";
+    bool shown = true;
+    QTimer::singleShot(0, m_erro, [&] { shown = m_erro->isVisible(); });
+    m_erro->Translate(nullptr, Error("ORA-20001: falha CTB_ONLINE na contabilizacao"));
+    QCoreApplication::processEvents();
+    QVERIFY(!shown);
+    QCOMPARE(listed, pending);
+    QCOMPARE(m_erro->sMensagemTecnica, QStringLiteral("anterior"));
+    QCOMPARE(m_db->exec("select count(*) from koval_fis.inconsistencia_contabilizacao").toInt(), 0);
+    QCOMPARE(m_db->exec("select count(*) from koval_fis.inconsistencia_contabil_pendente").toInt(), 0);
+}
+
+void tst_Erro::accountingPathClearsWhenWindowFails()
+{
+    m_db->exec("insert into koval_fis.inconsistencia_contabil_pendente (usuario, codigo_empresa, "
+               "descricao_erro) values ('KOVAL', 1, 'x')");
+    TF_Erro::showInconsistencias() = [] { throw Error("janela falhou"); };
+    QVERIFY_THROWS_EXCEPTION(Error, m_erro->Translate(nullptr, Error("CTB_ONLINE")));
+    QCOMPARE(m_db->exec("select count(*) from koval_fis.inconsistencia_contabilizacao").toInt(), 0);
+}
+
+void tst_Erro::silentAbortShowsNothing()
+{
+    bool called = false;
+    ModuleApplication::instance()->setExceptionHandler([&](const std::exception &) { called = true; });
+    ScopedScriptedDialogs dialogs;
+    ModuleApplication::instance()->guard([] { throw Abort(); });
+    QVERIFY(!called);
+    QCOMPARE(dialogs->shown().size(), 0);
+    ModuleApplication::instance()->guard([] { throw Error("real"); });
+    QVERIFY(called);
+}
+
+QTEST_MAIN(tst_Erro)
+#include "tst_erro.moc"
