@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QToolButton>
+#include <functional>
+
+// A flat toolbar command button. It never takes the focus (so the field being edited keeps
+// it until the command itself moves it), and its click runs the handler it has at that
+// moment: a descendant window re-wires a command by assigning OnClick, and every menu item
+// that clicks the button follows.
+class SpeedButton : public QToolButton
+{
+    Q_OBJECT
+public:
+    explicit SpeedButton(QWidget *parent = nullptr);
+
+    std::function<void()> OnClick;
+    // Caption with its & mnemonic; the hint is shown as tool tip and status tip.
+    void setCaption(const QString &caption) { setText(caption); }
+    QString caption() const { return text(); }
+    void setHint(const QString &hint);
+    QString hint() const { return toolTip(); }
+};
