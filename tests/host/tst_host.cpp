@@ -1,6 +1,7 @@
 #include "host/module.h"
 #include "platform/app/application.h"
 #include "platform/app/dialogs.h"
+#include "platform/app/settings.h"
 #include "session/datamodule.h"
 #include "testdatabase.h"
 
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void openModalWithClockCheck();
     void flagWithLowByteClearOpensNonModal();
     void libExitFreesModuleObjects();
+    void withoutDbSyncConnectsByItself();
     void sharedLibraryExportsAndRuns();
 
 private:
@@ -206,6 +208,31 @@ void tst_Host::libExitFreesModuleObjects()
     // The closed browse form stays with the application object until unload.
     QVERIFY(!form.isNull());
     Module::load(); // for cleanup()
+}
+
+void tst_Host::withoutDbSyncConnectsByItself()
+{
+    // The installation's own settings, as when a host never calls DBSync.
+    Module::libExit();
+    ModuleSettings::setOverride("database/server_name", QStringLiteral("%1:%2/%3")
+                                                            .arg(TestDatabase::socketDir())
+                                                            .arg(TestDatabase::port())
+                                                            .arg(m_db->name()));
+    ModuleSettings::setOverride("database/user_name", "COMPRADOR");
+    ModuleSettings::setOverride("database/role_password", "installation-setting");
+    Module::load();
+    ModuleSettings::setOverride("database/server_name", {});
+    ModuleSettings::setOverride("database/user_name", {});
+    Module::exFPropriedadeRural(0);
+    ModuleSettings::setOverride("database/role_password", {});
+    Database *db = DataModule_Library->Database1;
+    QVERIFY(db->isConnected());
+    QVERIFY(!db->isAttached());
+    QCOMPARE(db->scalar("select user from dual").toString(), QStringLiteral("COMPRADOR"));
+    QCOMPARE(db->scalar("select koval.pkg_koval.get_empresa from dual").toInt(), 1);
+    QVERIFY(!ModuleApplication::instance()->hasExceptionHandler());
+    QCOMPARE(DataModule_Library->siLangDispatcher_Main->activeLanguage(), 1);
+    F_PropriedadeRural->close();
 }
 
 void tst_Host::sharedLibraryExportsAndRuns()
