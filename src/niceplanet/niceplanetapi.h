@@ -1,0 +1,211 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <memory>
+
+class Database;
+class Query;
+class TDMMorvantaAPI;
+
+// Method of an exchange; the HTTP method sent is the member's name.
+enum class tMetodo { POST = 0, GET = 1, PUT = 2 };
+
+// The content of one integration log record.
+struct TResultado
+{
+    bool result = false; // not set by any operation
+    QString jsonEnvio;
+    QString jsonRetorno;
+    QString mensagemRetorno;
+    QString situacaoIntegracao; // "Executada", "Falha" or "Falha na Execução"
+    QString chave;
+    QString situacao; // not set by any operation
+};
+
+struct TAutenticacao
+{
+    QString status; // "Autenticado" or empty
+    QString smessage;
+    QString token;
+    QString jsonEnviado; // the request, password masked
+    QString jsonRetorno;
+};
+
+// In the records below the id is the platform's (empty when the operation failed) and
+// `status` the platform's status of the record, or the error message of a failure.
+struct TPecuarista
+{
+    QString idPecuarista;
+    QString status;
+};
+
+struct TArquivo
+{
+    QString idArquivo;
+    QString url;
+    QString status;
+};
+
+struct TPropriedade
+{
+    QString idPropriedade;
+    TPecuarista pecuarista;
+    QString idVinculo;
+    QString status;
+    QString jsonEnvio;
+    QString jsonRetorno;
+};
+
+struct TNFe
+{
+    QString idNFe;
+    QString status;
+};
+
+struct TGTA
+{
+    QString idGTA;
+    QString status;
+};
+
+struct TVinculo
+{
+    QString idVinculo;
+    QString status;
+};
+
+// Outcome of a monitoring request or consultation. Dates are local date-times; an invalid
+// QDateTime is "no date".
+struct TMonitoramento
+{
+    QString idSolicitacao;
+    QDateTime data_solicitacao;
+    QString observacoes; // not filled
+    QString parecer;
+    QString status_solicitacao; // "0".."3"
+    QString status_solicitacao_descricao;
+    QDateTime data_conclusao;
+    QString status_compra; // not filled
+    QString status_servico;
+    QString status_monitoramento; // "0".."3"; "0" after a failure
+    QString status_monitoramento_descricao;
+    QString smessage;
+    QString monitoramento;
+    QString bioma;
+    QString latitude;
+    QString longitude;
+    QString coordenadas_alteradas;
+    QString tipo_monitoramento;
+    QDateTime data_monitoramento;
+    QString analista;
+    QString anotacoes;
+    QString status;
+    QString latitudeDecimal;
+    QString longitudeDecimal;
+    QString id_smba;
+    QString nao_teve_comercializacao;
+    QDateTime data_cadastro_partida;
+    QString user_alteracao_partida;
+    QString blockChainHash;
+    QString analise_cartografica_complemento;
+    QString analise_cartografica_parecer;
+    QString pdf;
+};
+
+// Client of the NicePlanet SMGEO platform (REST, JSON over HTTPS). Address and credentials
+// come from the integration tables of the database; every public operation authenticates on
+// its own, performs its exchanges and writes the integration log. Meant to live for one user
+// action: create it, call an operation, delete it. Exchanges block the calling window (input
+// is held back, painting goes on) up to the exchange time-out.
+//
+// Operations report through their result records; the insert and change operations and
+// obterMonitoramento catch their failures, the list operations and autenticacao throw Error.
+class tNicePlanetAPI
+{
+public:
+    // Loads the interface row named "SMGEO". `dataBase` is not owned.
+    explicit tNicePlanetAPI(Database *dataBase);
+    ~tNicePlanetAPI();
+    tNicePlanetAPI(const tNicePlanetAPI &) = delete;
+    tNicePlanetAPI &operator=(const tNicePlanetAPI &) = delete;
+
+    TAutenticacao autenticacao(const QString &chave, const QString &prefixo);
+
+    TPecuarista listarPecuarista(const QString &cpf, const QString &id_ordem_compra_gado);
+    TPropriedade listarPropriedade(const QString &car, const QString &id_ordem_compra_gado,
+                                   const QString &tokenMonitoramento = {});
+    TPecuarista listarPecuaristaOffline(const QString &id_ordem_compra_gado,
+                                        const QString &id_propriedade_rural);
+    TPropriedade listarPropriedadeOffline(const QString &id_ordem_compra_gado,
+                                          const QString &id_propriedade_rural);
+
+    TMonitoramento obterMonitoramento(const QString &car, const QString &unidade_origem,
+                                      const QString &id_ordem_compra_gado,
+                                      const QString &idSolicitacao, bool exibirMensagem,
+                                      const QString &prioridade, const QString &observacao,
+                                      const QString &id_propriedade_rural);
+
+    // The first argument is the caller's key of the record (it names the record in the log);
+    // jsonEnvio is the body, built by the caller; jsonRetorno receives the answer (or an
+    // object with the member "Erro" when there was none).
+    TPecuarista inserirPecuarista(const QString &idPecuarista, const QString &jsonEnvio,
+                                  QString &jsonRetorno);
+    TPecuarista alterarPecuarista(const QString &idPecuarista, const QString &jsonEnvio,
+                                  QString &jsonRetorno);
+    TPropriedade inserirPropriedade(const QString &idPropriedade, const QString &jsonEnvio,
+                                    QString &jsonRetorno);
+    TPropriedade alterarPropriedade(const QString &idPropriedade, const QString &jsonEnvio,
+                                    QString &jsonRetorno);
+    TVinculo inserirVinculo(const QString &idVinculo, const QString &jsonEnvio,
+                            QString &jsonRetorno);
+    TVinculo alterarVinculo(const QString &idVinculo, const QString &jsonEnvio,
+                            QString &jsonRetorno);
+    // Uploads: jsonEnvio is an object whose members become form fields, except "file", the
+    // path of the local file sent as the part "file".
+    TArquivo inserirArquivoPecuarista(const QString &idArquivo, const QString &jsonEnvio,
+                                      QString &jsonRetorno);
+    TArquivo alterarArquivoPecuarista(const QString &idArquivo, const QString &jsonEnvio,
+                                      QString &jsonRetorno);
+    TArquivo inserirArquivoPropriedade(const QString &idArquivo, const QString &jsonEnvio,
+                                       QString &jsonRetorno);
+    TArquivo alterarArquivoPropriedade(const QString &idArquivo, const QString &jsonEnvio,
+                                       QString &jsonRetorno);
+    TNFe inserirNFe(const QString &idNFe, const QString &jsonEnvio, QString &jsonRetorno);
+    TNFe alterarNFe(const QString &idNFE, const QString &jsonEnvio, QString &jsonRetorno);
+    TGTA inserirGTA(const QString &idGTA, const QString &jsonEnvio, QString &jsonRetorno);
+
+private:
+    struct Operacao;
+    struct Registro
+    {
+        QString id;
+        QString status;
+        QString url;
+    };
+    Registro executar(const Operacao &op, const QString &chave, const QString &jsonEnvio,
+                      QString &jsonRetorno);
+
+    void carregarApi(int idIntegracaoApi);
+    bool buscarRecurso(const QString &nome);
+    void enviarJSON(const QString &endereco, const QString &corpo, QString &retorno,
+                    tMetodo metodo, const QString &token);
+    void enviarMultipart(const QString &endereco, const QString &corpo, QString &retorno,
+                         tMetodo metodo, const QString &token);
+    void gravarLog(const QString &chave, const QString &identificador,
+                   const TResultado &resultado, int idRecurso);
+
+    Database *FDataBase;
+    QString FHost;
+    QString FPorta;
+    QString FUsuario;
+    QString FSenha;
+    QString FDominio;
+    QString FServicoHost;
+    int FServicoIdRecurso = 0;
+    QString SQLBuscaRecurso;
+    std::unique_ptr<Query> QBuscaRecurso;
+    std::unique_ptr<TDMMorvantaAPI> FDMMorvantaAPI;
+    // Why the last exchange gave an empty answer; reading that answer reports it.
+    QString FFalhaEnvio;
+};

@@ -1,0 +1,216 @@
+#include "niceplanet/niceplanetapi.h"
+#include "niceplanet/niceplanetapi_p.h"
+#include "niceplanet/niceplanetjson_p.h"
+#include "platform/app/dialogs.h"
+#include "platform/error.h"
+
+using namespace niceplanet;
+
+namespace {
+
+QString palavrasSolicitacao(const QString &codigo)
+{
+    if (codigo == QLatin1String("0"))
+        return QStringLiteral("Em Aberto");
+    if (codigo == QLatin1String("1"))
+        return QStringLiteral("Em Análise");
+    if (codigo == QLatin1String("2"))
+        return QStringLiteral("Respondida");
+    if (codigo == QLatin1String("3"))
+        return QStringLiteral("Dados Insuficientes");
+    return {};
+}
+
+QString palavrasMonitoramento(const QString &codigo)
+{
+    if (codigo == QLatin1String("0"))
+        return QStringLiteral("Em Aberto");
+    if (codigo == QLatin1String("1"))
+        return QStringLiteral("Liberado");
+    if (codigo == QLatin1String("2"))
+        return QStringLiteral("Alerta");
+    if (codigo == QLatin1String("3"))
+        return QStringLiteral("Bloqueado");
+    return {};
+}
+
+// A platform date by the date rule; a value that is not a date text gives no date.
+QDateTime dataDaPlataforma(const QJsonObject &o, const QString &nome)
+{
+    const QJsonValue v = o.value(nome);
+    return v.isString() ? regraData(v.toString()) : QDateTime();
+}
+
+// Fills the monitoring fields from the platform's record; every member is read by itself
+// as text and one that is missing or unreadable stays empty.
+void lerMonitoramento(const QJsonObject &o, TMonitoramento &m)
+{
+    const auto t = [&o](const char *nome) { return comoTexto(o.value(QLatin1String(nome))); };
+    m.status_monitoramento = t("situacao");
+    m.monitoramento = t("id");
+    m.bioma = t("biomas");
+    m.latitude = t("latitude");
+    m.longitude = t("longitude");
+    m.coordenadas_alteradas = t("coordenadas_alteradas");
+    m.tipo_monitoramento = t("tipo_monitoramento");
+    m.data_monitoramento = dataDiaMesAno(t("data_monitoramento"));
+    m.analista = t("analista");
+    m.anotacoes = t("anotacoes");
+    m.status = t("status");
+    m.latitudeDecimal = t("latitudeDecimal");
+    m.longitudeDecimal = t("longitudeDecimal");
+    m.id_smba = t("id_smba");
+    m.nao_teve_comercializacao = t("nao_teve_comercializacao");
+    m.data_cadastro_partida = dataDiaMesAno(t("data_cadastro_partida"));
+    m.user_alteracao_partida = t("user_alteracao_partida");
+    m.blockChainHash = t("blockChainHash");
+    m.analise_cartografica_complemento = t("analise_cartografica_complemento");
+    m.analise_cartografica_parecer = t("analise_cartografica_parecer");
+    m.pdf = semBarraInvertida(t("PDF"));
+    m.parecer = t("parecer");
+}
+
+} // namespace
+
+TMonitoramento tNicePlanetAPI::obterMonitoramento(const QString &car,
+                                                  const QString &unidade_origem,
+                                                  const QString &id_ordem_compra_gado,
+                                                  const QString &idSolicitacao,
+                                                  bool exibirMensagem, const QString &prioridade,
+                                                  const QString &observacao,
+                                                  const QString &id_propriedade_rural)
+{
+    TMonitoramento m;
+    TResultado log;
+    const bool nova = idSolicitacao.isEmpty();
+    const QString sucesso = QStringLiteral("Operação realizada com sucesso!");
+    const QString enviadoConsulta = QStringLiteral("idSolicitacao: ") + idSolicitacao;
+    const QString identificador = QStringLiteral("Ordem Compra Gado - ") + id_ordem_compra_gado;
+    try {
+        if (car.isEmpty()) {
+            m.idSolicitacao.clear();
+            m.status_servico =
+                QStringLiteral("Monitoramento Propriedade Rural - CAR não Informado");
+            throw Error(m.status_servico);
+        }
+
+        const TAutenticacao auth = autenticacao(id_ordem_compra_gado, QStringLiteral("OC"));
+        if (auth.token.isEmpty()) {
+            m.idSolicitacao.clear();
+            m.status_servico = auth.smessage;
+            log.jsonEnvio = auth.jsonEnviado;
+            log.jsonRetorno = auth.jsonRetorno;
+            throw Error(mensagemSemToken(auth));
+        }
+
+        if (nova) {
+            const TPropriedade propriedade =
+                listarPropriedadeOffline(id_ordem_compra_gado, id_propriedade_rural);
+            if (propriedade.idPropriedade.isEmpty()) {
+                m.idSolicitacao.clear();
+                m.status_servico = propriedade.status;
+                throw Error(propriedade.status);
+            }
+            if (propriedade.pecuarista.idPecuarista.isEmpty()) {
+                m.idSolicitacao.clear();
+                m.status_servico =
+                    QStringLiteral("Vínculo não localizado para a propriedade CAR ") + car;
+                throw Error(m.status_servico);
+            }
+
+            buscarRecurso(QStringLiteral("solicitacao"));
+            const QString corpo =
+                objetoJson({{QStringLiteral("pecuarista"), propriedade.pecuarista.idPecuarista},
+                            {QStringLiteral("propriedade"), propriedade.idPropriedade},
+                            {QStringLiteral("unidade_origem"), unidade_origem},
+                            {QStringLiteral("prioridade"), prioridade},
+                            {QStringLiteral("observacoes"), observacao}});
+            QString resposta;
+            enviarJSON(FServicoHost, corpo, resposta, tMetodo::POST, auth.token);
+            // Logged as sent and received whatever comes of reading the answer.
+            log.jsonEnvio = corpo;
+            log.jsonRetorno = resposta;
+
+            const QJsonObject o = lerObjeto(resposta, FFalhaEnvio);
+            if (verdadeiro(o, QStringLiteral("error"))) {
+                m.smessage = mensagemRecusa(o);
+                throw Error(m.smessage);
+            }
+            m.status_solicitacao = texto(o, QStringLiteral("status_solicitacao"));
+            m.idSolicitacao = inteiro(o, QStringLiteral("insert_id"));
+            m.data_solicitacao = dataDaPlataforma(o, QStringLiteral("data_solicitacao"));
+            m.data_conclusao = dataDaPlataforma(o, QStringLiteral("data_conclusao"));
+            m.status_servico = texto(o, QStringLiteral("status"));
+        } else {
+            buscarRecurso(QStringLiteral("solicitacao_consulta"));
+            QString resposta;
+            enviarJSON(FServicoHost + u'/' + segmento(idSolicitacao), QString(), resposta,
+                       tMetodo::GET, auth.token);
+            log.jsonEnvio = enviadoConsulta;
+            log.jsonRetorno = resposta;
+            const QJsonArray solicitacoes = lerLista(resposta, FFalhaEnvio);
+            if (solicitacoes.isEmpty() || !solicitacoes.at(0).isObject())
+                throw Error(QStringLiteral("Solicitação de monitoramento ") + idSolicitacao +
+                            QStringLiteral(" não localizada no SMGEO!"));
+            const QJsonObject s = solicitacoes.at(0).toObject();
+            m.status_servico = texto(s, QStringLiteral("status"));
+            m.status_solicitacao = texto(s, QStringLiteral("status_solicitacao"));
+            try {
+                m.parecer = texto(s, QStringLiteral("parecer"));
+            } catch (const Error &) {
+                m.parecer.clear(); // an opinion that cannot be read is no opinion
+            }
+            m.data_conclusao = dataDaPlataforma(s, QStringLiteral("data_conclusao"));
+
+            m.idSolicitacao = idSolicitacao;
+            log.mensagemRetorno = sucesso;
+            log.situacaoIntegracao = QStringLiteral("Executada");
+            if (FServicoIdRecurso != 0)
+                gravarLog(enviadoConsulta, identificador, log, FServicoIdRecurso);
+
+            buscarRecurso(QStringLiteral("monitoramento"));
+            enviarJSON(FServicoHost + u'/' + segmento(idSolicitacao), QString(), resposta,
+                       tMetodo::GET, auth.token);
+            log.jsonEnvio = enviadoConsulta;
+            log.jsonRetorno = resposta;
+            log.mensagemRetorno.clear();
+            log.situacaoIntegracao.clear();
+            const QJsonArray monitoramentos = lerLista(resposta, FFalhaEnvio);
+            if (monitoramentos.isEmpty()) {
+                m.status_monitoramento = QStringLiteral("0");
+                throw Error(m.status_solicitacao == QLatin1String("3") && !m.parecer.isEmpty()
+                                ? m.parecer
+                                : QStringLiteral("Monitoramento não localizado!"));
+            }
+            if (!monitoramentos.at(0).isObject())
+                throw Error(QStringLiteral("Resposta do SMGEO: a lista não traz um objeto."));
+            lerMonitoramento(monitoramentos.at(0).toObject(), m);
+            m.status_monitoramento_descricao = palavrasMonitoramento(m.status_monitoramento);
+        }
+
+        if (m.status_solicitacao.isEmpty())
+            m.status_solicitacao = QStringLiteral("0");
+        m.status_solicitacao_descricao = palavrasSolicitacao(m.status_solicitacao);
+        log.mensagemRetorno = sucesso;
+        log.situacaoIntegracao = QStringLiteral("Executada");
+        if (exibirMensagem)
+            Dialogs::information(sucesso);
+    } catch (const std::exception &e) {
+        const QString mensagem = errorMessage(e);
+        m.status_servico = mensagem;
+        m.smessage = mensagem;
+        m.status_monitoramento = QStringLiteral("0");
+        if (nova)
+            m.status_solicitacao = QStringLiteral("3");
+        log.situacaoIntegracao = QStringLiteral("Falha");
+        log.mensagemRetorno = mensagem;
+        if (exibirMensagem)
+            Dialogs::warning(mensagem);
+    }
+
+    if (FServicoIdRecurso != 0)
+        gravarLog(m.idSolicitacao.isEmpty() ? QStringLiteral("OC ") + id_ordem_compra_gado
+                                            : QStringLiteral("idSolicitacao: ") + m.idSolicitacao,
+                  identificador, log, FServicoIdRecurso);
+    return m;
+}
