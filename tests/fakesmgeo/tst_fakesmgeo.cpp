@@ -171,6 +171,7 @@ private slots:
     void switches_data();
     void switches();
     void slowAnswer();
+    void switchNarrowedToPath();
     void requestLogShowsWhatWasSent();
     void untrustedCertificateRefused();
 
@@ -571,6 +572,19 @@ void tst_FakeSmgeo::slowAnswer()
 
     setSwitch({{"mode", "slow"}, {"delay", 0.2}});
     QVERIFY(!login().isEmpty());
+}
+
+void tst_FakeSmgeo::switchNarrowedToPath()
+{
+    setSwitch({{"mode", "garbage"}, {"path", "/api/v1/gta"}});
+    const QByteArray token = login();
+    QVERIFY(!token.isEmpty());
+    const Answer gta = call("POST", "/api/v1/gta", {{"numero", "123"}}, token);
+    QVERIFY(gta.body.startsWith("<html>"));
+
+    // A change without a path acts on every resource again.
+    setSwitch({{"mode", "garbage"}});
+    QVERIFY(login().isEmpty());
 }
 
 void tst_FakeSmgeo::requestLogShowsWhatWasSent()

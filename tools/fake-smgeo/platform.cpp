@@ -422,7 +422,9 @@ void Platform::serve(Call &call, httplib::Response &res, int flags, const Operat
 {
     const int entry = (flags & NoLog) ? -1 : record(call);
     const Switches sw = switches();
-    call.mode = (flags & Modes) ? sw.mode : Mode::Normal;
+    const bool inScope =
+        sw.path.isEmpty() || QString::fromStdString(call.req.path).startsWith(sw.path);
+    call.mode = (flags & Modes) && inScope ? sw.mode : Mode::Normal;
 
     Reply reply;
     try {
@@ -927,12 +929,15 @@ Reply Platform::control(Call &call)
         }
         if (in.contains("message"))
             next.message = in.value("message").toString();
+        // Every change says anew where it acts, so a narrowed switch never outlives its test.
+        next.path = in.value("path").toString();
         std::lock_guard lock(m_mutex);
         m_switches = next;
     }
     const Switches now = switches();
     return jsonReply(QJsonObject{
-        {"mode", modeName(now.mode)}, {"delay", now.delaySeconds}, {"message", now.message}});
+        {"mode", modeName(now.mode)}, {"delay", now.delaySeconds}, {"message", now.message},
+        {"path", now.path}});
 }
 
 Reply Platform::requestLog(Call &call)

@@ -34,6 +34,7 @@ struct Switches
     Mode mode = Mode::Normal;
     double delaySeconds = 5.0;
     QString message = QStringLiteral("Erro interno no SMGEO. Tente novamente mais tarde.");
+    QString path; // the switch acts only on paths that start with it; empty: on every one
 };
 
 struct Credentials
