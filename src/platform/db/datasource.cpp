@@ -35,12 +35,18 @@ void DataSource::setDataSet(Query *dataSet)
                                          Q_EMIT recordChanged();
                                  })
                       << connect(dataSet, &Query::fieldChanged, this, &DataSource::fieldChanged)
-                      << connect(dataSet, &QObject::destroyed, this, [this] {
-                             m_connections.clear();
-                             Q_EMIT dataSetChanged();
-                         });
+                      << connect(dataSet, &Query::fieldPropertiesChanged, this,
+                                 &DataSource::fieldChanged);
     }
     Q_EMIT dataSetChanged();
+}
+
+void DataSource::forgetDataSet()
+{
+    for (const auto &c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    m_dataSet = nullptr;
 }
 
 DataSetState DataSource::state() const

@@ -25,6 +25,8 @@ public:
     Query *dataSet() const { return m_dataSet; }
     void setDataSet(Query *dataSet);
     DataSetState state() const;
+    // Drops the query without telling the controls (it is being destroyed).
+    void forgetDataSet();
     // Typing in a bound control puts the query in edit state when this is on (default).
     bool autoEdit() const { return m_autoEdit; }
     void setAutoEdit(bool on) { m_autoEdit = on; }

@@ -57,9 +57,29 @@ ParamType Field::paramType() const
     }
 }
 
+// Controls and grids show these, so they are told at once (masks are often set after open).
 void Field::setEditMask(const QString &mask)
 {
     m_editMask = EditMask(mask);
+    m_query->notifyFieldProperties(this);
+}
+
+void Field::setDisplayLabel(const QString &label)
+{
+    m_label = label;
+    m_query->notifyFieldProperties(this);
+}
+
+void Field::setDisplayFormat(const QString &format)
+{
+    m_displayFormat = format;
+    m_query->notifyFieldProperties(this);
+}
+
+void Field::setVisible(bool visible)
+{
+    m_visible = visible;
+    m_query->notifyFieldProperties(this);
 }
 
 QVariant Field::value() const

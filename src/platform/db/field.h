@@ -33,16 +33,16 @@ public:
     int size() const { return m_size; }
 
     QString displayLabel() const { return m_label.isEmpty() ? m_name : m_label; }
-    void setDisplayLabel(const QString &label) { m_label = label; }
+    void setDisplayLabel(const QString &label);
     QString displayFormat() const { return m_displayFormat; }
-    void setDisplayFormat(const QString &format) { m_displayFormat = format; }
+    void setDisplayFormat(const QString &format);
     QString editMask() const { return m_editMask.mask(); }
     const EditMask &mask() const { return m_editMask; }
     void setEditMask(const QString &mask);
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool isVisible() const { return m_visible; }
-    void setVisible(bool visible) { m_visible = visible; }
+    void setVisible(bool visible);
     bool isRequired() const { return m_required; }
     void setRequired(bool required) { m_required = required; }
     int displayWidth() const { return m_displayWidth; }

@@ -40,7 +40,7 @@ qsizetype prevSignificant(const QList<Token> &t, qsizetype from)
 
 bool isDot(const QList<Token> &t, qsizetype i)
 {
-    return i < t.size() && t.at(i).kind == Token::Punct && t.at(i).text == u'.';
+    return i >= 0 && i < t.size() && t.at(i).kind == Token::Punct && t.at(i).text == u'.';
 }
 
 bool isPunct(const QList<Token> &t, qsizetype i, QChar c)

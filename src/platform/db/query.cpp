@@ -67,9 +67,10 @@ Query::~Query()
         m_database->clearPendingResult(this);
         m_database->unregisterDataset(this);
     }
+    // Quietly: a query usually goes with its window, whose controls are going too.
     const QList<DataSource *> sources = m_sources;
     for (DataSource *s : sources)
-        s->setDataSet(nullptr);
+        s->forgetDataSet();
 }
 
 void Query::setDatabase(Database *database)

@@ -175,6 +175,7 @@ public:
     QVariant currentValue(int fieldIndex) const;
     QVariant currentOldValue(int fieldIndex) const;
     void setFieldValue(Field *field, const QVariant &converted);
+    void notifyFieldProperties(Field *field) { Q_EMIT fieldPropertiesChanged(field); }
 
     // Used by DataSource.
     void attachDataSource(DataSource *source);
@@ -191,6 +192,7 @@ Q_SIGNALS:
     void rowChanged(int row);            // values of a row changed (post, cancel, field set)
     void fieldChanged(Field *field);     // a field of the current row was set
     void currentRowChanged(int row);
+    void fieldPropertiesChanged(Field *field); // label, format, mask or visibility
 
 private:
     struct Row

@@ -1,0 +1,568 @@
+#include "platform/ui/dbcontrols.h"
+
+#include "platform/error.h"
+#include "platform/ui/uiguard.h"
+
+#include <QAbstractItemView>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// Focus that moves because another window became active (a message box, a popup) is not
+// leaving the field.
+bool leavesField(const QFocusEvent *event)
+{
+    const Qt::FocusReason r = event->reason();
+    return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason &&
+           r != Qt::MenuBarFocusReason;
+}
+
+bool sameChoice(const QVariant &value, const QVariant &choice)
+{
+    if (!value.isValid() || value.isNull())
+        return !choice.isValid() || choice.isNull();
+    bool a = false, b = false;
+    const double x = value.toString().toDouble(&a), y = choice.toString().toDouble(&b);
+    if (a && b)
+        return x == y;
+    return value.toString().compare(choice.toString(), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+FieldDataLink::FieldDataLink(QWidget *control) : m_control(control) {}
+
+FieldDataLink::~FieldDataLink()
+{
+    if (m_source)
+        m_source->removeLink(this);
+}
+
+void FieldDataLink::setDataSource(DataSource *source)
+{
+    if (m_source == source)
+        return;
+    for (const auto &c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    if (m_source)
+        m_source->removeLink(this);
+    m_source = source;
+    if (source) {
+        source->addLink(this);
+        const auto again = [this] {
+            if (!m_busy)
+                reload();
+        };
+        m_connections << connect(source, &DataSource::dataSetChanged, this, again)
+                      << connect(source, &DataSource::recordChanged, this, again)
+                      << connect(source, &DataSource::stateChanged, this, [this] {
+                             // Back in browse state (post, cancel): show what the field holds.
+                             if (!m_busy && dataSet() && !dataSet()->isEditing())
+                                 reload();
+                         })
+                      << connect(source, &DataSource::fieldChanged, this, [this](Field *f) {
+                             if (!m_busy && f == field())
+                                 reload();
+                         });
+    }
+    reload();
+}
+
+void FieldDataLink::setDataField(const QString &name)
+{
+    m_fieldName = name;
+    reload();
+}
+
+Field *FieldDataLink::field() const
+{
+    Query *q = dataSet();
+    if (!q || !q->isActive() || m_fieldName.isEmpty())
+        return nullptr;
+    return q->findField(m_fieldName);
+}
+
+bool FieldDataLink::canModify() const
+{
+    const Field *f = field();
+    return f && !f->isReadOnly() && m_control->isEnabled();
+}
+
+bool FieldDataLink::edit()
+{
+    if (!canModify())
+        return false;
+    m_busy = true;
+    const auto restore = qScopeGuard([this] { m_busy = false; });
+    return m_source->edit();
+}
+
+void FieldDataLink::updateData()
+{
+    if (!m_modified || !onWrite)
+        return;
+    if (!field() || !dataSet()->isEditing()) {
+        m_modified = false;
+        return;
+    }
+    m_busy = true;
+    const auto restore = qScopeGuard([this] { m_busy = false; });
+    onWrite();
+    m_modified = false;
+}
+
+void FieldDataLink::reload()
+{
+    m_modified = false;
+    if (onLoad)
+        onLoad();
+}
+
+void DbControl::controlEntered()
+{
+    if (OnEnter)
+        ui::guard([this] { OnEnter(m_self); });
+}
+
+void DbControl::controlLeft(QFocusEvent *event)
+{
+    if (!leavesField(event))
+        return;
+    QWidget *self = m_self;
+    const bool ok = ui::guard([this, self] {
+        m_link.updateData();
+        if (OnExit)
+            OnExit(self);
+    });
+    if (!ok) {
+        // Refused: back into the field once the focus change has finished.
+        QTimer::singleShot(0, self, [self] { self->setFocus(Qt::OtherFocusReason); });
+    }
+}
+
+DbEdit::DbEdit(QWidget *parent) : QLineEdit(parent), DbControl(this)
+{
+    m_link.onLoad = [this] { load(); };
+    m_link.onWrite = [this] { write(); };
+    connect(this, &QLineEdit::textEdited, this, &DbEdit::edited);
+}
+
+void DbEdit::load()
+{
+    const QSignalBlocker block(this);
+    m_loading = true;
+    Field *f = field();
+    const QString mask = f ? f->mask().qtInputMask() : QString();
+    if (inputMask() != mask)
+        setInputMask(mask);
+    if (!f)
+        setText(QString());
+    else if (!mask.isEmpty() || hasFocus())
+        setText(f->editText());
+    else
+        setText(f->displayText());
+    m_loading = false;
+}
+
+void DbEdit::write()
+{
+    Field *f = field();
+    f->setEditText(inputMask().isEmpty() ? text() : displayText());
+}
+
+void DbEdit::edited(const QString &text)
+{
+    if (m_loading)
+        return;
+    if (m_upperCase && text != text.toUpper()) {
+        const int pos = cursorPosition();
+        const QSignalBlocker block(this);
+        setText(text.toUpper());
+        setCursorPosition(pos);
+    }
+    const bool ok = ui::guard([this] {
+        if (!m_link.edit())
+            throw Abort();
+    });
+    if (!ok) {
+        m_link.reload();
+        return;
+    }
+    m_link.setModified();
+    if (OnChange)
+        ui::guard([this] { OnChange(this); });
+}
+
+void DbEdit::keyPressEvent(QKeyEvent *event)
+{
+    // Escape gives back the field's value, as the classic edits do.
+    if (event->key() == Qt::Key_Escape && m_link.isModified()) {
+        m_link.reload();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void DbEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    if (!m_link.isModified() && event->reason() != Qt::ActiveWindowFocusReason)
+        load();
+    if (leavesField(event))
+        controlEntered();
+}
+
+void DbEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    controlLeft(event);
+    if (!m_link.isModified() && leavesField(event))
+        load();
+}
+
+DbMemo::DbMemo(QWidget *parent) : QPlainTextEdit(parent), DbControl(this)
+{
+    setTabChangesFocus(true);
+    m_link.onLoad = [this] {
+        m_loading = true;
+        Field *f = field();
+        setPlainText(f ? f->asString() : QString());
+        m_loading = false;
+    };
+    m_link.onWrite = [this] { field()->setValue(toPlainText()); };
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_loading)
+            return;
+        if (m_maxLength > 0 && toPlainText().size() > m_maxLength) {
+            QTextCursor c = textCursor();
+            c.deletePreviousChar();
+            return;
+        }
+        const bool ok = ui::guard([this] {
+            if (!m_link.edit())
+                throw Abort();
+        });
+        if (ok)
+            m_link.setModified();
+        else
+            m_link.reload();
+    });
+}
+
+void DbMemo::focusInEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    if (leavesField(event))
+        controlEntered();
+}
+
+void DbMemo::focusOutEvent(QFocusEvent *event)
+{
+    QPlainTextEdit::focusOutEvent(event);
+    controlLeft(event);
+}
+
+DbCheckBox::DbCheckBox(QWidget *parent) : QCheckBox(parent), DbControl(this)
+{
+    m_link.onLoad = [this] {
+        const QSignalBlocker block(this);
+        Field *f = field();
+        setChecked(f && sameChoice(f->value(), m_checked));
+    };
+    m_link.onWrite = [this] { field()->setValue(isChecked() ? m_checked : m_unchecked); };
+    connect(this, &QCheckBox::clicked, this, [this] {
+        const bool ok = ui::guard([this] {
+            if (!m_link.edit())
+                throw Abort();
+            m_link.setModified();
+            m_link.updateData();
+        });
+        if (!ok)
+            m_link.reload();
+    });
+}
+
+void DbCheckBox::focusInEvent(QFocusEvent *event)
+{
+    QCheckBox::focusInEvent(event);
+    if (leavesField(event))
+        controlEntered();
+}
+
+void DbCheckBox::focusOutEvent(QFocusEvent *event)
+{
+    QCheckBox::focusOutEvent(event);
+    controlLeft(event);
+}
+
+DbRadioGroup::DbRadioGroup(QWidget *parent) : QGroupBox(parent), DbControl(this)
+{
+    new QVBoxLayout(this);
+    m_link.onLoad = [this] {
+        m_loading = true;
+        Field *f = field();
+        int index = -1;
+        for (int i = 0; f && i < m_values.size(); ++i)
+            if (sameChoice(f->value(), m_values.at(i)))
+                index = i;
+        setItemIndex(index);
+        m_loading = false;
+    };
+    m_link.onWrite = [this] {
+        const int i = itemIndex();
+        field()->setValue(i >= 0 ? QVariant(m_values.at(i)) : QVariant());
+    };
+}
+
+void DbRadioGroup::setItems(const QStringList &captions, const QStringList &values)
+{
+    qDeleteAll(m_buttons);
+    m_buttons.clear();
+    m_captions = captions;
+    m_values = values.isEmpty() ? captions : values;
+    for (int i = 0; i < captions.size(); ++i) {
+        auto *b = new QRadioButton(captions.at(i), this);
+        b->setAutoExclusive(false); // so that no choice can be shown for a null value
+        layout()->addWidget(b);
+        m_buttons << b;
+        connect(b, &QRadioButton::clicked, this, [this, i] { chosen(i); });
+    }
+    m_link.reload();
+}
+
+int DbRadioGroup::itemIndex() const
+{
+    for (int i = 0; i < m_buttons.size(); ++i)
+        if (m_buttons.at(i)->isChecked())
+            return i;
+    return -1;
+}
+
+void DbRadioGroup::setItemIndex(int index)
+{
+    for (int i = 0; i < m_buttons.size(); ++i) {
+        const QSignalBlocker block(m_buttons.at(i));
+        m_buttons.at(i)->setChecked(i == index);
+    }
+}
+
+void DbRadioGroup::chosen(int index)
+{
+    if (m_loading)
+        return;
+    const bool ok = ui::guard([this, index] {
+        if (!m_link.edit())
+            throw Abort();
+        setItemIndex(index);
+        m_link.setModified();
+        m_link.updateData();
+    });
+    if (!ok) {
+        m_link.reload();
+        return;
+    }
+    Q_EMIT clicked(index);
+    if (OnClick)
+        ui::guard([this] { OnClick(this); });
+}
+
+DbComboBox::DbComboBox(QWidget *parent) : QComboBox(parent), DbControl(this)
+{
+    setEditable(false);
+    m_link.onLoad = [this] {
+        m_loading = true;
+        Field *f = field();
+        setCurrentIndex(f ? findText(f->asString()) : -1);
+        m_loading = false;
+    };
+    m_link.onWrite = [this] {
+        field()->setValue(currentIndex() >= 0 ? currentText() : QString());
+    };
+    connect(this, &QComboBox::activated, this, [this] {
+        if (m_loading)
+            return;
+        const bool ok = ui::guard([this] {
+            if (!m_link.edit())
+                throw Abort();
+            m_link.setModified();
+            m_link.updateData();
+        });
+        if (!ok)
+            m_link.reload();
+    });
+}
+
+void DbComboBox::setItems(const QStringList &items)
+{
+    m_loading = true;
+    clear();
+    addItems(items);
+    m_loading = false;
+    m_link.reload();
+}
+
+void DbComboBox::focusInEvent(QFocusEvent *event)
+{
+    QComboBox::focusInEvent(event);
+    if (leavesField(event))
+        controlEntered();
+}
+
+void DbComboBox::focusOutEvent(QFocusEvent *event)
+{
+    QComboBox::focusOutEvent(event);
+    controlLeft(event);
+}
+
+DbLookupComboBox::DbLookupComboBox(QWidget *parent) : QComboBox(parent), DbControl(this)
+{
+    setEditable(false);
+    m_link.onLoad = [this] {
+        m_loading = true;
+        Field *f = field();
+        int index = -1;
+        for (int i = 0; f && i < m_keys.size(); ++i)
+            if (sameChoice(f->value(), m_keys.at(i)))
+                index = i;
+        setCurrentIndex(index);
+        m_loading = false;
+    };
+    m_link.onWrite = [this] {
+        const int i = currentIndex();
+        field()->setValue(i >= 0 ? m_keys.value(i) : QVariant());
+    };
+    connect(this, &QComboBox::activated, this, [this] {
+        if (m_loading)
+            return;
+        const bool ok = ui::guard([this] {
+            if (!m_link.edit())
+                throw Abort();
+            m_link.setModified();
+            m_link.updateData();
+        });
+        if (!ok)
+            m_link.reload();
+    });
+}
+
+void DbLookupComboBox::setListSource(DataSource *source)
+{
+    if (m_listSource)
+        disconnect(m_listSource, nullptr, this, nullptr);
+    m_listSource = source;
+    if (source)
+        connect(source, &DataSource::dataSetChanged, this, &DbLookupComboBox::reloadList);
+    reloadList();
+}
+
+void DbLookupComboBox::reloadList()
+{
+    m_loading = true;
+    clear();
+    m_keys.clear();
+    Query *q = m_listSource ? m_listSource->dataSet() : nullptr;
+    if (q && q->isActive() && !m_keyField.isEmpty()) {
+        const Field *key = q->findField(m_keyField);
+        const Field *shown = q->findField(m_listField.section(u';', 0, 0).trimmed());
+        if (!shown)
+            shown = key;
+        const int rows = key ? q->recordCount() : 0;
+        for (int r = 0; r < rows; ++r) {
+            m_keys << q->valueAt(r, key->index());
+            addItem(shown->displayTextOf(q->valueAt(r, shown->index())));
+        }
+    }
+    m_loading = false;
+    m_link.reload();
+}
+
+void DbLookupComboBox::hidePopup()
+{
+    const bool wasShown = view() && view()->isVisible();
+    QComboBox::hidePopup();
+    if (wasShown && OnCloseUp)
+        ui::guard([this] { OnCloseUp(this); });
+}
+
+void DbLookupComboBox::focusInEvent(QFocusEvent *event)
+{
+    QComboBox::focusInEvent(event);
+    if (leavesField(event))
+        controlEntered();
+}
+
+void DbLookupComboBox::focusOutEvent(QFocusEvent *event)
+{
+    QComboBox::focusOutEvent(event);
+    controlLeft(event);
+}
+
+DbDateEdit::DbDateEdit(QWidget *parent) : QLineEdit(parent), DbControl(this)
+{
+    setDateOnly(true);
+    m_link.onLoad = [this] { load(); };
+    m_link.onWrite = [this] {
+        const QString t = displayText();
+        bool anyDigit = false;
+        for (const QChar c : t)
+            anyDigit = anyDigit || c.isDigit();
+        field()->setValue(anyDigit ? t.trimmed() : QString());
+    };
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (m_loading)
+            return;
+        const bool ok = ui::guard([this] {
+            if (!m_link.edit())
+                throw Abort();
+        });
+        if (ok)
+            m_link.setModified();
+        else
+            m_link.reload();
+    });
+}
+
+void DbDateEdit::setDateOnly(bool on)
+{
+    m_dateOnly = on;
+    setInputMask(on ? QStringLiteral("00/00/0000;_") : QStringLiteral("00/00/0000 00:00:00;_"));
+    load();
+}
+
+void DbDateEdit::load()
+{
+    m_loading = true;
+    Field *f = field();
+    QDateTime dt = f ? f->asDateTime() : QDateTime();
+    setText(!dt.isValid() ? QString()
+            : m_dateOnly  ? dt.toString(QStringLiteral("dd/MM/yyyy"))
+                          : dt.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+    m_loading = false;
+}
+
+void DbDateEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    if (leavesField(event))
+        controlEntered();
+}
+
+void DbDateEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    controlLeft(event);
+}
+
+DbText::DbText(QWidget *parent) : QLabel(parent), DbControl(this)
+{
+    m_link.onLoad = [this] {
+        Field *f = field();
+        setText(f ? f->displayText() : QString());
+    };
+}
