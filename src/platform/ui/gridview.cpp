@@ -54,7 +54,8 @@ public:
         // Background and selection as usual, then the text ourselves.
         const QString text = o.text;
         o.text.clear();
-        QStyledItemDelegate::paint(painter, o, index);
+        const QWidget *widget = m_view->m_table;
+        widget->style()->drawControl(QStyle::CE_ItemViewItem, &o, painter, widget);
         painter->save();
         QColor color = cell.textColor.isValid() ? cell.textColor
                        : cell.selected          ? o.palette.color(QPalette::HighlightedText)
@@ -83,7 +84,7 @@ class GridBandBar : public QWidget
 public:
     explicit GridBandBar(GridView *view) : QWidget(view), m_view(view)
     {
-        setFixedHeight(view->m_table->horizontalHeader()->sizeHint().height());
+        setFixedHeight(fontMetrics().height() + 10);
     }
 
 protected:
