@@ -1,0 +1,180 @@
+#include "framework/browseservices.h"
+
+#include "platform/db/query.h"
+#include "platform/error.h"
+#include "session/datamodule.h"
+
+PermissionFlags readPermissionFlags()
+{
+    // The query object goes away on every path; a failure reaches the caller.
+    auto q = std::make_unique<Query>(nullptr, DataModule_Library ? DataModule_Library->Database1
+                                                                 : nullptr);
+    q->setSql(QStringLiteral(
+        "SELECT NVL(koval.pkg_koval.get_NO_INSERT,0) NO_INSERT, "
+        "NVL(koval.pkg_koval.get_NO_UPDATE,0) NO_UPDATE, "
+        "NVL(koval.pkg_koval.get_NO_DELETE,0) NO_DELETE from DUAL"));
+    q->open();
+    // Exactly 1 forbids; anything else, null included, allows.
+    const auto flag = [&q](const char *name) {
+        Field *f = q->fieldByName(QString::fromLatin1(name));
+        return !f->isNull() && f->asFloat() == 1.0;
+    };
+    PermissionFlags flags;
+    flags.NO_Insert = flag("NO_INSERT");
+    flags.NO_Update = flag("NO_UPDATE");
+    flags.NO_Delete = flag("NO_DELETE");
+    q->close();
+    return flags;
+}
+
+namespace BrowseServices {
+namespace {
+
+struct Registry
+{
+    FiltroGlobal2Factory filtroGlobal2;
+    FiltroGlobalFactory filtroGlobal;
+    ListingFactory listagem5;
+    ListingFactory listagem;
+};
+
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+
+template<class F>
+auto createFrom(const F &factory, QWidget *owner, const char *what)
+{
+    if (!factory)
+        throw Error(QStringLiteral("%1 não está disponível neste módulo.")
+                        .arg(QString::fromUtf8(what)));
+    auto made = factory(owner);
+    if (!made)
+        throw Error(QStringLiteral("%1 não pôde ser criado.").arg(QString::fromUtf8(what)));
+    return made;
+}
+
+} // namespace
+
+void setFiltroGlobal2Factory(FiltroGlobal2Factory factory)
+{
+    registry().filtroGlobal2 = std::move(factory);
+}
+
+void setFiltroGlobalFactory(FiltroGlobalFactory factory)
+{
+    registry().filtroGlobal = std::move(factory);
+}
+
+void setListagem5Factory(ListingFactory factory)
+{
+    registry().listagem5 = std::move(factory);
+}
+
+void setListagemFactory(ListingFactory factory)
+{
+    registry().listagem = std::move(factory);
+}
+
+std::unique_ptr<FiltroGlobal2Dialog> createFiltroGlobal2(QWidget *owner)
+{
+    return createFrom(registry().filtroGlobal2, owner, "O filtro");
+}
+
+std::unique_ptr<FiltroGlobalDialog> createFiltroGlobal(QWidget *owner)
+{
+    return createFrom(registry().filtroGlobal, owner, "O filtro");
+}
+
+std::unique_ptr<GridListingReport> createListagem5(QWidget *owner)
+{
+    return createFrom(registry().listagem5, owner, "A listagem");
+}
+
+std::unique_ptr<GridListingReport> createListagem(QWidget *owner)
+{
+    return createFrom(registry().listagem, owner, "A listagem");
+}
+
+} // namespace BrowseServices
+
+QString statementText(const Query *q)
+{
+    QString text;
+    for (const QString &line : q->sql())
+        text += line + u'\n';
+    return text;
+}
+
+namespace {
+
+bool needsQuotes(const QString &s)
+{
+    for (const QChar c : s) {
+        if (c.unicode() <= u' ' || c == u'"' || c == u',')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString toCommaText(const QStringList &items)
+{
+    if (items.size() == 1 && items.first().isEmpty())
+        return QStringLiteral("\"\"");
+    QStringList out;
+    for (const QString &s : items) {
+        if (needsQuotes(s))
+            out << u'"' + QString(s).replace(u'"', QStringLiteral("\"\"")) + u'"';
+        else
+            out << s;
+    }
+    return out.join(u',');
+}
+
+QStringList fromCommaText(const QString &text)
+{
+    QStringList items;
+    const int n = int(text.size());
+    int i = 0;
+    const auto skipBlanks = [&] {
+        while (i < n && text.at(i).unicode() <= u' ')
+            ++i;
+    };
+    skipBlanks();
+    while (i < n) {
+        QString item;
+        if (text.at(i) == u'"') {
+            ++i;
+            while (i < n) {
+                if (text.at(i) == u'"') {
+                    if (i + 1 < n && text.at(i + 1) == u'"') {
+                        item += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += text.at(i++);
+            }
+        } else {
+            const int start = i;
+            while (i < n && text.at(i).unicode() > u' ' && text.at(i) != u',')
+                ++i;
+            item = text.mid(start, i - start);
+        }
+        items << item;
+        skipBlanks();
+        if (i < n && text.at(i) == u',') {
+            if (i + 1 == n)
+                items << QString();
+            ++i;
+            skipBlanks();
+        }
+    }
+    return items;
+}

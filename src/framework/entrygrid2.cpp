@@ -1,0 +1,353 @@
+#include "framework/entrygrid2.h"
+
+#include "framework/browseservices.h"
+#include "framework/entrygrid_p.h"
+#include "framework/entrygridsql.h"
+#include "framework/speedbutton.h"
+#include "framework/toolbar.h"
+#include "platform/app/application.h"
+#include "platform/db/datasource.h"
+#include "platform/db/query.h"
+#include "platform/db/updatesql.h"
+#include "platform/error.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/gridview.h"
+#include "session/datamodule.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QVBoxLayout>
+
+using namespace EntryGridPrivate;
+
+TCF_EntryGrid2::TCF_EntryGrid2(QWidget *parent) : EntryGridWindow(parent)
+{
+    setObjectName(QStringLiteral("F_EntryGrid2"));
+    resize(640, 420);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    const ToolBarBand band = buildToolBarBand(this);
+    Panel_ToolBar = band.Panel_ToolBar;
+    Panel_TopToolBar = band.Panel_TopToolBar;
+    ToolBar1 = band.ToolBar1;
+    Bevel_Panel = band.Bevel_Panel;
+    root->addWidget(Panel_ToolBar);
+
+    QStyle *st = style();
+    Template_Separator1 = ToolBar1->addSpacer(QStringLiteral("Template_Separator1"), 5);
+    B_Novo = ToolBar1->addButton(QStringLiteral("B_Novo"), QStringLiteral("&Novo"),
+                                 QStringLiteral("Cria um novo registro"),
+                                 st->standardIcon(QStyle::SP_FileIcon));
+    B_Altera = ToolBar1->addButton(QStringLiteral("B_Altera"), QStringLiteral("&Altera"),
+                                   QStringLiteral("Altera o registro corrente"),
+                                   st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    B_Exclui = ToolBar1->addButton(QStringLiteral("B_Exclui"), QStringLiteral("&Exclui"),
+                                   QStringLiteral("Exclui o registro corrente"),
+                                   st->standardIcon(QStyle::SP_TrashIcon));
+    Template_Separator2 = ToolBar1->addDivider(QStringLiteral("Template_Separator2"));
+    B_Filtro = ToolBar1->addButton(QStringLiteral("B_Filtro"), QStringLiteral("&Filtro"),
+                                   QStringLiteral("Filtra os dados"),
+                                   st->standardIcon(QStyle::SP_FileDialogListView));
+    B_Print = ToolBar1->addButton(QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
+                                  QStringLiteral("Imprime relatório de conferência"),
+                                  st->standardIcon(QStyle::SP_DialogSaveButton));
+    B_Print->setEnabled(false);
+    Template_Separator3 = ToolBar1->addDivider(QStringLiteral("Template_Separator3"));
+    B_Sair = ToolBar1->addButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
+                                 QStringLiteral("Fechar a tela"),
+                                 st->standardIcon(QStyle::SP_DialogCloseButton));
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Novo1 = menuItem(PopupMenu1, "Novo1", QStringLiteral("&Novo"), {QKeySequence(Qt::Key_Insert)});
+    Altera1 = menuItem(PopupMenu1, "Altera1", QStringLiteral("&Altera"),
+                       {QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)});
+    Exclui1 = menuItem(PopupMenu1, "Exclui1", QStringLiteral("&Exclui"),
+                       {QKeySequence(Qt::CTRL | Qt::Key_Delete)});
+    N1 = menuSeparator(PopupMenu1, "N1");
+    Filtro1 = menuItem(PopupMenu1, "Filtro1", QStringLiteral("&Filtro"),
+                       {QKeySequence(Qt::CTRL | Qt::Key_F)});
+    Imprime1 = menuItem(PopupMenu1, "Imprime1", QStringLiteral("&Imprime"),
+                        {QKeySequence(Qt::CTRL | Qt::Key_P)});
+    N2 = menuSeparator(PopupMenu1, "N2");
+    Sair1 = menuItem(PopupMenu1, "Sair1", QStringLiteral("&Sair"), {QKeySequence(Qt::ALT | Qt::Key_F4)});
+    N3 = menuSeparator(PopupMenu1, "N3");
+    Permisses1 = menuItem(PopupMenu1, "Permisses1", QStringLiteral("Permissões"));
+    addActions(PopupMenu1->actions());
+    m_popupMenu = PopupMenu1;
+
+    m_client = new QVBoxLayout;
+    m_client->setContentsMargins(0, 0, 0, 0);
+    m_client->setSpacing(0);
+    root->addLayout(m_client, 1);
+}
+
+TF_EntryGrid2::TF_EntryGrid2(QWidget *parent) : TCF_EntryGrid2(parent)
+{
+    setKeyPreview(true);
+    B_Altera->OnClick = [this] { B_AlteraClick(B_Altera); };
+    B_Exclui->OnClick = [this] { B_ExcluiClick(B_Exclui); };
+    B_Filtro->OnClick = [this] { B_FiltroClick(B_Filtro); };
+    B_Print->OnClick = [this] { B_PrintClick(B_Print); };
+    B_Sair->OnClick = [this] { B_SairClick(B_Sair); };
+
+    const auto wire = [this](QAction *item, void (TF_EntryGrid2::*handler)(QObject *)) {
+        connect(item, &QAction::triggered, this,
+                [this, item, handler] { guarded([&] { (this->*handler)(item); }); });
+    };
+    wire(Novo1, &TF_EntryGrid2::Novo1Click);
+    wire(Altera1, &TF_EntryGrid2::Altera1Click);
+    wire(Exclui1, &TF_EntryGrid2::Exclui1Click);
+    wire(Filtro1, &TF_EntryGrid2::Filtro1Click);
+    wire(Imprime1, &TF_EntryGrid2::Imprime1Click);
+    wire(Sair1, &TF_EntryGrid2::Sair1Click);
+
+    FormCreate(this);
+}
+
+TF_EntryGrid2::~TF_EntryGrid2()
+{
+    FormDestroy(this);
+}
+
+void TF_EntryGrid2::FormCreate(QObject *) {}
+
+void TF_EntryGrid2::FormDestroy(QObject *)
+{
+    // A failure here has nobody left to tell.
+    try {
+        if (MainTable)
+            MainTable->close();
+    } catch (const std::exception &e) {
+        qWarning("MainTable: %s", e.what());
+    }
+}
+
+void TF_EntryGrid2::FormShow(QObject *)
+{
+    if (!MainTable)
+        throw Error(QStringLiteral("%1: MainTable não foi definido.").arg(objectName()));
+    if (!MainTableFiltro)
+        MainTableFiltro = MainTable;
+    SQL_INICIAL_Filtro = statementText(MainTableFiltro);
+    const PermissionFlags flags = readPermissionFlags();
+    NO_Insert = flags.NO_Insert;
+    NO_Update = flags.NO_Update;
+    NO_Delete = flags.NO_Delete;
+    B_Novo->setEnabled(!NO_Insert);
+    // Without the right to change, the detail window only shows the record.
+    B_Altera->setCaption(NO_Update ? QStringLiteral("&Visualiza") : QStringLiteral("&Altera"));
+    B_Exclui->setEnabled(!NO_Delete);
+    Novo1->setEnabled(B_Novo->isEnabled());
+    Altera1->setEnabled(B_Altera->isEnabled());
+    Altera1->setText(B_Altera->caption());
+    Exclui1->setEnabled(B_Exclui->isEnabled());
+    MainTable->open();
+}
+
+void TF_EntryGrid2::FormClose(QObject *) {}
+
+void TF_EntryGrid2::FormKeyPress(QObject *, QChar &Key)
+{
+    if (Key != u'\r')
+        return;
+    Key = QChar();
+    selectNextControl();
+}
+
+void TF_EntryGrid2::B_SairClick(QObject *)
+{
+    close();
+}
+
+void TF_EntryGrid2::B_AlteraClick(QObject *) {}
+
+void TF_EntryGrid2::B_ExcluiClick(QObject *) {}
+
+void TF_EntryGrid2::SetMaintableFiltro(Query *Query)
+{
+    MainTableFiltro = Query;
+}
+
+void TF_EntryGrid2::filter(const QString &extraCondition, bool hidden)
+{
+    if (!MainTableFiltro)
+        MainTableFiltro = MainTable;
+    if (!MainTableFiltro)
+        return;
+    const QString before = statementText(MainTableFiltro);
+    QString novo, criterio, ordem, extra;
+    int count = 0;
+    QList<FilterParameter> values;
+    {
+        std::unique_ptr<FiltroGlobalDialog> dialog = BrowseServices::createFiltroGlobal(nullptr);
+        dialog->setSQL_MAINTABLE(SQL_INICIAL_Filtro);
+        dialog->setConditionText(ULTIMO_CRITERIO_Filtro);
+        dialog->setCONDICAO_EXTRA(extraCondition);
+        dialog->setSortCommaText(ULTIMO_ORDER_BY_Filtro);
+        novo = dialog->Filtro(MainTableFiltro, hidden);
+        count = dialog->ParametersCount();
+        values = dialog->ParametersValues();
+        criterio = dialog->conditionText();
+        ordem = dialog->sortCommaText();
+        extra = dialog->CONDICAO_EXTRA();
+    }
+    // Nothing changed (also a cancelled dialog): the rows stay as they are.
+    if (novo.trimmed().compare(before.trimmed(), Qt::CaseInsensitive) == 0)
+        return;
+    ULTIMO_CRITERIO_Filtro = criterio;
+    ULTIMO_ORDER_BY_Filtro = ordem;
+    if (hidden)
+        ULTIMA_CONDICAO_EXTRA = extra;
+    DatabaseWaitCursor wait;
+    QStringList lines = novo.split(u'\n');
+    for (QString &l : lines) {
+        if (l.endsWith(u'\r'))
+            l.chop(1);
+    }
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    MainTableFiltro->setSql(lines);
+    for (int n = 0; n < count && n < values.size(); ++n)
+        MainTableFiltro->paramByName(values.at(n).name).setValue(values.at(n).value,
+                                                                 values.at(n).type);
+    MainTableFiltro->open();
+}
+
+void TF_EntryGrid2::B_FiltroClick(QObject *)
+{
+    filter(ULTIMA_CONDICAO_EXTRA, false);
+}
+
+void TF_EntryGrid2::AplicaFiltro(const QString &Condicao)
+{
+    filter(Condicao, true);
+}
+
+void TF_EntryGrid2::B_PrintClick(QObject *)
+{
+    if (!Grid && !cxGridTV && !cxGridBandTV)
+        return;
+    std::unique_ptr<GridListingReport> listing;
+    if (Grid) {
+        listing = BrowseServices::createListagem(nullptr);
+        listing->CriaRelatorio(Grid.data());
+    } else {
+        listing = BrowseServices::createListagem5(nullptr);
+        if (cxGridTV)
+            listing->CriaRelatorio(cxGridTV.data());
+        else
+            listing->CriaRelatorio(cxGridBandTV.data());
+    }
+    listing->setTitle(QStringLiteral("Listagem ") + windowTitle());
+    listing->Preview();
+}
+
+static void clickButton(SpeedButton *button)
+{
+    if (button->OnClick)
+        button->OnClick();
+}
+
+void TF_EntryGrid2::Novo1Click(QObject *)
+{
+    clickButton(B_Novo);
+}
+
+void TF_EntryGrid2::Altera1Click(QObject *)
+{
+    clickButton(B_Altera);
+}
+
+void TF_EntryGrid2::Exclui1Click(QObject *)
+{
+    clickButton(B_Exclui);
+}
+
+void TF_EntryGrid2::Filtro1Click(QObject *)
+{
+    clickButton(B_Filtro);
+}
+
+void TF_EntryGrid2::Imprime1Click(QObject *)
+{
+    clickButton(B_Print);
+}
+
+void TF_EntryGrid2::Sair1Click(QObject *)
+{
+    clickButton(B_Sair);
+}
+
+void TF_EntryGrid2::OnCliqueTitulo(DbGrid *pGrid, int Column)
+{
+    DatabaseWaitCursor wait;
+    DataSource *source = pGrid ? pGrid->dataSource() : nullptr;
+    Query *q = source ? source->dataSet() : nullptr;
+    if (!q)
+        return;
+    const QString fieldName = gridFieldName(pGrid, Column);
+    if (fieldName.isEmpty())
+        return;
+    const QString quoted = EntryGridSql::quotedName(sortName(q, fieldName));
+    q->setSql(EntryGridSql::toggleSort(statementLines(q), quoted));
+    q->open();
+    // The filter dialog starts from this sort next time.
+    for (QObject *o = q->parent(); o; o = o->parent()) {
+        if (auto *owner = qobject_cast<TF_EntryGrid2 *>(o)) {
+            if (owner->MainTableFiltro == q)
+                owner->ULTIMO_ORDER_BY_Filtro = quoted;
+            break;
+        }
+    }
+}
+
+void TF_EntryGrid2::AtualizaValueFields(const QString &pChaveUnica)
+{
+    if (!MainTable)
+        return;
+    auto q = std::make_unique<Query>(nullptr, MainTable->database());
+    // PostgreSQL wants an alias on a derived table; Oracle takes one as well.
+    q->setSql(QStringList{QStringLiteral("SELECT * FROM ( ") + SQL_INICIAL_Filtro,
+                          QStringLiteral(" ) X"),
+                          QStringLiteral(" WHERE ") + pChaveUnica +
+                              QStringLiteral(" = :pChaveUnica")});
+    QList<QueryParam> &params = q->params();
+    for (int i = 0; i < params.size(); ++i) {
+        QueryParam &p = params[i];
+        if (p.name.compare(QLatin1String("pChaveUnica"), Qt::CaseInsensitive) == 0) {
+            Field *key = MainTable->fieldByName(pChaveUnica);
+            p.setValue(key->value(), key->paramType());
+        } else if (i < MainTable->params().size()) {
+            const QueryParam &m = MainTable->params().at(i);
+            p.setValue(m.value, m.type);
+        } else {
+            throw Error(QStringLiteral("%1: parâmetro '%2' sem valor.").arg(objectName(), p.name));
+        }
+    }
+    q->open();
+    if (q->isEmpty())
+        return;
+    UpdateSql *update = MainTable->updateObject();
+    const QStringList modify = update ? update->modifySql() : QStringList();
+    const auto restore = qScopeGuard([&] {
+        if (update)
+            update->setModifySql(modify);
+    });
+    // Applying the row must write nothing: a statement made of a comment is never sent, and
+    // the fresh values become the row's values as read.
+    if (update)
+        update->setModifySql({QStringLiteral("/* UPDATE DUAL SET DUMMY = DUMMY */")});
+    MainTable->edit();
+    const int n = qMin(q->fieldCount(), MainTable->fieldCount());
+    for (int i = 0; i < n; ++i)
+        MainTable->field(i)->setValue(q->field(i)->value());
+    MainTable->post();
+    if (update)
+        MainTable->applyUpdates();
+    MainTable->commitUpdates();
+}

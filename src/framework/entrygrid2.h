@@ -1,0 +1,126 @@
+#pragma once
+
+#include "framework/entrygridwindow.h"
+
+#include <QPointer>
+
+class BandedGridView;
+class DbGrid;
+class GridView;
+class Query;
+class QAction;
+class QFrame;
+class QMenu;
+class QVBoxLayout;
+class SpeedButton;
+class ToolBar;
+
+// Layout of the older browse window: the toolbar band, the popup menu and the client area.
+// It has no query of its own: the descendant sets MainTable.
+class TCF_EntryGrid2 : public EntryGridWindow
+{
+    Q_OBJECT
+public:
+    explicit TCF_EntryGrid2(QWidget *parent = nullptr);
+
+    QWidget *Panel_ToolBar;
+    QWidget *Panel_TopToolBar;
+    ToolBar *ToolBar1;
+    QFrame *Bevel_Panel;
+    QWidget *Template_Separator1;
+    SpeedButton *B_Novo;
+    SpeedButton *B_Altera;
+    SpeedButton *B_Exclui;
+    QFrame *Template_Separator2;
+    SpeedButton *B_Filtro;
+    SpeedButton *B_Print;
+    QFrame *Template_Separator3;
+    SpeedButton *B_Sair;
+
+    QMenu *PopupMenu1;
+    QAction *Novo1;
+    QAction *Altera1;
+    QAction *Exclui1;
+    QAction *N1;
+    QAction *Filtro1;
+    QAction *Imprime1;
+    QAction *N2;
+    QAction *Sair1;
+    QAction *N3;
+    QAction *Permisses1;
+
+    QVBoxLayout *clientLayout() const { return m_client; }
+
+private:
+    QVBoxLayout *m_client;
+};
+
+// The older browse window base, still used by the postal-code register: permission flags
+// on show, the expression filter with its kept condition and sort, the toggling title-click
+// sort, re-reading the current row, the listing, and Enter always moving to the next control
+// (key preview is on).
+//
+// The descendant's constructor is its create handler: it sets MainTable (and, where the
+// filter and the sort act on another query, SetMaintableFiltro). Its destructor runs before
+// the base's, which closes MainTable.
+class TF_EntryGrid2 : public TCF_EntryGrid2
+{
+    Q_OBJECT
+public:
+    explicit TF_EntryGrid2(QWidget *parent = nullptr);
+    ~TF_EntryGrid2() override;
+
+    virtual void FormShow(QObject *Sender);
+    virtual void FormClose(QObject *Sender);
+    virtual void FormKeyPress(QObject *Sender, QChar &Key);
+    virtual void B_SairClick(QObject *Sender);
+    virtual void B_AlteraClick(QObject *Sender);
+    virtual void B_ExcluiClick(QObject *Sender);
+    virtual void B_FiltroClick(QObject *Sender);
+    virtual void B_PrintClick(QObject *Sender);
+    void Novo1Click(QObject *Sender);
+    void Altera1Click(QObject *Sender);
+    void Exclui1Click(QObject *Sender);
+    void Filtro1Click(QObject *Sender);
+    void Imprime1Click(QObject *Sender);
+    void Sair1Click(QObject *Sender);
+
+    void SetMaintableFiltro(Query *Query);
+    QString GetCriterioFiltro() const { return ULTIMO_CRITERIO_Filtro; }
+    QString GetSQLPrincipal() const { return SQL_INICIAL_Filtro; }
+    // Applies the last filter again with `Condicao` as its extra condition, without showing
+    // the filter dialog.
+    void AplicaFiltro(const QString &Condicao);
+    // Reads the current row of MainTable again from the database; `pChaveUnica` names its
+    // key column.
+    void AtualizaValueFields(const QString &pChaveUnica);
+    // Sorts the grid's query by the clicked column, ascending, and descending on the next
+    // click on the same column.
+    void OnCliqueTitulo(DbGrid *pGrid, int Column);
+
+    Query *MainTable = nullptr;
+    Query *MainTableFiltro = nullptr;
+    QString SQL_INICIAL_Filtro;
+    QString ULTIMO_CRITERIO_Filtro;
+    QString ULTIMO_ORDER_BY_Filtro;
+    QString ULTIMA_CONDICAO_EXTRA;
+
+    QPointer<DbGrid> Grid;
+    QPointer<GridView> cxGridTV;
+    QPointer<BandedGridView> cxGridBandTV;
+
+protected:
+    void FormCreate(QObject *Sender);
+    void FormDestroy(QObject *Sender);
+
+    void formShow() override { FormShow(this); }
+    void formClose() override { FormClose(this); }
+    void formKeyPress(QObject *sender, QChar &key) override { FormKeyPress(sender, key); }
+
+    bool NO_Insert = false;
+    bool NO_Update = false;
+    bool NO_Delete = false;
+
+private:
+    void filter(const QString &extraCondition, bool hidden);
+};

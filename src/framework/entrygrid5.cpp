@@ -1,0 +1,410 @@
+#include "framework/entrygrid5.h"
+
+#include "framework/browseservices.h"
+#include "framework/entrygrid_p.h"
+#include "framework/entrygridcaptions.h"
+#include "framework/entrygridsql.h"
+#include "framework/speedbutton.h"
+#include "framework/toolbar.h"
+#include "platform/app/application.h"
+#include "platform/db/datasource.h"
+#include "platform/db/query.h"
+#include "platform/db/updatesql.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/gridview.h"
+#include "session/datamodule.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QVBoxLayout>
+
+using namespace EntryGridPrivate;
+
+namespace {
+
+void copyCriteria(Query *source, Query *target)
+{
+    target->close();
+    target->open();
+    if (!source->isActive())
+        return;
+    source->first();
+    while (!source->eof()) {
+        target->append();
+        const int n = qMin(source->fieldCount(), target->fieldCount());
+        for (int i = 0; i < n; ++i)
+            target->field(i)->setValue(source->field(i)->value());
+        target->post();
+        source->next();
+    }
+}
+
+} // namespace
+
+TCF_EntryGrid5::TCF_EntryGrid5(QWidget *parent) : EntryGridWindow(parent)
+{
+    setObjectName(QStringLiteral("F_EntryGrid5"));
+    resize(760, 480);
+
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    Template_Panel1 = new QWidget(this);
+    Template_Panel1->setObjectName(QStringLiteral("Template_Panel1"));
+    Template_Panel1->setFixedHeight(41);
+    auto *top = new QVBoxLayout(Template_Panel1);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    const ToolBarBand band = buildToolBarBand(Template_Panel1);
+    Panel_ToolBar = band.Panel_ToolBar;
+    Panel_TopToolBar = band.Panel_TopToolBar;
+    ToolBar1 = band.ToolBar1;
+    Bevel_Panel = band.Bevel_Panel;
+    top->addWidget(Panel_ToolBar);
+    top->addStretch(1);
+    root->addWidget(Template_Panel1);
+
+    QStyle *st = style();
+    Template_Separator1 = ToolBar1->addSpacer(QStringLiteral("Template_Separator1"), 5);
+    B_Novo = ToolBar1->addButton(QStringLiteral("B_Novo"), QStringLiteral("&Novo"),
+                                 QStringLiteral("Cria um novo registro"),
+                                 st->standardIcon(QStyle::SP_FileIcon));
+    B_Altera = ToolBar1->addButton(QStringLiteral("B_Altera"), QStringLiteral("&Altera"),
+                                   QStringLiteral("Altera o registro corrente"),
+                                   st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    B_Exclui = ToolBar1->addButton(QStringLiteral("B_Exclui"), QStringLiteral("&Exclui"),
+                                   QStringLiteral("Exclui o registro corrente"),
+                                   st->standardIcon(QStyle::SP_TrashIcon));
+    Template_Separator2 = ToolBar1->addDivider(QStringLiteral("Template_Separator2"));
+    B_Localiza = ToolBar1->addButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localiza"),
+                                     QStringLiteral("Localiza um registro"),
+                                     st->standardIcon(QStyle::SP_FileDialogContentsView));
+    B_Pesquisa_Principal = ToolBar1->addButton(
+        QStringLiteral("B_Pesquisa_Principal"), QStringLiteral("&Pesquisa"),
+        QStringLiteral("Localiza um registro"), st->standardIcon(QStyle::SP_FileDialogContentsView));
+    B_Pesquisa_Principal->hide();
+    B_Filtro = ToolBar1->addButton(QStringLiteral("B_Filtro"), QStringLiteral("&Filtro"),
+                                   QStringLiteral("Filtra os dados"),
+                                   st->standardIcon(QStyle::SP_FileDialogListView));
+    B_Print = ToolBar1->addButton(QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
+                                  QStringLiteral("Imprime relatório de conferência"),
+                                  st->standardIcon(QStyle::SP_DialogSaveButton));
+    Template_Separator3 = ToolBar1->addDivider(QStringLiteral("Template_Separator3"));
+    B_Sair = ToolBar1->addButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
+                                 QStringLiteral("Fechar a janela"),
+                                 st->standardIcon(QStyle::SP_DialogCloseButton));
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Novo1 = menuItem(PopupMenu1, "Novo1", QStringLiteral("&Novo"), {QKeySequence(Qt::Key_Insert)});
+    Altera1 = menuItem(PopupMenu1, "Altera1", QStringLiteral("&Altera"),
+                       {QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)});
+    Exclui1 = menuItem(PopupMenu1, "Exclui1", QStringLiteral("&Exclui"),
+                       {QKeySequence(Qt::CTRL | Qt::Key_Delete)});
+    N1 = menuSeparator(PopupMenu1, "N1");
+    Filtro1 = menuItem(PopupMenu1, "Filtro1", QStringLiteral("&Filtro"),
+                       {QKeySequence(Qt::CTRL | Qt::Key_F)});
+    Imprime1 = menuItem(PopupMenu1, "Imprime1", QStringLiteral("&Imprime"),
+                        {QKeySequence(Qt::CTRL | Qt::Key_P)});
+    N2 = menuSeparator(PopupMenu1, "N2");
+    Sair1 = menuItem(PopupMenu1, "Sair1", QStringLiteral("&Sair"), {QKeySequence(Qt::ALT | Qt::Key_F4)});
+    // The shortcuts work anywhere in the window, not only while the menu is open.
+    addActions(PopupMenu1->actions());
+    m_popupMenu = PopupMenu1;
+
+    Database *db = DataModule_Library ? DataModule_Library->Database1 : nullptr;
+    UPD_MainTable = new UpdateSql(this);
+    UPD_MainTable->setObjectName(QStringLiteral("UPD_MainTable"));
+    MainTable = new Query(this, db);
+    MainTable->setObjectName(QStringLiteral("MainTable"));
+    MainTable->setCachedUpdates(true);
+    MainTable->setUpdateObject(UPD_MainTable);
+    DS_MainTable = new DataSource(this, MainTable);
+    DS_MainTable->setObjectName(QStringLiteral("DS_MainTable"));
+
+    // Rows of the criteria table live only in the cache: the update statements are comments.
+    Upd_Criterio = new UpdateSql(this);
+    Upd_Criterio->setObjectName(QStringLiteral("Upd_Criterio"));
+    Upd_Criterio->setInsertSql({QStringLiteral("/* inserido para permitir inserir */")});
+    Upd_Criterio->setModifySql({QStringLiteral("/* inserido para permitir alterar */")});
+    Upd_Criterio->setDeleteSql({QStringLiteral("/* inserido para permitir excluir */")});
+    Q_Criterio_Filtro2 = new Query(this, db);
+    Q_Criterio_Filtro2->setObjectName(QStringLiteral("Q_Criterio_Filtro2"));
+    Q_Criterio_Filtro2->setSql(QStringList{
+        QStringLiteral("select rpad(' ',2) conector,"), QStringLiteral("       rpad(' ',30) campo,"),
+        QStringLiteral("       rpad(' ',15) operador,"), QStringLiteral("       rpad(' ',40) valor1,"),
+        QStringLiteral("       rpad(' ',40) valor2"), QStringLiteral("  from dual"),
+        QStringLiteral(" where 1 = 0")});
+    Q_Criterio_Filtro2->setCachedUpdates(true);
+    Q_Criterio_Filtro2->setUpdateObject(Upd_Criterio);
+
+    siLang_F_EntryGrid5 = new CaptionTable(this);
+    siLang_F_EntryGrid5->setObjectName(QStringLiteral("siLang_F_EntryGrid5"));
+    CaptionTable *t = siLang_F_EntryGrid5;
+    for (QObject *o : {static_cast<QObject *>(B_Novo), static_cast<QObject *>(Novo1)})
+        t->addCaption(o, QStringLiteral("&Novo"), QStringLiteral("&Nuevo"), QStringLiteral("&New"));
+    for (QObject *o : {static_cast<QObject *>(B_Altera), static_cast<QObject *>(Altera1)})
+        t->addCaption(o, QStringLiteral("&Altera"), QStringLiteral("&Edita"), QStringLiteral("&Edit"));
+    for (QObject *o : {static_cast<QObject *>(B_Exclui), static_cast<QObject *>(Exclui1)})
+        t->addCaption(o, QStringLiteral("&Exclui"), QStringLiteral("&Borra"),
+                      QStringLiteral("&Delete"));
+    t->addCaption(B_Localiza, QStringLiteral("&Localiza"), QStringLiteral("En&contra"),
+                  QStringLiteral("&Find"));
+    for (QObject *o : {static_cast<QObject *>(B_Filtro), static_cast<QObject *>(Filtro1)})
+        t->addCaption(o, QStringLiteral("&Filtro"), QStringLiteral("&Filtro"),
+                      QStringLiteral("&Filter"));
+    for (QObject *o : {static_cast<QObject *>(B_Print), static_cast<QObject *>(Imprime1)})
+        t->addCaption(o, QStringLiteral("&Imprime"), QStringLiteral("&Imprime"),
+                      QStringLiteral("&Print"));
+    for (QObject *o : {static_cast<QObject *>(B_Sair), static_cast<QObject *>(Sair1)})
+        t->addCaption(o, QStringLiteral("&Sair"), QStringLiteral("&Salir"), QStringLiteral("E&xit"));
+    t->addString(QStringLiteral("IDS_0"), QStringLiteral("Listagem "), QStringLiteral("Listado"),
+                 QStringLiteral("Report"));
+
+    m_client = new QVBoxLayout;
+    m_client->setContentsMargins(0, 0, 0, 0);
+    m_client->setSpacing(0);
+    root->addLayout(m_client, 1);
+}
+
+TF_EntryGrid5::TF_EntryGrid5(QWidget *parent) : TCF_EntryGrid5(parent)
+{
+    B_Altera->OnClick = [this] { B_AlteraClick(B_Altera); };
+    B_Exclui->OnClick = [this] { B_ExcluiClick(B_Exclui); };
+    B_Localiza->OnClick = [this] { B_LocalizaClick(B_Localiza); };
+    B_Filtro->OnClick = [this] { B_FiltroClick(B_Filtro); };
+    B_Print->OnClick = [this] { B_PrintClick(B_Print); };
+    B_Sair->OnClick = [this] { B_SairClick(B_Sair); };
+
+    const auto wire = [this](QAction *item, void (TF_EntryGrid5::*handler)(QObject *)) {
+        connect(item, &QAction::triggered, this,
+                [this, item, handler] { guarded([&] { (this->*handler)(item); }); });
+    };
+    wire(Novo1, &TF_EntryGrid5::Novo1Click);
+    wire(Altera1, &TF_EntryGrid5::Altera1Click);
+    wire(Exclui1, &TF_EntryGrid5::Exclui1Click);
+    wire(Filtro1, &TF_EntryGrid5::Filtro1Click);
+    wire(Imprime1, &TF_EntryGrid5::Imprime1Click);
+    wire(Sair1, &TF_EntryGrid5::Sair1Click);
+
+    MainTable->AfterOpen = [this](Query *q) { MainTableAfterOpen(q); };
+    MainTable->AfterPost = [this](Query *q) { MainTableAfterPost(q); };
+    MainTable->AfterDelete = [this](Query *q) { MainTableAfterDelete(q); };
+
+    FormCreate(this);
+}
+
+TF_EntryGrid5::~TF_EntryGrid5()
+{
+    FormDestroy(this);
+}
+
+void TF_EntryGrid5::FormCreate(QObject *) {}
+
+void TF_EntryGrid5::FormShow(QObject *)
+{
+    Q_Criterio_Filtro2->open();
+    const PermissionFlags flags = readPermissionFlags();
+    NO_Insert = flags.NO_Insert;
+    NO_Update = flags.NO_Update;
+    NO_Delete = flags.NO_Delete;
+    MainTable->open();
+    Ativa_Desativa_Botoes();
+}
+
+void TF_EntryGrid5::FormClose(QObject *)
+{
+    // The kept filter criteria last as long as the window stays open.
+    Q_Criterio_Filtro2->close();
+}
+
+void TF_EntryGrid5::FormDestroy(QObject *)
+{
+    // A failure here has nobody left to tell.
+    try {
+        MainTable->close();
+    } catch (const std::exception &e) {
+        qWarning("MainTable: %s", e.what());
+    }
+}
+
+void TF_EntryGrid5::FormKeyPress(QObject *, QChar &Key)
+{
+    if (Key != u'\r')
+        return;
+    if (auto *grid = qobject_cast<DbGrid *>(activeControl())) {
+        grid->selectNextColumn();
+        return;
+    }
+    Key = QChar();
+    selectNextControl();
+}
+
+void TF_EntryGrid5::B_SairClick(QObject *)
+{
+    close();
+}
+
+void TF_EntryGrid5::B_AlteraClick(QObject *) {}
+
+void TF_EntryGrid5::B_ExcluiClick(QObject *) {}
+
+void TF_EntryGrid5::B_LocalizaClick(QObject *)
+{
+    // Leaving the field finishes what is being typed in it before the locate reads it.
+    if (QWidget *w = focusWidget())
+        w->clearFocus();
+}
+
+void TF_EntryGrid5::B_FiltroClick(QObject *)
+{
+    std::unique_ptr<FiltroGlobal2Dialog> dialog = BrowseServices::createFiltroGlobal2(this);
+    F_FiltroGlobal2 = dialog.get();
+    const auto forget = qScopeGuard([this] { F_FiltroGlobal2 = nullptr; });
+    copyCriteria(Q_Criterio_Filtro2, F_FiltroGlobal2->criteria());
+    F_FiltroGlobal2->Filtro(MainTable);
+    if (F_FiltroGlobal2->OK())
+        copyCriteria(F_FiltroGlobal2->criteria(), Q_Criterio_Filtro2);
+}
+
+void TF_EntryGrid5::B_PrintClick(QObject *)
+{
+    if (!Grid && !cxGridTV && !cxGridBandTV)
+        return;
+    std::unique_ptr<GridListingReport> listing = BrowseServices::createListagem5(nullptr);
+    if (Grid)
+        listing->CriaRelatorio(Grid.data());
+    else if (cxGridTV)
+        listing->CriaRelatorio(cxGridTV.data());
+    else
+        listing->CriaRelatorio(cxGridBandTV.data());
+    listing->setTitle(siLang_F_EntryGrid5->string(QStringLiteral("IDS_0")) + windowTitle());
+    listing->Preview();
+}
+
+// A menu item runs whatever handler its button has now.
+static void clickButton(SpeedButton *button)
+{
+    if (button->OnClick)
+        button->OnClick();
+}
+
+void TF_EntryGrid5::Novo1Click(QObject *)
+{
+    clickButton(B_Novo);
+}
+
+void TF_EntryGrid5::Altera1Click(QObject *)
+{
+    clickButton(B_Altera);
+}
+
+void TF_EntryGrid5::Exclui1Click(QObject *)
+{
+    clickButton(B_Exclui);
+}
+
+void TF_EntryGrid5::Filtro1Click(QObject *)
+{
+    clickButton(B_Filtro);
+}
+
+void TF_EntryGrid5::Imprime1Click(QObject *)
+{
+    clickButton(B_Print);
+}
+
+void TF_EntryGrid5::Sair1Click(QObject *)
+{
+    clickButton(B_Sair);
+}
+
+void TF_EntryGrid5::MainTableAfterOpen(Query *)
+{
+    Ativa_Desativa_Botoes();
+}
+
+void TF_EntryGrid5::MainTableAfterPost(Query *)
+{
+    Ativa_Desativa_Botoes();
+}
+
+void TF_EntryGrid5::MainTableAfterDelete(Query *)
+{
+    Ativa_Desativa_Botoes();
+}
+
+void TF_EntryGrid5::Ativa_Desativa_Botoes()
+{
+    B_Novo->setEnabled(!NO_Insert);
+    const bool hasRow = MainTable->isActive() && !MainTable->isEmpty();
+    // Hidden buttons are left alone; NO_Update does not disable changing (the detail window
+    // opens read only instead).
+    if (hasRow) {
+        if (!B_Altera->isHidden())
+            B_Altera->setEnabled(true);
+        if (!B_Exclui->isHidden() && !NO_Delete)
+            B_Exclui->setEnabled(true);
+        if (!B_Print->isHidden())
+            B_Print->setEnabled(true);
+    } else {
+        for (SpeedButton *b : {B_Altera, B_Exclui, B_Print}) {
+            if (!b->isHidden())
+                b->setEnabled(false);
+        }
+    }
+    Novo1->setEnabled(B_Novo->isEnabled());
+    Altera1->setEnabled(B_Altera->isEnabled());
+    Exclui1->setEnabled(B_Exclui->isEnabled());
+    Imprime1->setEnabled(B_Print->isEnabled());
+    Filtro1->setEnabled(true);
+    Sair1->setEnabled(true);
+}
+
+void TF_EntryGrid5::CliqueTitulo(DbGrid *pGrid, int Column)
+{
+    DatabaseWaitCursor wait;
+    DataSource *source = pGrid ? pGrid->dataSource() : nullptr;
+    Query *q = source ? source->dataSet() : nullptr;
+    if (!q)
+        return;
+    const QString fieldName = gridFieldName(pGrid, Column);
+    if (fieldName.isEmpty())
+        return;
+    const QString orderBy =
+        QStringLiteral("ORDER BY ") + EntryGridSql::quotedName(sortName(q, fieldName));
+    q->setSql(EntryGridSql::replaceSort(statementLines(q), orderBy));
+    q->open();
+}
+
+void TF_EntryGrid5::CliqueTituloCxGrid(GridView *pGrid, int Column)
+{
+    DatabaseWaitCursor wait;
+    if (!pGrid)
+        return;
+    // The view's focused column decides, not the one whose header was clicked.
+    int column = pGrid->focusedColumn();
+    if (column < 0 || column >= pGrid->columnCount())
+        column = Column;
+    if (column < 0 || column >= pGrid->columnCount())
+        return;
+    GridView *view = nullptr;
+    if (!pGrid->objectName().isEmpty())
+        view = findChild<GridView *>(pGrid->objectName());
+    if (!view)
+        view = pGrid;
+    Query *q = view->dataSource() ? view->dataSource()->dataSet() : nullptr;
+    if (!q)
+        return;
+    const bool descending = pGrid->sortOrder(column) == ColumnSort::Ascending;
+    const QString orderBy = QStringLiteral("ORDER BY ") +
+                            EntryGridSql::quotedName(sortName(q, pGrid->column(column).fieldName)) +
+                            (descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+    q->setSql(EntryGridSql::replaceSort(statementLines(q), orderBy));
+    q->open();
+    // The header shows the order the rows now have, and the next click reverses it.
+    pGrid->setSortOrder(column, descending ? ColumnSort::Descending : ColumnSort::Ascending);
+}

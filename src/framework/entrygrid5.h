@@ -1,0 +1,133 @@
+#pragma once
+
+#include "framework/entrygridwindow.h"
+
+#include <QPointer>
+
+class BandedGridView;
+class CaptionTable;
+class DataSource;
+class DbGrid;
+class FiltroGlobal2Dialog;
+class GridView;
+class Query;
+class QAction;
+class QFrame;
+class QMenu;
+class QVBoxLayout;
+class SpeedButton;
+class ToolBar;
+class UpdateSql;
+
+// Layout of the browse window: the toolbar band over the client area, the popup menu that
+// repeats the commands, the main query with its data source and update object, and the
+// filter criteria kept between two filters. A descendant puts its own panels and grid into
+// clientLayout().
+class TCF_EntryGrid5 : public EntryGridWindow
+{
+    Q_OBJECT
+public:
+    explicit TCF_EntryGrid5(QWidget *parent = nullptr);
+
+    QWidget *Template_Panel1;
+    QWidget *Panel_ToolBar;
+    QWidget *Panel_TopToolBar;
+    ToolBar *ToolBar1;
+    QFrame *Bevel_Panel;
+    QWidget *Template_Separator1;
+    SpeedButton *B_Novo;
+    SpeedButton *B_Altera;
+    SpeedButton *B_Exclui;
+    QFrame *Template_Separator2;
+    SpeedButton *B_Localiza;
+    SpeedButton *B_Pesquisa_Principal;
+    SpeedButton *B_Filtro;
+    SpeedButton *B_Print;
+    QFrame *Template_Separator3;
+    SpeedButton *B_Sair;
+
+    QMenu *PopupMenu1;
+    QAction *Novo1;
+    QAction *Altera1;
+    QAction *Exclui1;
+    QAction *N1;
+    QAction *Filtro1;
+    QAction *Imprime1;
+    QAction *N2;
+    QAction *Sair1;
+
+    Query *MainTable;
+    DataSource *DS_MainTable;
+    UpdateSql *UPD_MainTable;
+    Query *Q_Criterio_Filtro2;
+    UpdateSql *Upd_Criterio;
+    CaptionTable *siLang_F_EntryGrid5;
+
+    // Below the toolbar band: the descendant's panels, top to bottom.
+    QVBoxLayout *clientLayout() const { return m_client; }
+
+private:
+    QVBoxLayout *m_client;
+};
+
+// The browse window base: permission flags, enabling of the commands, title-click sorting,
+// the filter exchange, the grid listing, closing and the Enter key.
+//
+// A descendant's constructor is its create handler (the base's has run by then) and its
+// destructor its destroy handler (the base's runs after it and closes MainTable). Handlers
+// are virtual; an override calls the base where it wants the base behaviour. A button can
+// also be re-wired by assigning its OnClick; its menu item follows.
+class TF_EntryGrid5 : public TCF_EntryGrid5
+{
+    Q_OBJECT
+public:
+    explicit TF_EntryGrid5(QWidget *parent = nullptr);
+    ~TF_EntryGrid5() override;
+
+    virtual void FormShow(QObject *Sender);
+    virtual void FormClose(QObject *Sender);
+    virtual void FormKeyPress(QObject *Sender, QChar &Key);
+    virtual void B_SairClick(QObject *Sender);
+    virtual void B_AlteraClick(QObject *Sender);
+    virtual void B_ExcluiClick(QObject *Sender);
+    virtual void B_LocalizaClick(QObject *Sender);
+    virtual void B_FiltroClick(QObject *Sender);
+    virtual void B_PrintClick(QObject *Sender);
+    void Novo1Click(QObject *Sender);
+    void Altera1Click(QObject *Sender);
+    void Exclui1Click(QObject *Sender);
+    void Filtro1Click(QObject *Sender);
+    void Imprime1Click(QObject *Sender);
+    void Sair1Click(QObject *Sender);
+    virtual void MainTableAfterOpen(Query *DataSet);
+    virtual void MainTableAfterPost(Query *DataSet);
+    virtual void MainTableAfterDelete(Query *DataSet);
+
+    // Sorts the grid's query by the clicked column (wired by the descendant to its grid's
+    // title click).
+    void CliqueTitulo(DbGrid *pGrid, int Column);
+    // The same for a toolkit table view; the view's focused column decides, and the
+    // direction alternates with the view's sort state.
+    void CliqueTituloCxGrid(GridView *pGrid, int Column);
+    void Ativa_Desativa_Botoes();
+
+    // The grid that B_PrintClick lists: the first one set of these.
+    QPointer<DbGrid> Grid;
+    QPointer<GridView> cxGridTV;
+    QPointer<BandedGridView> cxGridBandTV;
+
+protected:
+    void FormCreate(QObject *Sender);
+    void FormDestroy(QObject *Sender);
+
+    void formShow() override { FormShow(this); }
+    void formClose() override { FormClose(this); }
+    void formKeyPress(QObject *sender, QChar &key) override { FormKeyPress(sender, key); }
+
+    bool NO_Insert = false;
+    bool NO_Update = false;
+    bool NO_Delete = false;
+
+private:
+    FiltroGlobal2Dialog *F_FiltroGlobal2 = nullptr;
+};

@@ -1,0 +1,128 @@
+#include "framework/entrygridwindow.h"
+
+#include "platform/app/application.h"
+#include "platform/ui/dbgrid.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QShowEvent>
+
+DatabaseWaitCursor::DatabaseWaitCursor()
+{
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+DatabaseWaitCursor::~DatabaseWaitCursor()
+{
+    QGuiApplication::restoreOverrideCursor();
+}
+
+EntryGridWindow::EntryGridWindow(QWidget *parent) : QDialog(parent)
+{
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(false);
+}
+
+EntryGridWindow::~EntryGridWindow()
+{
+    if (m_keyPreview)
+        qApp->removeEventFilter(this);
+}
+
+void EntryGridWindow::setKeyPreview(bool on)
+{
+    if (on == m_keyPreview)
+        return;
+    m_keyPreview = on;
+    if (on)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+QWidget *EntryGridWindow::activeControl() const
+{
+    QWidget *w = QApplication::focusWidget();
+    return w && w != this && w->window() == this ? w : nullptr;
+}
+
+void EntryGridWindow::selectNextControl()
+{
+    focusNextChild();
+}
+
+void EntryGridWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // A window brought back from the task bar is not shown again.
+    if (event->spontaneous())
+        return;
+    m_closing = false;
+    guarded([this] { formShow(); });
+}
+
+void EntryGridWindow::done(int result)
+{
+    if (!m_closing) {
+        m_closing = true;
+        guarded([this] { formClose(); });
+    }
+    QDialog::done(result);
+}
+
+bool EntryGridWindow::dispatchKey(QObject *target, QKeyEvent *event)
+{
+    QChar key;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !(event->modifiers() & ~Qt::KeypadModifier))
+        key = u'\r';
+    else if (!event->text().isEmpty())
+        key = event->text().at(0);
+    else
+        return false;
+    guarded([&] { formKeyPress(target, key); });
+    // A plain grid steps to its next column on Enter by itself: an Enter the handler left
+    // for it has been acted on already.
+    if (key == u'\r' && qobject_cast<DbGrid *>(target))
+        return true;
+    return key.isNull();
+}
+
+void EntryGridWindow::keyPressEvent(QKeyEvent *event)
+{
+    // With key preview on the key was seen on its way in already.
+    if (!m_keyPreview && dispatchKey(this, event)) {
+        event->accept();
+        return;
+    }
+    // Not QDialog's: Escape does not close a browse window and Enter clicks no button.
+    QWidget::keyPressEvent(event);
+}
+
+bool EntryGridWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_keyPreview && event->type() == QEvent::KeyPress) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        // Once per key: the event is offered to the focused widget first.
+        if (w && w == QApplication::focusWidget() && (w == this || w->window() == this))
+            return dispatchKey(w, static_cast<QKeyEvent *>(event));
+        if (w == this && !QApplication::focusWidget())
+            return dispatchKey(w, static_cast<QKeyEvent *>(event));
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void EntryGridWindow::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (m_popupMenu) {
+        m_popupMenu->popup(event->globalPos());
+        event->accept();
+        return;
+    }
+    QDialog::contextMenuEvent(event);
+}
