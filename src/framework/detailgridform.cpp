@@ -1,0 +1,483 @@
+#include "framework/detailgridform.h"
+
+#include "framework/globalformtexts.h"
+#include "framework/globalformtools.h"
+#include "framework/speedbutton.h"
+#include "framework/toolbar.h"
+#include "platform/app/application.h"
+#include "platform/app/dialogs.h"
+#include "platform/db/query.h"
+#include "platform/error.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "session/datamodule.h"
+#include "session/ui_routines.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QSqlQuery>
+#include <QStyle>
+#include <QVBoxLayout>
+#include <typeinfo>
+
+namespace {
+
+void rollbackQuietly(Database *db)
+{
+    if (!db->inTransaction())
+        return;
+    try {
+        db->rollback();
+    } catch (const std::exception &) {
+        // The failure that brought us here is the one the user must see.
+    }
+}
+
+// Menu items are the plain actions shown in a menu.
+bool isMenuItem(const QObject *o)
+{
+    if (typeid(*o) != typeid(QAction))
+        return false;
+    const auto *a = static_cast<const QAction *>(o);
+    const QList<QObject *> owners = a->associatedObjects();
+    return std::any_of(owners.begin(), owners.end(),
+                       [](QObject *w) { return qobject_cast<QMenu *>(w) != nullptr; });
+}
+
+// The window's own components, in creation order; other windows (dialogs a form owns) keep
+// theirs. Popup menus are windows too, but belong to the form.
+void ownedComponents(QObject *parent, QList<QObject *> &out)
+{
+    for (QObject *child : parent->children()) {
+        if (child->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(child);
+            if (w->isWindow() && !qobject_cast<QMenu *>(w))
+                continue;
+        }
+        out << child;
+        ownedComponents(child, out);
+    }
+}
+
+} // namespace
+
+DetailGridForm::DetailGridForm(const Variant &variant, QWidget *parent) : FormWindow(parent)
+{
+    buildLayout(variant);
+    OnShow = [this](QObject *s) { FormShow(s); };
+    OnActivate = [this](QObject *s) { FormActivate(s); };
+    OnClose = [this](QObject *s, CloseAction &a) { FormClose(s, a); };
+    OnKeyPress = [this](QObject *s, QChar &k) { FormKeyPress(s, k); };
+    B_Novo->OnClick = [this] { B_NovoClick(B_Novo); };
+    B_Grava->OnClick = [this] { B_GravaClick(B_Grava); };
+    B_Sair->OnClick = [this] { B_SairClick(B_Sair); };
+    connect(Novo1, &QAction::triggered, this, [this] { guarded([this] { Novo1Click(Novo1); }); });
+    connect(Grava1, &QAction::triggered, this,
+            [this] { guarded([this] { Grava1Click(Grava1); }); });
+    connect(Sair1, &QAction::triggered, this, [this] { guarded([this] { Sair1Click(Sair1); }); });
+}
+
+void DetailGridForm::buildLayout(const Variant &variant)
+{
+    setObjectName(QStringLiteral("F_DetailGrid"));
+    setResizable(variant.resizable);
+    setKeyPreview(true);
+
+    m_mainLayout = new QVBoxLayout(this);
+    m_mainLayout->setContentsMargins(0, 0, 0, 0);
+    m_mainLayout->setSpacing(0);
+    const ToolBarBand band = buildToolBarBand(this);
+    Panel_ToolBar = band.Panel_ToolBar;
+    Panel_TopToolBar = band.Panel_TopToolBar;
+    ToolBar1 = band.ToolBar1;
+    Bevel_Panel = band.Bevel_Panel;
+    m_mainLayout->addWidget(Panel_ToolBar);
+
+    QStyle *st = style();
+    Template_Separator1 = ToolBar1->addSpacer(QStringLiteral("Template_Separator1"), 5);
+    B_Novo = ToolBar1->addButton(QStringLiteral("B_Novo"), QStringLiteral("&Novo"),
+                                 variant.hintNovo.value(0), st->standardIcon(QStyle::SP_FileIcon));
+    B_Grava = ToolBar1->addButton(QStringLiteral("B_Grava"), QStringLiteral("&Grava"),
+                                  variant.hintGrava.value(0),
+                                  st->standardIcon(QStyle::SP_DialogSaveButton));
+    Template_Separator2 = ToolBar1->addDivider(QStringLiteral("Template_Separator2"));
+    B_Sair = ToolBar1->addButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
+                                 variant.hintSair.value(0),
+                                 st->standardIcon(QStyle::SP_DialogCloseButton));
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    const auto item = [](QMenu *menu, const char *name, const char *caption,
+                         const QKeySequence &shortcut) {
+        QAction *a = menu->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QString::fromUtf8(name));
+        a->setShortcut(shortcut);
+        return a;
+    };
+    Novo1 = item(PopupMenu1, "Novo1", "&Novo", QKeySequence(Qt::Key_Insert));
+    Grava1 = item(PopupMenu1, "Grava1", "&Grava", QKeySequence(Qt::CTRL | Qt::Key_S));
+    N1 = PopupMenu1->addSeparator();
+    N1->setObjectName(QStringLiteral("N1"));
+    Sair1 = item(PopupMenu1, "Sair1", "&Sair", QKeySequence(Qt::Key_Escape));
+    // The form's menu: its shortcuts work anywhere in the window.
+    addActions(PopupMenu1->actions());
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { PopupMenu1->popup(mapToGlobal(p)); });
+
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    Adiciona1 = item(PopupMenu2, "Adiciona1", "&Adiciona", QKeySequence(Qt::Key_Insert));
+    Modifica1 = item(PopupMenu2, "Modifica1", "&Modifica", variant.modificaShortcut);
+    Exclui1 = item(PopupMenu2, "Exclui1", "&Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete));
+
+    const auto hint = [](const char *name, const QStringList &t) {
+        return FormTexts::Entry{QString::fromUtf8(name), FormTexts::Hint, t.value(0), t.value(1),
+                                t.value(2)};
+    };
+    siLang =
+        new FormTexts(this, variant.textsName,
+                      {
+                          {"B_Novo", FormTexts::Caption, "&Novo", "&Nuevo", "&New"},
+                          {"Novo1", FormTexts::Caption, "&Novo", "&Nuevo", "&New"},
+                          {"B_Grava", FormTexts::Caption, "&Grava", "&Graba", "&Save"},
+                          {"Grava1", FormTexts::Caption, "&Grava", "&Graba", "&Save"},
+                          {"B_Sair", FormTexts::Caption, "&Sair", "&Salir", "E&xit"},
+                          {"Sair1", FormTexts::Caption, "&Sair", "&Salir", "E&xit"},
+                          {"Adiciona1", FormTexts::Caption, "&Adiciona", "&Agrega", "&Add"},
+                          {"Modifica1", FormTexts::Caption, "&Modifica", "&Modifica", "&Modify"},
+                          {"Exclui1", FormTexts::Caption, "&Exclui", "&Borra", "&Delete"},
+                          hint("B_Novo", variant.hintNovo),
+                          hint("B_Grava", variant.hintGrava),
+                          hint("B_Sair", variant.hintSair),
+                      });
+}
+
+void DetailGridForm::usePopupMenu(QWidget *control, QMenu *menu)
+{
+    control->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(control, &QWidget::customContextMenuRequested, menu,
+            [control, menu](const QPoint &p) { menu->popup(control->mapToGlobal(p)); });
+    for (QAction *a : menu->actions())
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    control->addActions(menu->actions());
+    control->installEventFilter(this);
+    m_controlMenus.append({control, menu});
+}
+
+bool DetailGridForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        for (const auto &[control, menu] : std::as_const(m_controlMenus)) {
+            if (control != watched || !menu)
+                continue;
+            auto *key = static_cast<QKeyEvent *>(event);
+            const QKeySequence typed(key->keyCombination());
+            for (QAction *a : menu->actions()) {
+                if (a->shortcut().isEmpty() || a->shortcut() != typed || !a->isEnabled())
+                    continue;
+                // Claim the key from the window's shortcuts, then run the item on the press.
+                event->accept();
+                if (event->type() == QEvent::KeyPress)
+                    a->trigger();
+                return true;
+            }
+        }
+    }
+    return FormWindow::eventFilter(watched, event);
+}
+
+void DetailGridForm::readPermissions()
+{
+    Database *db = DataModule_Library ? DataModule_Library->Database1 : nullptr;
+    if (!db && MainTable)
+        db = MainTable->database();
+    if (!db)
+        throw Error(QStringLiteral("Sem conexão com o banco de dados"));
+    QSqlQuery q =
+        db->run(QStringLiteral("SELECT NVL(koval.pkg_koval.get_NO_INSERT,0) NO_INSERT, "
+                               "NVL(koval.pkg_koval.get_NO_UPDATE,0) NO_UPDATE, "
+                               "NVL(koval.pkg_koval.get_NO_DELETE,0) NO_DELETE from DUAL"));
+    const bool row = q.next();
+    const auto flag = [&](int i) {
+        return row && !q.value(i).isNull() && q.value(i).toDouble() == 1;
+    };
+    NO_Insert = flag(0);
+    NO_Update = flag(1);
+    NO_Delete = flag(2);
+}
+
+Query *DetailGridForm::requireMainTable() const
+{
+    if (!MainTable)
+        throw Error(QStringLiteral("%1: nenhum conjunto de dados em edição").arg(objectName()));
+    return MainTable;
+}
+
+void DetailGridForm::restoreSavedObjects()
+{
+    for (int i = 0; i < SavedObjectsCount && i < int(SavedObjects.size()); ++i) {
+        TSavedObject &e = SavedObjects[i];
+        if (i == 0) {
+            OnShow = e.OnShow;
+            continue;
+        }
+        if (!e.SavedObject)
+            continue;
+        if (e.SavedClass == QLatin1String("SpeedButton"))
+            static_cast<SpeedButton *>(e.SavedObject.data())->setEnabled(e.Enabled);
+        else if (e.SavedClass == QLatin1String("QAction"))
+            static_cast<QAction *>(e.SavedObject.data())->setEnabled(e.Enabled);
+        else if (e.SavedClass == QLatin1String("DbGrid"))
+            static_cast<DbGrid *>(e.SavedObject.data())->setReadOnly(e.ReadOnly);
+    }
+}
+
+void DetailGridForm::NovoRegistro(Query *MTable)
+{
+    MainTable = MTable;
+    readPermissions();
+    restoreSavedObjects();
+    SavedObjects.clear();
+    SavedObjectsCount = 0;
+    SaveObjectsNow = false;
+    Novo();
+    runModal();
+}
+
+void DetailGridForm::AlteraRegistro(Query *MTable)
+{
+    MainTable = MTable;
+    readPermissions();
+    if (!OnShow && SavedObjectsCount > 0)
+        OnShow = SavedObjects[0].OnShow;
+    SaveObjectsNow = NO_Update;
+    Altera();
+    runModal();
+}
+
+void DetailGridForm::runModal()
+{
+    // An unsaved row is dropped once the window has closed.
+    const auto drop = qScopeGuard([this] {
+        if (MainTable && MainTable->isEditing())
+            MainTable->cancel();
+    });
+    showModal();
+}
+
+void DetailGridForm::afterShow()
+{
+    // Activation may come late or not at all (another window keeps it); the commands must be
+    // locked before the user can reach them.
+    if (SaveObjectsNow)
+        enterViewOnly();
+}
+
+void DetailGridForm::FormActivate(QObject *)
+{
+    if (SaveObjectsNow)
+        enterViewOnly();
+}
+
+void DetailGridForm::enterViewOnly()
+{
+    // Opened view-only again before a new record restored the table: the states kept the first
+    // time are the ones to give back, not the disabled ones of now.
+    if (SavedObjectsCount == 0)
+        SavedObjects.assign(1, TSavedObject{});
+    if (OnShow)
+        SavedObjects[0].OnShow = OnShow;
+    OnShow = nullptr;
+    SavedObjectsCount = int(SavedObjects.size());
+
+    const auto kept = [this](QObject *o) {
+        return std::any_of(SavedObjects.begin() + 1, SavedObjects.end(),
+                           [o](const TSavedObject &e) { return e.SavedObject == o; });
+    };
+    QList<QObject *> components;
+    ownedComponents(this, components);
+    for (QObject *o : std::as_const(components)) {
+        const std::type_info &type = typeid(*o);
+        TSavedObject e;
+        e.SavedObject = o;
+        if (type == typeid(SpeedButton) && o != B_Sair) {
+            auto *b = static_cast<SpeedButton *>(o);
+            e.SavedClass = QStringLiteral("SpeedButton");
+            e.Enabled = b->isEnabled();
+            if (!kept(o))
+                SavedObjects.push_back(e);
+            b->setEnabled(false);
+        } else if (o != Sair1 && isMenuItem(o)) {
+            auto *a = static_cast<QAction *>(o);
+            e.SavedClass = QStringLiteral("QAction");
+            e.Enabled = a->isEnabled();
+            if (!kept(o))
+                SavedObjects.push_back(e);
+            a->setEnabled(false);
+        } else if (type == typeid(DbGrid)) {
+            auto *g = static_cast<DbGrid *>(o);
+            e.SavedClass = QStringLiteral("DbGrid");
+            e.ReadOnly = g->isReadOnly();
+            if (!kept(o))
+                SavedObjects.push_back(e);
+            g->setReadOnly(true);
+        }
+    }
+    SavedObjectsCount = int(SavedObjects.size());
+    SaveObjectsNow = false;
+}
+
+void DetailGridForm::Novo()
+{
+    requireMainTable()->insert();
+}
+
+void DetailGridForm::Altera()
+{
+    requireMainTable()->edit();
+}
+
+void DetailGridForm::Grava()
+{
+    Query *table = requireMainTable();
+    Database *db = table->database();
+    if (!db)
+        throw Error(QStringLiteral("%1: sem banco de dados").arg(table->objectName()));
+    if (!db->inTransaction())
+        db->startTransaction();
+    try {
+        table->post();
+        table->applyUpdates();
+        if (OnCommit)
+            OnCommit(false);
+        if (db->inTransaction())
+            db->commit();
+    } catch (...) {
+        rollbackQuietly(db);
+        // The change stays pending in the cache; back in edit state the user can correct it
+        // and save again.
+        if (!table->isEditing() && table->isActive() && table->currentRow() >= 0) {
+            try {
+                table->edit();
+            } catch (const std::exception &) {
+                // Reported is the save's failure; the row stays as posted in the cache.
+            }
+        }
+        throw;
+    }
+    table->commitUpdates();
+}
+
+void DetailGridForm::deleteCurrentRow()
+{
+    Query *table = requireMainTable();
+    Database *db = table->database();
+    if (!db)
+        throw Error(QStringLiteral("%1: sem banco de dados").arg(table->objectName()));
+    const int row = table->recNo();
+    if (!db->inTransaction())
+        db->startTransaction();
+    try {
+        table->deleteRecord();
+        table->applyUpdates();
+        if (OnCommit)
+            OnCommit(true);
+        if (db->inTransaction())
+            db->commit();
+    } catch (...) {
+        rollbackQuietly(db);
+        table->cancelUpdates(); // the row comes back, and stays the current one
+        if (row > 0 && row <= table->recordCount())
+            table->setRecNo(row);
+        throw;
+    }
+    table->commitUpdates();
+}
+
+void DetailGridForm::Cancela()
+{
+    requireMainTable()->cancelUpdates();
+}
+
+void DetailGridForm::askToSave(const QString &question, CloseAction &Action)
+{
+    Query *table = MainTable;
+    if (!table->cachedUpdates() || !(table->updatesPending() || RegistroAlterado(table)))
+        return;
+    switch (Dialogs::confirm(question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        Grava(); // a failure keeps the window open and reaches the user
+        break;
+    case QMessageBox::No:
+        Cancela();
+        break;
+    default:
+        Action = CloseAction::None;
+        break;
+    }
+}
+
+bool DetailGridForm::canFocus(const QWidget *control)
+{
+    return control && control->isVisible() && control->isEnabled() &&
+           control->focusPolicy() != Qt::NoFocus;
+}
+
+void DetailGridForm::finishFocusedField(bool onlyDataAware)
+{
+    QPointer<QWidget> control = focusedControl();
+    if (!control)
+        return;
+    DbControl *dataAware = dynamic_cast<DbControl *>(control.data());
+    if (!dataAware && onlyDataAware)
+        return;
+    DbControl::Handler onExit;
+    if (dataAware)
+        std::swap(onExit, dataAware->OnExit);
+    const auto restore = qScopeGuard([&] {
+        if (!control)
+            return;
+        if (dataAware)
+            dataAware->OnExit = onExit;
+        if (canFocus(control))
+            control->setFocus(Qt::OtherFocusReason);
+    });
+    if (dataAware)
+        dataAware->updateRecord(); // a refused value stops here, with the focus kept
+    removeFocus();
+    if (onExit)
+        onExit(control);
+}
+
+void DetailGridForm::CliqueTitulo(DbGrid *Grid, int Column)
+{
+    sortGridByTitle(Grid, Column);
+}
+
+void DetailGridForm::FormKeyPress(QObject *, QChar &Key)
+{
+    enterKeyPress(this, Key);
+}
+
+void DetailGridForm::B_SairClick(QObject *)
+{
+    close();
+}
+
+void DetailGridForm::Novo1Click(QObject *)
+{
+    B_Novo->click();
+}
+
+void DetailGridForm::Grava1Click(QObject *)
+{
+    B_Grava->click();
+}
+
+void DetailGridForm::Sair1Click(QObject *)
+{
+    B_Sair->click();
+}
