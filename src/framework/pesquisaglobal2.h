@@ -1,0 +1,68 @@
+#pragma once
+
+#include "framework/pesquisaglobal5.h"
+
+#include <QDialog>
+#include <QVariant>
+
+class QPushButton;
+
+// Layout of the older shared search dialog: the search button sits in the word panel.
+class TCF_PesquisaGlobal2 : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TCF_PesquisaGlobal2(QWidget *parent = nullptr);
+
+    QWidget *Panel_ToolBar;
+    ToolBar *ToolBar2;
+    SpeedButton *B_OK;
+    SpeedButton *B_Cancela;
+    QWidget *Panel1;
+    QComboBox *ComboBox1;
+    QComboBox *ComboBox2;
+    QLineEdit *Word_Search;
+    QPushButton *B_Pesquisa;
+    QRadioButton *RadioMaiuscula;
+    QRadioButton *RadioMinuscula;
+    QRadioButton *RadioIdentico;
+    DbGrid *DBGrid1;
+    ::Query *Query;
+    DataSource *DataSource1;
+    QMenu *PopupMenu1;
+    QAction *Pesquisar1;
+    QAction *N1;
+    QAction *OK1;
+    QAction *Cancela1;
+    QMenu *PopupMenu2;
+    QAction *Localizar1;
+};
+
+// The older search dialog (F_PesquisaGlobal2), still used by the postal-code register. As
+// TF_PesquisaGlobal5 but without a first sort, ROWID handling or confirming a single row on
+// its own; "Contendo" comes first among the comparisons.
+class TF_PesquisaGlobal2 : public TCF_PesquisaGlobal2
+{
+    Q_OBJECT
+public:
+    explicit TF_PesquisaGlobal2(QWidget *parent = nullptr);
+
+    // Column `ResultField` (from 1) of the chosen row, or null when the user cancels.
+    QVariant Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator,
+                  pgStyle Style);
+
+    static QString Predicado(const QString &operador, const QString &valor);
+
+    virtual void FormShow(QObject *Sender);
+    virtual void B_OKClick(QObject *Sender);
+    virtual void B_CancelaClick(QObject *Sender);
+    virtual void B_PesquisaClick(QObject *Sender);
+    virtual void Localizar1Click(QObject *Sender);
+    virtual void DBGrid1TitleClick(int Column);
+    virtual void DBGrid1DblClick(QObject *Sender);
+    virtual void DBGrid1KeyDown(QKeyEvent *Key);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};

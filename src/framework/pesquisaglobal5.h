@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QDialog>
+#include <QVariant>
+
+class DataSource;
+class DbGrid;
+class Query;
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QRadioButton;
+class SpeedButton;
+class ToolBar;
+
+// How a search dialog opens: the grid alone, or with the word-search panel.
+enum pgStyle { pgSingle = 0, pgWordSearch = 1 };
+
+// Layout of the shared search dialog.
+class TCF_PesquisaGlobal5 : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TCF_PesquisaGlobal5(QWidget *parent = nullptr);
+
+    QWidget *Panel_ToolBar;
+    ToolBar *ToolBar2;
+    SpeedButton *B_OK;
+    SpeedButton *B_Cancela;
+    SpeedButton *B_Localiza;
+    QWidget *Panel1;
+    QComboBox *ComboBox1;
+    QComboBox *ComboBox2;
+    QLineEdit *Word_Search;
+    QRadioButton *RadioMaiuscula;
+    QRadioButton *RadioMinuscula;
+    QRadioButton *RadioIdentico;
+    DbGrid *DBGrid1;
+    ::Query *Query;
+    DataSource *DataSource1;
+    QMenu *PopupMenu1;
+    QAction *Pesquisar1;
+    QAction *N1;
+    QAction *OK1;
+    QAction *Cancela1;
+    QMenu *PopupMenu2;
+    QAction *Localizar1;
+
+    // Style of the current opening: 1 word search, 0 single.
+    int Tag = 0;
+};
+
+// The shared search dialog: shows the rows of a caller's select, narrows them by a word typed
+// against a chosen column and returns one column of the row the user picks. One instance
+// serves every caller (F_PesquisaGlobal5); it keeps the typed word and the case mode from one
+// opening to the next.
+class TF_PesquisaGlobal5 : public TCF_PesquisaGlobal5
+{
+    Q_OBJECT
+public:
+    explicit TF_PesquisaGlobal5(QWidget *parent = nullptr);
+
+    // Shows the rows of `SQL` modally. Returns column `ResultField` (from 1, in select order)
+    // of the chosen row, or a null QVariant when the user cancels. `DefaultField` (from 1)
+    // and `DefaultOperator` (from 1, order of ComboBox2) are preselected; `OrderField` is a
+    // column to sort by at first (empty for none). A statement that fails to open throws.
+    QVariant Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator,
+                  pgStyle Style, const QString &OrderField = QString());
+
+    // The comparison text for an operator of ComboBox2 and a value: the value always enters
+    // as a text literal with its single quotes doubled.
+    static QString Predicado(const QString &operador, const QString &valor);
+
+    virtual void FormShow(QObject *Sender);
+    virtual void B_OKClick(QObject *Sender);
+    virtual void B_CancelaClick(QObject *Sender);
+    virtual void B_LocalizaClick(QObject *Sender);
+    virtual void Word_SearchChange(QObject *Sender);
+    virtual void Localizar1Click(QObject *Sender);
+    virtual void DBGrid1TitleClick(int Column);
+    virtual void DBGrid1DblClick(QObject *Sender);
+    virtual void QueryAfterOpen(::Query *DataSet);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+};

@@ -1,0 +1,249 @@
+#include "framework/pesquisaglobal_p.h"
+
+#include "framework/speedbutton.h"
+#include "platform/app/application.h"
+#include "platform/db/field.h"
+#include "platform/db/query.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTableView>
+
+namespace pesquisa {
+
+const QString MarcaWhere = QStringLiteral("/* Clausula WHERE */");
+const QString MarcaOrderBy = QStringLiteral("/* Clausula ORDER BY */");
+
+QString textLiteral(const QString &value)
+{
+    QString v = value;
+    v.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + v + u'\'';
+}
+
+QString quotedName(const QString &name)
+{
+    QString n = name;
+    n.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + n + u'"';
+}
+
+QString predicado(const QString &operador, const QString &valor)
+{
+    const QString v = valor.trimmed();
+    if (operador == QLatin1String("Contendo"))
+        return QStringLiteral("LIKE ") + textLiteral(u'%' + v + u'%') + u' ';
+    if (operador == QLatin1String("Iniciado"))
+        return QStringLiteral("LIKE ") + textLiteral(v + u'%') + u' ';
+    if (operador == QLatin1String("Finalizado"))
+        return QStringLiteral("LIKE ") + textLiteral(u'%' + v) + u' ';
+    return operador + u' ' + textLiteral(v) + u' ';
+}
+
+QString conditionLine(bool textColumn, const QString &dbName, CaseMode mode,
+                      const QString &operador, const QString &word)
+{
+    const bool like = operador == QLatin1String("Contendo") ||
+                      operador == QLatin1String("Iniciado") ||
+                      operador == QLatin1String("Finalizado");
+    QString column = quotedName(dbName);
+    // Oracle turns a number or a date into text by itself for Upper/Lower and LIKE; other
+    // databases want it said.
+    if (!textColumn && (like || mode != CaseMode::Identical))
+        column = QStringLiteral("TO_CHAR(%1)").arg(column);
+    QString value = word;
+    switch (mode) {
+    case CaseMode::Upper:
+        column = QStringLiteral("Upper(%1)").arg(column);
+        value = value.toUpper();
+        break;
+    case CaseMode::Lower:
+        column = QStringLiteral("Lower(%1)").arg(column);
+        value = value.toLower();
+        break;
+    case CaseMode::Identical:
+        break;
+    }
+    return QStringLiteral("WHERE ") + column + u' ' + predicado(operador, value);
+}
+
+int lastMarkerLine(const QStringList &lines, const QString &marker)
+{
+    for (int i = int(lines.size()) - 1; i >= 0; --i) {
+        if (lines.at(i).trimmed() == marker)
+            return i;
+    }
+    return -1;
+}
+
+void setCondition(QStringList &lines, const QStringList &condition)
+{
+    int o = lastMarkerLine(lines, MarcaOrderBy);
+    if (o < 0) {
+        lines << MarcaOrderBy;
+        o = int(lines.size()) - 1;
+    }
+    int w = lastMarkerLine(lines, MarcaWhere);
+    if (w < 0 || w > o)
+        w = o;
+    // Drops the old WHERE marker and condition, keeps the ORDER BY marker and the sort.
+    lines.remove(w, o - w);
+    QStringList insert{MarcaWhere};
+    insert << condition;
+    for (int i = 0; i < insert.size(); ++i)
+        lines.insert(w + i, insert.at(i));
+}
+
+void setSort(QStringList &lines, const QString &dbName)
+{
+    const int o = lastMarkerLine(lines, MarcaOrderBy);
+    if (o >= 0)
+        lines.remove(o, lines.size() - o);
+    lines << MarcaOrderBy << QStringLiteral("ORDER BY ") + quotedName(dbName);
+}
+
+BusyCursor::BusyCursor() : m_set(qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+{
+    if (m_set)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyCursor::~BusyCursor()
+{
+    if (m_set)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void click(SpeedButton *button)
+{
+    if (button && button->OnClick)
+        button->OnClick();
+}
+
+void fillColumns(QComboBox *box, const Query *query)
+{
+    box->clear();
+    for (const Field *f : query->fields()) {
+        box->addItem(f->fieldName(), f->originName());
+        const bool text = f->kind() == FieldKind::Text || f->kind() == FieldKind::LongText;
+        box->setItemData(box->count() - 1, text, Qt::UserRole + 1);
+    }
+}
+
+QString columnDbName(const QComboBox *box)
+{
+    if (box->currentIndex() < 0)
+        return {};
+    const QString name = box->currentData().toString();
+    return name.isEmpty() ? box->currentText() : name;
+}
+
+bool columnIsText(const QComboBox *box)
+{
+    const QVariant text = box->currentData(Qt::UserRole + 1);
+    return !text.isValid() || text.toBool();
+}
+
+CaseMode caseMode(const QRadioButton *upper, const QRadioButton *lower)
+{
+    if (upper->isChecked())
+        return CaseMode::Upper;
+    if (lower->isChecked())
+        return CaseMode::Lower;
+    return CaseMode::Identical;
+}
+
+bool isEnter(const QKeyEvent *event)
+{
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+           (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+void fitColumns(QTableView *view)
+{
+    view->resizeColumnsToContents();
+    const int widest = qMax(120, view->fontMetrics().averageCharWidth() * 45);
+    for (int c = 0; c < view->model()->columnCount(); ++c) {
+        if (view->columnWidth(c) > widest)
+            view->setColumnWidth(c, widest);
+    }
+}
+
+WordPanel buildWordPanel(QWidget *parent, const QStringList &operators, QWidget *trailing)
+{
+    WordPanel p;
+    p.Panel1 = new QWidget(parent);
+    p.Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto *grid = new QGridLayout(p.Panel1);
+    grid->setContentsMargins(8, 8, 8, 4);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+
+    p.ComboBox1 = new QComboBox(p.Panel1);
+    p.ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    p.ComboBox1->setMinimumWidth(150);
+    p.ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    p.ComboBox2 = new QComboBox(p.Panel1);
+    p.ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    p.ComboBox2->addItems(operators);
+    p.ComboBox2->setMinimumWidth(100);
+    p.Word_Search = new QLineEdit(p.Panel1);
+    p.Word_Search->setObjectName(QStringLiteral("Word_Search"));
+    p.Word_Search->setMinimumWidth(180);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(6);
+    row->addWidget(p.ComboBox1);
+    row->addWidget(p.ComboBox2);
+    row->addWidget(p.Word_Search, 1);
+    if (trailing)
+        row->addWidget(trailing);
+    grid->addLayout(row, 0, 0);
+
+    p.RadioMaiuscula = new QRadioButton(QStringLiteral("&Maiúsculas"), p.Panel1);
+    p.RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
+    p.RadioMaiuscula->setChecked(true);
+    p.RadioMinuscula = new QRadioButton(QStringLiteral("Mi&núsculas"), p.Panel1);
+    p.RadioMinuscula->setObjectName(QStringLiteral("RadioMinuscula"));
+    p.RadioIdentico = new QRadioButton(QStringLiteral("&Idêntico"), p.Panel1);
+    p.RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
+    auto *modes = new QHBoxLayout;
+    modes->setSpacing(16);
+    modes->addWidget(p.RadioMaiuscula);
+    modes->addWidget(p.RadioMinuscula);
+    modes->addWidget(p.RadioIdentico);
+    modes->addStretch(1);
+    grid->addLayout(modes, 1, 0);
+    p.modesRow = modes;
+    return p;
+}
+
+EnterKeyHandler::EnterKeyHandler(QObject *parent, std::function<void()> action)
+    : QObject(parent), m_action(std::move(action))
+{
+}
+
+void EnterKeyHandler::watch(QWidget *widget)
+{
+    widget->installEventFilter(this);
+}
+
+bool EnterKeyHandler::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride && isEnter(static_cast<QKeyEvent *>(event))) {
+        event->accept(); // keeps the window's Enter shortcut from taking the key
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent *>(event))) {
+        guarded([this] { m_action(); });
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace pesquisa

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "host/module.h"
+#include "platform/app/application.h"
+#include "platform/db/database.h"
+#include "platform/error.h"
+#include "session/datamodule.h"
+#include "testdatabase.h"
+
+#include <QAbstractItemView>
+#include <QDialog>
+#include <QDir>
+#include <QHeaderView>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+// The module as the host leaves it after loading: the shared dialogs exist, Database1 uses the
+// test's connection, and failures that reach the module's handler are collected here.
+struct SearchFixture
+{
+    std::unique_ptr<TestDatabase> db;
+    QStringList errors;
+
+    void setUp()
+    {
+        db = std::make_unique<TestDatabase>();
+        db->connect(QStringLiteral("host"));
+        Module::load();
+        DataModule_Library->Database1->attach(QStringLiteral("host"));
+        ModuleApplication::instance()->setExceptionHandler(
+            [this](const std::exception &e) { errors << errorMessage(e); });
+    }
+
+    void tearDown()
+    {
+        Module::libExit();
+        db.reset();
+    }
+};
+
+// Runs `steps` inside the dialog's modal loop once the dialog is shown and active, while
+// `open` runs the dialog. A dialog the steps leave open is cancelled, so a failing test never
+// hangs.
+template <class Open> auto whileOpen(QDialog *dialog, const std::function<void()> &steps, Open open)
+{
+    QTimer::singleShot(0, dialog, [dialog, steps] {
+        if (!QTest::qWaitForWindowActive(dialog))
+            qWarning("dialog not active");
+        steps();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    return open();
+}
+
+// Saves a picture of the widget when KOVAL_SCREENSHOTS names a folder.
+inline void snap(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("KOVAL_SCREENSHOTS");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        w->grab().save(dir + u'/' + name + QStringLiteral(".png"));
+    }
+}
+
+// The texts of one column of a view, as shown.
+inline QStringList columnTexts(QAbstractItemView *view, int column)
+{
+    QStringList out;
+    QAbstractItemModel *m = view->model();
+    while (m->canFetchMore({}))
+        m->fetchMore({});
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << m->index(r, column).data().toString();
+    return out;
+}
+
+// Types text as keys, letters outside ASCII included.
+inline void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(w, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+inline void clickTitle(QTableView *view, int column)
+{
+    QHeaderView *h = view->horizontalHeader();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->sectionViewportPosition(column) + 4, h->height() / 2));
+}
