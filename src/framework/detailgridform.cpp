@@ -93,7 +93,7 @@ void DetailGridForm::buildLayout(const Variant &variant)
     Panel_TopToolBar = band.Panel_TopToolBar;
     ToolBar1 = band.ToolBar1;
     Bevel_Panel = band.Bevel_Panel;
-    m_mainLayout->addWidget(Panel_ToolBar);
+    m_mainLayout->addWidget(Panel_ToolBar, 0, Qt::AlignTop);
 
     QStyle *st = style();
     Template_Separator1 = ToolBar1->addSpacer(QStringLiteral("Template_Separator1"), 5);

@@ -1,0 +1,108 @@
+#include "framework/globalform.h"
+
+#include "framework/globalformtools.h"
+#include "framework/speedbutton.h"
+#include "framework/toolbar.h"
+#include "platform/app/application.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QStyle>
+#include <QVBoxLayout>
+
+TF_Global_Form5::TF_Global_Form5(QWidget *parent) : FormWindow(parent)
+{
+    setObjectName(QStringLiteral("F_Global_Form5"));
+    setWindowTitle(QStringLiteral("<Inserir um Título>"));
+    setResizable(false);
+    m_mainLayout = new QVBoxLayout(this);
+    m_mainLayout->setContentsMargins(0, 0, 0, 0);
+    m_mainLayout->setSpacing(0);
+    const ToolBarBand band = buildToolBarBand(this);
+    Panel_ToolBar = band.Panel_ToolBar;
+    Panel_TopToolBar = band.Panel_TopToolBar;
+    ToolBar1 = band.ToolBar1;
+    Bevel_Panel = band.Bevel_Panel;
+    m_mainLayout->addWidget(Panel_ToolBar, 0, Qt::AlignTop);
+    Panel_Separator_1 = ToolBar1->addSpacer(QStringLiteral("Panel_Separator_1"), 1);
+}
+
+TF_Single_Form5::TF_Single_Form5(QWidget *parent) : TF_Global_Form5(parent)
+{
+    setObjectName(QStringLiteral("F_Single_Form5"));
+    setResizable(true);
+    setKeyPreview(true);
+    B_Sair = ToolBar1->addButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
+                                 QStringLiteral("Fechar a tela"),
+                                 style()->standardIcon(QStyle::SP_DialogCloseButton));
+    PopupMenu3 = new QMenu(this);
+    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
+    Sair1 = PopupMenu3->addAction(QStringLiteral("&Sair"));
+    Sair1->setObjectName(QStringLiteral("Sair1"));
+    Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
+    addAction(Sair1);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { PopupMenu3->popup(mapToGlobal(p)); });
+
+    B_Sair->OnClick = [this] { B_SairClick(B_Sair); };
+    connect(Sair1, &QAction::triggered, this, [this] { guarded([this] { Sair1Click(Sair1); }); });
+    OnKeyPress = [this](QObject *s, QChar &k) { FormKeyPress(s, k); };
+    TF_Single_Form5::FormCreate(this);
+}
+
+void TF_Single_Form5::FormCreate(QObject *)
+{
+    // Let the window system settle before the descendant's creation reads the database.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TF_Single_Form5::FormKeyPress(QObject *, QChar &Key)
+{
+    enterKeyPress(this, Key);
+}
+
+void TF_Single_Form5::B_SairClick(QObject *)
+{
+    close();
+}
+
+void TF_Single_Form5::Sair1Click(QObject *)
+{
+    B_Sair->click();
+}
+
+TF_Consult_Form5::TF_Consult_Form5(QWidget *parent) : TF_Single_Form5(parent)
+{
+    setObjectName(QStringLiteral("F_Consult_Form5"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    QStyle *st = style();
+    Separator_Consulta = ToolBar1->addDivider(QStringLiteral("Separator_Consulta"));
+    B_Localiza = ToolBar1->addButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
+                                     QStringLiteral("Localiza um registro"),
+                                     st->standardIcon(QStyle::SP_FileDialogContentsView));
+    b_detalhe = ToolBar1->addButton(QStringLiteral("b_detalhe"), QStringLiteral("&Detalhes"),
+                                    QStringLiteral("Exibir detalhes do item selecionado"),
+                                    st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    b_imprime = ToolBar1->addButton(QStringLiteral("b_imprime"), QStringLiteral("&Imprime"),
+                                    QStringLiteral("Imprimir os dados da consulta"),
+                                    st->standardIcon(QStyle::SP_DialogApplyButton));
+    b_grafico = ToolBar1->addButton(QStringLiteral("b_grafico"), QStringLiteral("&Gráfico"),
+                                    QStringLiteral("Exibir o gráfico da consulta"));
+    b_grafico->hide();
+    PrintDialog1 = new QPrintDialog(this);
+    PrintDialog1->setObjectName(QStringLiteral("PrintDialog1"));
+    B_Localiza->OnClick = [this] { B_LocalizaClick(B_Localiza); };
+}
+
+void TF_Consult_Form5::B_LocalizaClick(QObject *)
+{
+    removeFocus();
+}
+
+void TF_Consult_Form5::CliqueTitulo(DbGrid *Grid, int Column)
+{
+    sortGridByTitle(Grid, Column);
+}
