@@ -7,12 +7,11 @@
 PermissionFlags readPermissionFlags()
 {
     // The query object goes away on every path; a failure reaches the caller.
-    auto q = std::make_unique<Query>(nullptr, DataModule_Library ? DataModule_Library->Database1
-                                                                 : nullptr);
-    q->setSql(QStringLiteral(
-        "SELECT NVL(koval.pkg_koval.get_NO_INSERT,0) NO_INSERT, "
-        "NVL(koval.pkg_koval.get_NO_UPDATE,0) NO_UPDATE, "
-        "NVL(koval.pkg_koval.get_NO_DELETE,0) NO_DELETE from DUAL"));
+    auto q = std::make_unique<Query>(nullptr,
+                                     DataModule_Library ? DataModule_Library->Database1 : nullptr);
+    q->setSql(QStringLiteral("SELECT NVL(koval.pkg_koval.get_NO_INSERT,0) NO_INSERT, "
+                             "NVL(koval.pkg_koval.get_NO_UPDATE,0) NO_UPDATE, "
+                             "NVL(koval.pkg_koval.get_NO_DELETE,0) NO_DELETE from DUAL"));
     q->open();
     // Exactly 1 forbids; anything else, null included, allows.
     const auto flag = [&q](const char *name) {
@@ -44,12 +43,11 @@ Registry &registry()
     return r;
 }
 
-template<class F>
-auto createFrom(const F &factory, QWidget *owner, const char *what)
+template <class F> auto createFrom(const F &factory, QWidget *owner, const char *what)
 {
     if (!factory)
-        throw Error(QStringLiteral("%1 não está disponível neste módulo.")
-                        .arg(QString::fromUtf8(what)));
+        throw Error(
+            QStringLiteral("%1 não está disponível neste módulo.").arg(QString::fromUtf8(what)));
     auto made = factory(owner);
     if (!made)
         throw Error(QStringLiteral("%1 não pôde ser criado.").arg(QString::fromUtf8(what)));

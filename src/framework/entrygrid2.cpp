@@ -52,9 +52,9 @@ TCF_EntryGrid2::TCF_EntryGrid2(QWidget *parent) : EntryGridWindow(parent)
     B_Filtro = ToolBar1->addButton(QStringLiteral("B_Filtro"), QStringLiteral("&Filtro"),
                                    QStringLiteral("Filtra os dados"),
                                    st->standardIcon(QStyle::SP_FileDialogListView));
-    B_Print = ToolBar1->addButton(QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
-                                  QStringLiteral("Imprime relatório de conferência"),
-                                  st->standardIcon(QStyle::SP_DialogSaveButton));
+    B_Print =
+        ToolBar1->addButton(QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
+                            QStringLiteral("Imprime relatório de conferência"), printerIcon());
     B_Print->setEnabled(false);
     Template_Separator3 = ToolBar1->addDivider(QStringLiteral("Template_Separator3"));
     B_Sair = ToolBar1->addButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
@@ -64,8 +64,9 @@ TCF_EntryGrid2::TCF_EntryGrid2(QWidget *parent) : EntryGridWindow(parent)
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     Novo1 = menuItem(PopupMenu1, "Novo1", QStringLiteral("&Novo"), {QKeySequence(Qt::Key_Insert)});
-    Altera1 = menuItem(PopupMenu1, "Altera1", QStringLiteral("&Altera"),
-                       {QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)});
+    Altera1 =
+        menuItem(PopupMenu1, "Altera1", QStringLiteral("&Altera"),
+                 {QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)});
     Exclui1 = menuItem(PopupMenu1, "Exclui1", QStringLiteral("&Exclui"),
                        {QKeySequence(Qt::CTRL | Qt::Key_Delete)});
     N1 = menuSeparator(PopupMenu1, "N1");
@@ -74,7 +75,8 @@ TCF_EntryGrid2::TCF_EntryGrid2(QWidget *parent) : EntryGridWindow(parent)
     Imprime1 = menuItem(PopupMenu1, "Imprime1", QStringLiteral("&Imprime"),
                         {QKeySequence(Qt::CTRL | Qt::Key_P)});
     N2 = menuSeparator(PopupMenu1, "N2");
-    Sair1 = menuItem(PopupMenu1, "Sair1", QStringLiteral("&Sair"), {QKeySequence(Qt::ALT | Qt::Key_F4)});
+    Sair1 = menuItem(PopupMenu1, "Sair1", QStringLiteral("&Sair"),
+                     {QKeySequence(Qt::ALT | Qt::Key_F4)});
     N3 = menuSeparator(PopupMenu1, "N3");
     Permisses1 = menuItem(PopupMenu1, "Permisses1", QStringLiteral("Permissões"));
     addActions(PopupMenu1->actions());
@@ -213,8 +215,8 @@ void TF_EntryGrid2::filter(const QString &extraCondition, bool hidden)
         lines.removeLast();
     MainTableFiltro->setSql(lines);
     for (int n = 0; n < count && n < values.size(); ++n)
-        MainTableFiltro->paramByName(values.at(n).name).setValue(values.at(n).value,
-                                                                 values.at(n).type);
+        MainTableFiltro->paramByName(values.at(n).name)
+            .setValue(values.at(n).value, values.at(n).type);
     MainTableFiltro->open();
 }
 
@@ -312,10 +314,9 @@ void TF_EntryGrid2::AtualizaValueFields(const QString &pChaveUnica)
         return;
     auto q = std::make_unique<Query>(nullptr, MainTable->database());
     // PostgreSQL wants an alias on a derived table; Oracle takes one as well.
-    q->setSql(QStringList{QStringLiteral("SELECT * FROM ( ") + SQL_INICIAL_Filtro,
-                          QStringLiteral(" ) X"),
-                          QStringLiteral(" WHERE ") + pChaveUnica +
-                              QStringLiteral(" = :pChaveUnica")});
+    q->setSql(
+        QStringList{QStringLiteral("SELECT * FROM ( ") + SQL_INICIAL_Filtro, QStringLiteral(" ) X"),
+                    QStringLiteral(" WHERE ") + pChaveUnica + QStringLiteral(" = :pChaveUnica")});
     QList<QueryParam> &params = q->params();
     for (int i = 0; i < params.size(); ++i) {
         QueryParam &p = params[i];

@@ -82,16 +82,17 @@ TCF_EntryGrid5::TCF_EntryGrid5(QWidget *parent) : EntryGridWindow(parent)
     B_Localiza = ToolBar1->addButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localiza"),
                                      QStringLiteral("Localiza um registro"),
                                      st->standardIcon(QStyle::SP_FileDialogContentsView));
-    B_Pesquisa_Principal = ToolBar1->addButton(
-        QStringLiteral("B_Pesquisa_Principal"), QStringLiteral("&Pesquisa"),
-        QStringLiteral("Localiza um registro"), st->standardIcon(QStyle::SP_FileDialogContentsView));
+    B_Pesquisa_Principal =
+        ToolBar1->addButton(QStringLiteral("B_Pesquisa_Principal"), QStringLiteral("&Pesquisa"),
+                            QStringLiteral("Localiza um registro"),
+                            st->standardIcon(QStyle::SP_FileDialogContentsView));
     B_Pesquisa_Principal->hide();
     B_Filtro = ToolBar1->addButton(QStringLiteral("B_Filtro"), QStringLiteral("&Filtro"),
                                    QStringLiteral("Filtra os dados"),
                                    st->standardIcon(QStyle::SP_FileDialogListView));
-    B_Print = ToolBar1->addButton(QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
-                                  QStringLiteral("Imprime relatório de conferência"),
-                                  st->standardIcon(QStyle::SP_DialogSaveButton));
+    B_Print =
+        ToolBar1->addButton(QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
+                            QStringLiteral("Imprime relatório de conferência"), printerIcon());
     Template_Separator3 = ToolBar1->addDivider(QStringLiteral("Template_Separator3"));
     B_Sair = ToolBar1->addButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
                                  QStringLiteral("Fechar a janela"),
@@ -100,8 +101,9 @@ TCF_EntryGrid5::TCF_EntryGrid5(QWidget *parent) : EntryGridWindow(parent)
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     Novo1 = menuItem(PopupMenu1, "Novo1", QStringLiteral("&Novo"), {QKeySequence(Qt::Key_Insert)});
-    Altera1 = menuItem(PopupMenu1, "Altera1", QStringLiteral("&Altera"),
-                       {QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)});
+    Altera1 =
+        menuItem(PopupMenu1, "Altera1", QStringLiteral("&Altera"),
+                 {QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)});
     Exclui1 = menuItem(PopupMenu1, "Exclui1", QStringLiteral("&Exclui"),
                        {QKeySequence(Qt::CTRL | Qt::Key_Delete)});
     N1 = menuSeparator(PopupMenu1, "N1");
@@ -110,7 +112,8 @@ TCF_EntryGrid5::TCF_EntryGrid5(QWidget *parent) : EntryGridWindow(parent)
     Imprime1 = menuItem(PopupMenu1, "Imprime1", QStringLiteral("&Imprime"),
                         {QKeySequence(Qt::CTRL | Qt::Key_P)});
     N2 = menuSeparator(PopupMenu1, "N2");
-    Sair1 = menuItem(PopupMenu1, "Sair1", QStringLiteral("&Sair"), {QKeySequence(Qt::ALT | Qt::Key_F4)});
+    Sair1 = menuItem(PopupMenu1, "Sair1", QStringLiteral("&Sair"),
+                     {QKeySequence(Qt::ALT | Qt::Key_F4)});
     // The shortcuts work anywhere in the window, not only while the menu is open.
     addActions(PopupMenu1->actions());
     m_popupMenu = PopupMenu1;
@@ -134,10 +137,11 @@ TCF_EntryGrid5::TCF_EntryGrid5(QWidget *parent) : EntryGridWindow(parent)
     Q_Criterio_Filtro2 = new Query(this, db);
     Q_Criterio_Filtro2->setObjectName(QStringLiteral("Q_Criterio_Filtro2"));
     Q_Criterio_Filtro2->setSql(QStringList{
-        QStringLiteral("select rpad(' ',2) conector,"), QStringLiteral("       rpad(' ',30) campo,"),
-        QStringLiteral("       rpad(' ',15) operador,"), QStringLiteral("       rpad(' ',40) valor1,"),
-        QStringLiteral("       rpad(' ',40) valor2"), QStringLiteral("  from dual"),
-        QStringLiteral(" where 1 = 0")});
+        QStringLiteral("select rpad(' ',2) conector,"),
+        QStringLiteral("       rpad(' ',30) campo,"),
+        QStringLiteral("       rpad(' ',15) operador,"),
+        QStringLiteral("       rpad(' ',40) valor1,"), QStringLiteral("       rpad(' ',40) valor2"),
+        QStringLiteral("  from dual"), QStringLiteral(" where 1 = 0")});
     Q_Criterio_Filtro2->setCachedUpdates(true);
     Q_Criterio_Filtro2->setUpdateObject(Upd_Criterio);
 
@@ -147,7 +151,8 @@ TCF_EntryGrid5::TCF_EntryGrid5(QWidget *parent) : EntryGridWindow(parent)
     for (QObject *o : {static_cast<QObject *>(B_Novo), static_cast<QObject *>(Novo1)})
         t->addCaption(o, QStringLiteral("&Novo"), QStringLiteral("&Nuevo"), QStringLiteral("&New"));
     for (QObject *o : {static_cast<QObject *>(B_Altera), static_cast<QObject *>(Altera1)})
-        t->addCaption(o, QStringLiteral("&Altera"), QStringLiteral("&Edita"), QStringLiteral("&Edit"));
+        t->addCaption(o, QStringLiteral("&Altera"), QStringLiteral("&Edita"),
+                      QStringLiteral("&Edit"));
     for (QObject *o : {static_cast<QObject *>(B_Exclui), static_cast<QObject *>(Exclui1)})
         t->addCaption(o, QStringLiteral("&Exclui"), QStringLiteral("&Borra"),
                       QStringLiteral("&Delete"));
@@ -160,7 +165,8 @@ TCF_EntryGrid5::TCF_EntryGrid5(QWidget *parent) : EntryGridWindow(parent)
         t->addCaption(o, QStringLiteral("&Imprime"), QStringLiteral("&Imprime"),
                       QStringLiteral("&Print"));
     for (QObject *o : {static_cast<QObject *>(B_Sair), static_cast<QObject *>(Sair1)})
-        t->addCaption(o, QStringLiteral("&Sair"), QStringLiteral("&Salir"), QStringLiteral("E&xit"));
+        t->addCaption(o, QStringLiteral("&Sair"), QStringLiteral("&Salir"),
+                      QStringLiteral("E&xit"));
     t->addString(QStringLiteral("IDS_0"), QStringLiteral("Listagem "), QStringLiteral("Listado"),
                  QStringLiteral("Report"));
 

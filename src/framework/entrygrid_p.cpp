@@ -4,9 +4,32 @@
 #include "platform/ui/dbgrid.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 
 namespace EntryGridPrivate {
+
+QIcon printerIcon()
+{
+    const QIcon themed = QIcon::fromTheme(QStringLiteral("document-print"));
+    if (!themed.isNull())
+        return themed;
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setPen(QColor(0x40, 0x40, 0x40));
+    g.setBrush(Qt::white);
+    g.drawRect(4, 1, 7, 5); // paper in
+    g.setBrush(QColor(0xB0, 0xB8, 0xC4));
+    g.drawRect(1, 6, 13, 6); // body
+    g.setBrush(Qt::white);
+    g.drawRect(4, 10, 7, 5); // paper out
+    g.setPen(QColor(0x20, 0x90, 0x20));
+    g.drawPoint(12, 8);
+    return QIcon(p);
+}
 
 QAction *menuItem(QMenu *menu, const char *name, const QString &caption,
                   const QList<QKeySequence> &shortcuts)

@@ -6,12 +6,16 @@
 #include <QStringList>
 
 class DbGrid;
+class QIcon;
 class QAction;
 class QMenu;
 class Query;
 
 // Helpers shared by the two browse window bases.
 namespace EntryGridPrivate {
+
+// The toolbar's print glyph: the theme's, or a small drawn printer.
+QIcon printerIcon();
 
 QAction *menuItem(QMenu *menu, const char *name, const QString &caption,
                   const QList<QKeySequence> &shortcuts = {});

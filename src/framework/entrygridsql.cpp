@@ -34,11 +34,10 @@ QStringList toggleSort(const QStringList &lines, const QString &quotedField)
     QString text;
     for (const QString &line : lines)
         text += line + u'\n';
-    const QString suffix =
-        text.contains(QStringLiteral("ORDER BY ") + quotedField +
-                      QStringLiteral(" ASC /* ORDER ASC */"))
-            ? QStringLiteral(" DESC /* ORDER DESC */")
-            : QStringLiteral(" ASC /* ORDER ASC */");
+    const QString suffix = text.contains(QStringLiteral("ORDER BY ") + quotedField +
+                                         QStringLiteral(" ASC /* ORDER ASC */"))
+                               ? QStringLiteral(" DESC /* ORDER DESC */")
+                               : QStringLiteral(" ASC /* ORDER ASC */");
     const qsizetype p = text.indexOf(OrderByMarker);
     if (p >= 0)
         text = text.left(p);
