@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QShowEvent>
+#include <QTimer>
 
 DatabaseWaitCursor::DatabaseWaitCursor()
 {
@@ -63,7 +64,17 @@ void EntryGridWindow::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     m_closing = false;
-    guarded([this] { formShow(); });
+    try {
+        formShow();
+    } catch (...) {
+        ModuleApplication::instance()->handleException(std::current_exception());
+        // A window whose opening failed (its permissions or rows not read) does not stay
+        // open; closed once the show has finished, also when shown modally.
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                reject();
+        });
+    }
 }
 
 void EntryGridWindow::done(int result)

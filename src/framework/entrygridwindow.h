@@ -15,9 +15,9 @@ public:
 };
 
 // What both browse window bases share with the platform: show and close events reach the
-// window's handlers (inside the module's exception guard), keys reach the window's key-press
-// handler either as they arrive at the window itself or, with key preview on, before the
-// focused control sees them.
+// window's handlers inside the module's exception guard (a window whose show handler failed
+// closes again); keys reach the window's key-press handler as they arrive at the window
+// itself or, with key preview on, before the focused control sees them.
 class EntryGridWindow : public QDialog
 {
     Q_OBJECT

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 
 // A small register over a table of cattle lots, built on the browse base the way the
 // register's windows are.
@@ -120,6 +121,8 @@ private Q_SLOTS:
     void enterKeyWithKeyPreview();
     void localizaFinishesTheEdit();
     void closeAndDestroy();
+    void failedOpenClosesTheWindow_data();
+    void failedOpenClosesTheWindow();
 
 private:
     F_Lotes *open(const QString &user = QStringLiteral("KOVAL"), const QVariant &uf = {},
@@ -735,6 +738,33 @@ void tst_EntryGrid5::closeAndDestroy()
     delete m_form;
     m_form = nullptr;
     QVERIFY(closed);
+}
+
+void tst_EntryGrid5::failedOpenClosesTheWindow_data()
+{
+    QTest::addColumn<bool>("modal");
+    QTest::newRow("shown") << false;
+    QTest::newRow("modal") << true;
+}
+
+void tst_EntryGrid5::failedOpenClosesTheWindow()
+{
+    QFETCH(bool, modal);
+    // The list cannot be read: the user is told, and no window is left open with commands
+    // enabled by permissions nobody checked.
+    DataModule_Library->Database1->attach(QStringLiteral("KOVAL"));
+    m_form = new F_Lotes({QStringLiteral("SELECT * FROM T_LOTE_INEXISTENTE")});
+    if (modal) {
+        QTimer::singleShot(2000, m_form, [this] { m_form->reject(); }); // never left hanging
+        m_form->ShowModal();
+    } else {
+        m_form->show();
+        QTRY_VERIFY(!m_form->isVisible());
+    }
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.first().contains("t_lote_inexistente"), qPrintable(m_errors.first()));
+    QVERIFY(!m_form->isVisible());
+    QVERIFY(!m_form->Q_Criterio_Filtro2->isActive());
 }
 
 QTEST_MAIN(tst_EntryGrid5)
