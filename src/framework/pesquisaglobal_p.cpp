@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -166,9 +167,16 @@ bool isEnter(const QKeyEvent *event)
 
 void fitColumns(QTableView *view)
 {
-    view->resizeColumnsToContents();
+    QHeaderView *header = view->horizontalHeader();
+    int last = header->count() - 1;
+    while (last >= 0 && header->isSectionHidden(last))
+        --last;
     const int widest = qMax(120, view->fontMetrics().averageCharWidth() * 45);
-    for (int c = 0; c < view->model()->columnCount(); ++c) {
+    for (int c = 0; c < header->count(); ++c) {
+        // A stretched last column takes the rest of the width by itself.
+        if (header->isSectionHidden(c) || (c == last && header->stretchLastSection()))
+            continue;
+        view->resizeColumnToContents(c);
         if (view->columnWidth(c) > widest)
             view->setColumnWidth(c, widest);
     }

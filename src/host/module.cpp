@@ -1,6 +1,10 @@
 #include "host/module.h"
 
 #include "errors/tf_erro.h"
+#include "framework/pesquisaglobal.h"
+#include "framework/pesquisaglobal2.h"
+#include "framework/pesquisaglobal5.h"
+#include "framework/pesquisaglobal5report.h"
 
 #include "platform/app/application.h"
 #include "platform/app/dialogs.h"
@@ -14,10 +18,10 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
-QPointer<QWidget> F_PesquisaGlobal;
-QPointer<QWidget> F_PesquisaGlobal2;
-QPointer<QWidget> F_PesquisaGlobal5;
-QPointer<QWidget> F_PesquisaGlobal5Report;
+QPointer<TF_PesquisaGlobal> F_PesquisaGlobal;
+QPointer<TF_PesquisaGlobal2> F_PesquisaGlobal2;
+QPointer<TF_PesquisaGlobal5> F_PesquisaGlobal5;
+QPointer<TF_PesquisaGlobal5Report> F_PesquisaGlobal5Report;
 QPointer<QWidget> F_Erro;
 QPointer<QWidget> F_PropriedadeRural;
 
@@ -25,14 +29,12 @@ namespace {
 
 bool s_loaded = false;
 
-QWidget *createOwned(const std::function<QWidget *()> &factory)
+// Empties the reference before the object goes.
+template <class W> void freeRef(QPointer<W> &ref)
 {
-    if (!factory)
-        return nullptr;
-    QWidget *w = factory();
-    if (w)
-        ModuleApplication::instance()->adopt(w);
-    return w;
+    W *w = ref.data();
+    ref = nullptr;
+    delete w;
 }
 
 // Stands in for the browse form until the register's own window is linked in.
@@ -75,11 +77,10 @@ void load()
         return;
     s_loaded = true;
     ModuleApplication *app = ModuleApplication::instance();
-    Factories &f = factories();
-    F_PesquisaGlobal = createOwned(f.pesquisaGlobal);
-    F_PesquisaGlobal2 = createOwned(f.pesquisaGlobal2);
-    F_PesquisaGlobal5 = createOwned(f.pesquisaGlobal5);
-    F_PesquisaGlobal5Report = createOwned(f.pesquisaGlobal5Report);
+    F_PesquisaGlobal = app->create<TF_PesquisaGlobal>();
+    F_PesquisaGlobal2 = app->create<TF_PesquisaGlobal2>();
+    F_PesquisaGlobal5 = app->create<TF_PesquisaGlobal5>();
+    F_PesquisaGlobal5Report = app->create<TF_PesquisaGlobal5Report>();
     F_Erro = app->create<TF_Erro>();
     DataModule_Library = new TDataModule_Library(app);
     setShortDateFormat();
@@ -151,13 +152,11 @@ void exFPropriedadeRural(unsigned int flag)
 
 void libExit()
 {
-    for (QPointer<QWidget> *ref :
-         {&F_PesquisaGlobal, &F_PesquisaGlobal2, &F_PesquisaGlobal5, &F_PesquisaGlobal5Report,
-          &F_Erro}) {
-        QWidget *w = ref->data();
-        *ref = nullptr;
-        delete w;
-    }
+    freeRef(F_PesquisaGlobal);
+    freeRef(F_PesquisaGlobal2);
+    freeRef(F_PesquisaGlobal5);
+    freeRef(F_PesquisaGlobal5Report);
+    freeRef(F_Erro);
     // No handler of the module may point at the freed error dialog.
     ModuleApplication::instance()->clearExceptionHandler();
     TDataModule_Library *dm = DataModule_Library;

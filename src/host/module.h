@@ -6,19 +6,18 @@
 #include <functional>
 
 class TDataModule_Library;
+class TF_PesquisaGlobal;
+class TF_PesquisaGlobal2;
+class TF_PesquisaGlobal5;
+class TF_PesquisaGlobal5Report;
 
 // The module-wide objects that live from load to exit, and the steps behind the three
 // exported functions.
 namespace Module {
 
-// Window factories, filled in by the units that build those windows; a missing one leaves its
-// reference empty.
+// Window factories, filled in by the units that build those windows.
 struct Factories
 {
-    std::function<QWidget *()> pesquisaGlobal;
-    std::function<QWidget *()> pesquisaGlobal2;
-    std::function<QWidget *()> pesquisaGlobal5;
-    std::function<QWidget *()> pesquisaGlobal5Report;
     // Creates the rural property browse form (owned by the application object).
     std::function<QWidget *()> propriedadeRural;
 };
@@ -37,9 +36,10 @@ bool clocksAgree(const QDateTime &server, const QDateTime &local);
 
 } // namespace Module
 
-extern QPointer<QWidget> F_PesquisaGlobal;
-extern QPointer<QWidget> F_PesquisaGlobal2;
-extern QPointer<QWidget> F_PesquisaGlobal5;
-extern QPointer<QWidget> F_PesquisaGlobal5Report;
+// The shared search dialogs (framework/pesquisaglobal*.h), one of each per loaded module.
+extern QPointer<TF_PesquisaGlobal> F_PesquisaGlobal;
+extern QPointer<TF_PesquisaGlobal2> F_PesquisaGlobal2;
+extern QPointer<TF_PesquisaGlobal5> F_PesquisaGlobal5;
+extern QPointer<TF_PesquisaGlobal5Report> F_PesquisaGlobal5Report;
 extern QPointer<QWidget> F_Erro;
 extern QPointer<QWidget> F_PropriedadeRural;

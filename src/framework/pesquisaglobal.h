@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QDialog>
+#include <QVariant>
+#include <QVariantList>
+
+class DataSource;
+class DbGrid;
+class Query;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class SpeedButton;
+class ToolBar;
+
+// Layout of the first search dialog.
+class TCF_PesquisaGlobal : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TCF_PesquisaGlobal(QWidget *parent = nullptr);
+
+    QWidget *Panel_ToolBar;
+    ToolBar *ToolBar2;
+    SpeedButton *B_OK;
+    SpeedButton *B_Cancela;
+    QWidget *Panel1;
+    QLineEdit *Word_Search;
+    QLabel *Label1;
+    QRadioButton *RadioConteudo;
+    QRadioButton *RadioIniciado;
+    QRadioButton *RadioFinalizado;
+    QPushButton *B_Pesquisa;
+    DbGrid *DBGrid1;
+    ::Query *Query;
+    DataSource *DataSource1;
+    QMenu *PopupMenu1;
+    QAction *Pesquisar1;
+    QAction *N1;
+    QAction *OK1;
+    QAction *Cancela1;
+    QMenu *PopupMenu2;
+    QAction *Localizar1;
+};
+
+// The first search dialog (F_PesquisaGlobal). The caller prepares it: it sets the statement of
+// `Query`, which filters with a parameter named WordSearch, and the fields `ResultField` and
+// `WordSearch`, then calls Open. The typed word only ever reaches the statement as the value
+// of that parameter.
+class TF_PesquisaGlobal : public TCF_PesquisaGlobal
+{
+    Q_OBJECT
+public:
+    explicit TF_PesquisaGlobal(QWidget *parent = nullptr);
+
+    int ResultField = 1;     // column returned, from 1
+    bool WordSearch = false; // show the word panel and search at once
+
+    // Shows the dialog modally; column `ResultField` of the chosen row, or null on cancel.
+    QVariant Open();
+    // Column `index` (from 1) of the row chosen at the last confirmed Open.
+    QVariant GetResults(int index) const;
+
+    virtual void FormShow(QObject *Sender);
+    virtual void B_OKClick(QObject *Sender);
+    virtual void B_CancelaClick(QObject *Sender);
+    virtual void B_PesquisaClick(QObject *Sender);
+    virtual void Localizar1Click(QObject *Sender);
+    virtual void DBGrid1TitleClick(int Column);
+    virtual void DBGrid1DblClick(QObject *Sender);
+
+    // The statement `sql` sorted by `field`: ascending, or descending when it was ascending by
+    // that field; no sort when its sort was that field alone. Conditions stay.
+    static QString sortedStatement(const QString &sql, const QString &field);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QVariantList m_results;
+};

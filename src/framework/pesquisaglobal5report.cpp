@@ -1,0 +1,550 @@
+#include "framework/pesquisaglobal5report.h"
+
+#include "framework/pesquisaglobal_p.h"
+#include "framework/speedbutton.h"
+#include "framework/toolbar.h"
+#include "platform/app/application.h"
+#include "platform/app/dialogs.h"
+#include "platform/db/datasource.h"
+#include "platform/db/query.h"
+#include "platform/db/updatesql.h"
+#include "platform/error.h"
+#include "platform/ui/gridview.h"
+#include "session/datamodule.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QVBoxLayout>
+
+using namespace pesquisa;
+
+namespace {
+
+const QStringList operadores5{
+    QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
+    QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
+    QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
+
+const QString sel = QStringLiteral("SEL");
+
+bool sameName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+void TParametrosPesquisa::reset()
+{
+    Sql.clear();
+    ResultField = 1;
+    DefaultField = 2;
+    DefaultOperator = 3;
+    nomeCampoAtivo.clear();
+    Style = pgWordSearch;
+    utilizaMultiplasSelecao = false;
+}
+
+TCF_PesquisaGlobal5Report::TCF_PesquisaGlobal5Report(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
+    setWindowTitle(QStringLiteral("Pesquisa "));
+    resize(680, 460);
+
+    const ToolBarBand band = buildToolBarBand(this);
+    Panel_ToolBar = band.Panel_ToolBar;
+    ToolBar2 = band.ToolBar1;
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    B_OK = ToolBar2->addButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), QString(),
+                               style()->standardIcon(QStyle::SP_DialogApplyButton));
+    B_Cancela =
+        ToolBar2->addButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString(),
+                            style()->standardIcon(QStyle::SP_DialogCancelButton));
+    ToolBar2->addDivider(QStringLiteral("ToolButton1"));
+    ToolBar2->addSpacer(QStringLiteral("Panel2"), 1);
+    B_Localiza = ToolBar2->addButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
+                                     QStringLiteral("Localiza um registro"),
+                                     style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    B_Localiza->setEnabled(false);
+
+    const WordPanel panel = buildWordPanel(this, operadores5);
+    Panel1 = panel.Panel1;
+    ComboBox1 = panel.ComboBox1;
+    ComboBox2 = panel.ComboBox2;
+    Word_Search = panel.Word_Search;
+    RadioMaiuscula = panel.RadioMaiuscula;
+    RadioMinuscula = panel.RadioMinuscula;
+    RadioIdentico = panel.RadioIdentico;
+
+    Panel_Ativo = new QWidget(Panel1);
+    Panel_Ativo->setObjectName(QStringLiteral("Panel_Ativo"));
+    chkAtivos = new QCheckBox(QStringLiteral("Ativos"), Panel_Ativo);
+    chkAtivos->setObjectName(QStringLiteral("chkAtivos"));
+    chkInativos = new QCheckBox(QStringLiteral("Inativos"), Panel_Ativo);
+    chkInativos->setObjectName(QStringLiteral("chkInativos"));
+    auto *ativoLayout = new QHBoxLayout(Panel_Ativo);
+    ativoLayout->setContentsMargins(0, 0, 0, 0);
+    ativoLayout->setSpacing(12);
+    ativoLayout->addWidget(chkAtivos);
+    ativoLayout->addWidget(chkInativos);
+    panel.modesRow->addWidget(Panel_Ativo);
+
+    Query = new ::Query(this);
+    Query->setObjectName(QStringLiteral("Query"));
+    Query->setCachedUpdates(true);
+    // No statements: ticks stay in memory and nothing is ever written.
+    UpdateSQL1 = new UpdateSql(this);
+    UpdateSQL1->setObjectName(QStringLiteral("UpdateSQL1"));
+    Query->setUpdateObject(UpdateSQL1);
+    DataSource1 = new DataSource(this, Query);
+    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+
+    cxGrid1 = new GridView(this);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->setDataSource(DataSource1);
+    cxGrid1->table()->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+
+    Panel_Selecao = new QWidget(this);
+    Panel_Selecao->setObjectName(QStringLiteral("Panel_Selecao"));
+    b_SelecionarTodos = new QPushButton(QStringLiteral("Selecionar Todos"), Panel_Selecao);
+    b_SelecionarTodos->setObjectName(QStringLiteral("b_SelecionarTodos"));
+    b_DesmarcarTodos = new QPushButton(QStringLiteral("Desmarcar Todos"), Panel_Selecao);
+    b_DesmarcarTodos->setObjectName(QStringLiteral("b_DesmarcarTodos"));
+    b_InverterSelecao = new QPushButton(QStringLiteral("Inverter Seleção"), Panel_Selecao);
+    b_InverterSelecao->setObjectName(QStringLiteral("b_InverterSelecao"));
+    auto *selLayout = new QHBoxLayout(Panel_Selecao);
+    selLayout->setContentsMargins(8, 0, 8, 8);
+    for (QPushButton *b : {b_SelecionarTodos, b_DesmarcarTodos, b_InverterSelecao}) {
+        b->setAutoDefault(false);
+        selLayout->addWidget(b);
+    }
+    selLayout->addStretch(1);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Localizar"));
+    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
+    Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
+    N1 = PopupMenu1->addSeparator();
+    N1->setObjectName(QStringLiteral("N1"));
+    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
+    OK1->setObjectName(QStringLiteral("OK1"));
+    OK1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
+    Cancela1->setObjectName(QStringLiteral("Cancela1"));
+    Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
+    addActions({Pesquisar1, OK1, Cancela1});
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    cxGrid1->table()->setContextMenuPolicy(Qt::CustomContextMenu);
+    for (QWidget *w : {static_cast<QWidget *>(this), static_cast<QWidget *>(cxGrid1->table())}) {
+        connect(w, &QWidget::customContextMenuRequested, this,
+                [this, w](const QPoint &p) { PopupMenu1->popup(w->mapToGlobal(p)); });
+    }
+
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    Localizar1 = PopupMenu2->addAction(QStringLiteral("Localizar"));
+    Localizar1->setObjectName(QStringLiteral("Localizar1"));
+    Localizar1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    Localizar1->setShortcutContext(Qt::WidgetShortcut);
+    Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Word_Search, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { PopupMenu2->popup(Word_Search->mapToGlobal(p)); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel_ToolBar);
+    layout->addWidget(Panel1);
+    auto *gridBox = new QVBoxLayout;
+    gridBox->setContentsMargins(8, 4, 8, 8);
+    gridBox->addWidget(cxGrid1);
+    layout->addLayout(gridBox, 1);
+    layout->addWidget(Panel_Selecao);
+
+    setTabOrder(ComboBox1, ComboBox2);
+    setTabOrder(ComboBox2, Word_Search);
+    setTabOrder(Word_Search, RadioMaiuscula);
+    setTabOrder(RadioMaiuscula, chkAtivos);
+    setTabOrder(chkAtivos, chkInativos);
+    setTabOrder(chkInativos, cxGrid1->table());
+}
+
+TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
+    : TCF_PesquisaGlobal5Report(parent)
+{
+    B_OK->OnClick = [this] { B_OKClick(B_OK); };
+    B_Cancela->OnClick = [this] { B_CancelaClick(B_Cancela); };
+    B_Localiza->OnClick = [this] { B_LocalizaClick(B_Localiza); };
+    connect(Pesquisar1, &QAction::triggered, this,
+            [this] { guarded([this] { click(B_Localiza); }); });
+    connect(OK1, &QAction::triggered, this, [this] { guarded([this] { click(B_OK); }); });
+    connect(Cancela1, &QAction::triggered, this, [this] { guarded([this] { click(B_Cancela); }); });
+    connect(Localizar1, &QAction::triggered, this,
+            [this] { guarded([this] { Localizar1Click(Localizar1); }); });
+    auto *enter = new EnterKeyHandler(this, [this] { Localizar1->trigger(); });
+    enter->watch(Word_Search);
+    connect(Word_Search, &QLineEdit::textChanged, this,
+            [this] { guarded([this] { Word_SearchChange(Word_Search); }); });
+    connect(chkAtivos, &QCheckBox::clicked, this,
+            [this] { guarded([this] { chkAtivosClick(chkAtivos); }); });
+    connect(chkInativos, &QCheckBox::clicked, this,
+            [this] { guarded([this] { chkInativosClick(chkInativos); }); });
+    connect(b_SelecionarTodos, &QPushButton::clicked, this,
+            [this] { guarded([this] { b_SelecionarTodosClick(b_SelecionarTodos); }); });
+    connect(b_DesmarcarTodos, &QPushButton::clicked, this,
+            [this] { guarded([this] { b_DesmarcarTodosClick(b_DesmarcarTodos); }); });
+    connect(b_InverterSelecao, &QPushButton::clicked, this,
+            [this] { guarded([this] { b_InverterSelecaoClick(b_InverterSelecao); }); });
+    cxGrid1->OnDblClick = [this](GridView *grid) { cxGrid1DblClick(grid); };
+    cxGrid1->OnCustomDrawCell = [this](GridView *grid, DbGridCell &cell) {
+        cxGrid1CustomDrawCell(grid, cell);
+    };
+    // A click on the tick cell, or Space, flips the tick of that row.
+    connect(cxGrid1->table(), &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if (m_multi && index.column() == grdColunSelecionado)
+            guarded([this] { inverteAtual(); });
+    });
+    cxGrid1->table()->installEventFilter(this);
+}
+
+QStringList TF_PesquisaGlobal5Report::baseStatement() const
+{
+    return {QStringLiteral("SELECT T.*  FROM (") + parametrosPesquisa.Sql + QStringLiteral(") T "),
+            MarcaWhere, MarcaOrderBy};
+}
+
+std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
+{
+    try {
+        Query->close();
+        Query->setDatabase(DataModule_Library ? DataModule_Library->Database1 : nullptr);
+        m_multi = parametrosPesquisa.utilizaMultiplasSelecao;
+        Panel_Selecao->setVisible(m_multi);
+        if (parametrosPesquisa.nomeCampoAtivo.isEmpty() &&
+            parametrosPesquisa.Sql.toUpper().contains(QLatin1String("ATIVO")))
+            parametrosPesquisa.nomeCampoAtivo = QStringLiteral("ATIVO");
+        Query->setSql(baseStatement());
+        Query->open();
+        if (m_multi && (Query->fieldCount() == 0 || !sameName(Query->field(0)->fieldName(), sel)))
+            throw Error(QStringLiteral("A primeira coluna da pesquisa deve ser SEL."));
+        const int resultIndex = parametrosPesquisa.ResultField.toInt() - 1 + (m_multi ? 1 : 0);
+        if (resultIndex < 0 || resultIndex >= Query->fieldCount())
+            throw Error(QStringLiteral("A pesquisa não tem a coluna %1.")
+                            .arg(parametrosPesquisa.ResultField.toInt()));
+        // The filter needs the column in the result; a statement that only mentions the word
+        // gets no filter instead of a failing one.
+        const Field *ativo = parametrosPesquisa.nomeCampoAtivo.isEmpty()
+                                 ? nullptr
+                                 : Query->findField(parametrosPesquisa.nomeCampoAtivo);
+        m_ativoField = ativo ? ativo->fieldName() : QString();
+        m_ativoDbName = ativo ? ativo->originName() : QString();
+        Panel_Ativo->setVisible(ativo != nullptr);
+        bindColumns();
+
+        fillColumns(ComboBox1, Query);
+        ComboBox1->setCurrentIndex(parametrosPesquisa.DefaultField.toInt() - 1);
+        for (int i = ComboBox1->count() - 1; i >= 0; --i) {
+            const QString name = ComboBox1->itemText(i);
+            if ((ativo && sameName(name, m_ativoField)) || (m_multi && i == 0))
+                ComboBox1->removeItem(i);
+        }
+        if (ComboBox1->currentIndex() < 0 && ComboBox1->count() > 0)
+            ComboBox1->setCurrentIndex(0);
+        ComboBox2->setCurrentIndex(parametrosPesquisa.DefaultOperator.toInt() - 1);
+
+        std::optional<QStringList> out;
+        if (exec() == QDialog::Accepted)
+            out = result();
+        Query->close();
+        parametrosPesquisa.reset();
+        return out;
+    } catch (...) {
+        // Callers of this dialog only tell "a list" from "no list"; a failure is no list.
+        Query->close();
+        parametrosPesquisa.reset();
+        return std::nullopt;
+    }
+}
+
+void TF_PesquisaGlobal5Report::bindColumns()
+{
+    const int offset = m_multi ? 1 : 0;
+    QList<GridViewColumn> cols;
+    GridViewColumn tick;
+    tick.fieldName = m_multi ? Query->field(0)->fieldName() : QString();
+    tick.caption = QStringLiteral(" ");
+    tick.width = 28;
+    tick.visible = m_multi;
+    tick.alignment = Qt::AlignCenter;
+    cols << tick;
+    int shown = 0;
+    for (int j = 0; j < DataColumns; ++j) {
+        GridViewColumn c;
+        const int index = j + offset;
+        if (index < Query->fieldCount()) {
+            const Field *f = Query->field(index);
+            c.fieldName = f->fieldName();
+            if (f->kind() == FieldKind::Number)
+                c.alignment = Qt::AlignRight | Qt::AlignVCenter;
+            c.visible = !(m_ativoField.size() && sameName(f->fieldName(), m_ativoField));
+        } else {
+            c.visible = false;
+        }
+        shown += c.visible ? 1 : 0;
+        cols << c;
+    }
+    GridViewColumn active;
+    active.fieldName = m_ativoField;
+    active.visible = false;
+    cols << active;
+    cxGrid1->setColumns(cols);
+
+    QHeaderView *header = cxGrid1->table()->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(grdColunSelecionado, QHeaderView::Fixed);
+    cxGrid1->table()->setColumnWidth(grdColunSelecionado, tick.width);
+    for (int j = 1; j <= DataColumns; ++j) {
+        if (!cols.at(j).visible)
+            continue;
+        // Few columns share the width; many take what their contents need.
+        if (shown > 3)
+            cxGrid1->table()->resizeColumnToContents(j);
+        else
+            header->setSectionResizeMode(j, QHeaderView::Stretch);
+    }
+}
+
+QStringList TF_PesquisaGlobal5Report::result()
+{
+    QStringList out;
+    if (!Query->isActive() || Query->isEmpty())
+        return out;
+    const int index = parametrosPesquisa.ResultField.toInt() - 1 + (m_multi ? 1 : 0);
+    Field *value = Query->field(index);
+    if (!m_multi) {
+        out << value->asString();
+        return out;
+    }
+    if (Query->recordCount() == 1) {
+        Query->first();
+        out << value->asString();
+        return out;
+    }
+    Field *tick = Query->field(0);
+    Query->first();
+    while (!Query->eof()) {
+        if (tick->asInteger() == 1)
+            out << value->asString();
+        Query->next();
+    }
+    return out;
+}
+
+void TF_PesquisaGlobal5Report::showEvent(QShowEvent *event)
+{
+    TCF_PesquisaGlobal5Report::showEvent(event);
+    guarded([this] { FormShow(this); });
+}
+
+void TF_PesquisaGlobal5Report::FormShow(QObject *)
+{
+    Word_Search->setFocus();
+    Word_Search->selectAll();
+    chkAtivos->setChecked(true);
+    chkInativos->setChecked(false);
+    click(B_Localiza);
+}
+
+void TF_PesquisaGlobal5Report::B_OKClick(QObject *)
+{
+    accept();
+}
+
+void TF_PesquisaGlobal5Report::B_CancelaClick(QObject *)
+{
+    reject();
+}
+
+void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject *)
+{
+    const bool filtro = !m_ativoDbName.isEmpty();
+    if (filtro && !chkAtivos->isChecked() && !chkInativos->isChecked()) {
+        Dialogs::show(Dialogs::Kind::Information, Dialogs::caption(Dialogs::Kind::Information),
+                      QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"),
+                      QMessageBox::Ok);
+        throw Abort();
+    }
+    const QString column = columnDbName(ComboBox1);
+    if (column.isEmpty())
+        return;
+    BusyCursor busy;
+    QStringList condition{conditionLine(columnIsText(ComboBox1), column,
+                                        caseMode(RadioMaiuscula, RadioMinuscula),
+                                        ComboBox2->currentText(), Word_Search->text())};
+    if (filtro && chkAtivos->isChecked() != chkInativos->isChecked())
+        condition << QStringLiteral("AND ") + quotedName(m_ativoDbName) +
+                         (chkAtivos->isChecked() ? QStringLiteral(" = 1") : QStringLiteral(" = 0"));
+    QStringList lines = baseStatement();
+    setCondition(lines, condition);
+    Query->setSql(lines);
+    Query->open();
+    if (Query->isEmpty())
+        return;
+    Query->first();
+    Query->next();
+    if (!Query->eof()) {
+        Query->first();
+        toFirstRow();
+        return;
+    }
+    Query->first();
+    click(B_OK);
+}
+
+void TF_PesquisaGlobal5Report::toFirstRow()
+{
+    // The grid's cursor goes to a shown cell, so the arrow keys move it from there.
+    QTableView *t = cxGrid1->table();
+    for (int c = 0; c < t->model()->columnCount(); ++c) {
+        if (!t->isColumnHidden(c)) {
+            t->setCurrentIndex(t->model()->index(qMax(0, Query->currentRow()), c));
+            return;
+        }
+    }
+}
+
+void TF_PesquisaGlobal5Report::Word_SearchChange(QObject *)
+{
+    B_Localiza->setEnabled(!Word_Search->text().isEmpty());
+}
+
+void TF_PesquisaGlobal5Report::Localizar1Click(QObject *)
+{
+    click(B_Localiza);
+    cxGrid1->setFocus();
+}
+
+void TF_PesquisaGlobal5Report::chkAtivosClick(QObject *)
+{
+    click(B_Localiza);
+}
+
+void TF_PesquisaGlobal5Report::chkInativosClick(QObject *)
+{
+    click(B_Localiza);
+}
+
+void TF_PesquisaGlobal5Report::marcaTodos(int modo)
+{
+    if (!m_multi || !Query->isActive() || Query->isEmpty())
+        return;
+    Field *tick = Query->field(0);
+    const int current = Query->currentRow();
+    Query->first();
+    while (!Query->eof()) {
+        const int value = modo < 0 ? (tick->asInteger() == 1 ? 0 : 1) : modo;
+        Query->edit();
+        tick->setValue(value);
+        Query->post();
+        Query->next();
+    }
+    Query->setCurrentRow(current);
+}
+
+void TF_PesquisaGlobal5Report::inverteAtual()
+{
+    if (!m_multi || !Query->isActive() || Query->isEmpty())
+        return;
+    Field *tick = Query->field(0);
+    const int value = tick->asInteger() == 1 ? 0 : 1;
+    Query->edit();
+    tick->setValue(value);
+    Query->post();
+}
+
+void TF_PesquisaGlobal5Report::b_SelecionarTodosClick(QObject *)
+{
+    marcaTodos(1);
+}
+
+void TF_PesquisaGlobal5Report::b_DesmarcarTodosClick(QObject *)
+{
+    marcaTodos(0);
+}
+
+void TF_PesquisaGlobal5Report::b_InverterSelecaoClick(QObject *)
+{
+    marcaTodos(-1);
+}
+
+void TF_PesquisaGlobal5Report::cxGrid1DblClick(QObject *)
+{
+    if (m_multi && Query->isActive() && !Query->isEmpty()) {
+        Query->edit();
+        Query->field(0)->setValue(1);
+        Query->post();
+    }
+    click(B_OK);
+}
+
+void TF_PesquisaGlobal5Report::cxGrid1CustomDrawCell(GridView *Sender, DbGridCell &Cell)
+{
+    QPainter *p = Cell.painter;
+    QColor background = Sender->table()->palette().color(QPalette::Base);
+    QColor text = Qt::black;
+    if (Cell.selected) {
+        background = QColor(10, 36, 106);
+        text = Qt::white;
+    } else if (!m_ativoField.isEmpty()) {
+        const Field *ativo = Query->findField(m_ativoField);
+        if (ativo && ativo->asInteger() != 1)
+            text = Qt::red;
+    }
+    p->fillRect(Cell.rect, background);
+    if (Cell.column == grdColunSelecionado) {
+        QStyleOptionButton box;
+        const int size = Sender->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+        box.rect =
+            QRect(Cell.rect.center().x() - size / 2, Cell.rect.center().y() - size / 2, size, size);
+        box.state =
+            QStyle::State_Enabled |
+            (Cell.field && Cell.field->asInteger() == 1 ? QStyle::State_On : QStyle::State_Off);
+        Sender->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, p, Sender);
+    } else if (Cell.field) {
+        const Qt::Alignment align = Cell.field->kind() == FieldKind::Number
+                                        ? Qt::AlignRight | Qt::AlignVCenter
+                                        : Qt::AlignLeft | Qt::AlignVCenter;
+        const QRect r = Cell.rect.adjusted(4, 0, -4, 0);
+        p->save();
+        p->setPen(text);
+        p->drawText(
+            r, int(align),
+            p->fontMetrics().elidedText(Cell.field->displayText(), Qt::ElideRight, r.width()));
+        p->restore();
+    }
+    Cell.handled = true;
+}
+
+bool TF_PesquisaGlobal5Report::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == cxGrid1->table() && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space && m_multi) {
+        guarded([this] { inverteAtual(); });
+        return true;
+    }
+    return TCF_PesquisaGlobal5Report::eventFilter(watched, event);
+}
