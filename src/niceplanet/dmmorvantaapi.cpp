@@ -20,7 +20,8 @@ TDMMorvantaAPI::TDMMorvantaAPI(Database *database, QObject *parent)
         QStringLiteral("                                           :p_jsonretorno,"),
         QStringLiteral("                                           :p_mensagemretorno,"),
         QStringLiteral("                                           :p_resolve_pendencia,"),
-        QStringLiteral("                                           :p_id_morvantaapi_contingencia);"),
+        QStringLiteral(
+            "                                           :p_id_morvantaapi_contingencia);"),
         QStringLiteral("end;"),
     });
 }

@@ -158,7 +158,8 @@ bool tNicePlanetAPI::buscarRecurso(const QString &nome)
     q.open();
     if (!q.isEmpty()) {
         const int api = int(q.fieldByName(QStringLiteral("ID_INTEGRACAO_API"))->asInteger());
-        const int recurso = int(q.fieldByName(QStringLiteral("ID_INTEGRACAO_RECURSO"))->asInteger());
+        const int recurso =
+            int(q.fieldByName(QStringLiteral("ID_INTEGRACAO_RECURSO"))->asInteger());
         const QString caminho = q.fieldByName(QStringLiteral("STORED_PROCEDURE"))->asString();
         q.close();
         carregarApi(api);
@@ -203,7 +204,8 @@ void tNicePlanetAPI::enviarMultipart(const QString &endereco, const QString &cor
     retorno.clear();
     const QJsonDocument doc = QJsonDocument::fromJson(corpo.toUtf8());
     if (corpo.trimmed().isEmpty() || !doc.isObject()) {
-        FFalhaEnvio = QStringLiteral("O JSON de envio do arquivo não é um objeto; nada foi enviado.");
+        FFalhaEnvio =
+            QStringLiteral("O JSON de envio do arquivo não é um objeto; nada foi enviado.");
         return;
     }
     const QJsonObject campos = doc.object();
@@ -238,7 +240,8 @@ void tNicePlanetAPI::enviarMultipart(const QString &endereco, const QString &cor
     net::HttpRequest request;
     request.method = nomeMetodo(metodo);
     request.url = QUrl(endereco);
-    request.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "multipart/form-data"));
+    request.headers.append(
+        std::pair<QByteArray, QByteArray>("Content-Type", "multipart/form-data"));
     if (!token.isEmpty())
         request.headers.append(std::pair<QByteArray, QByteArray>("X-Token", token.toUtf8()));
     request.multipart = multipart;
@@ -304,8 +307,7 @@ TAutenticacao tNicePlanetAPI::autenticacao(const QString &chave, const QString &
 }
 
 tNicePlanetAPI::Registro tNicePlanetAPI::executar(const Operacao &op, const QString &chave,
-                                                  const QString &jsonEnvio,
-                                                  QString &jsonRetorno)
+                                                  const QString &jsonEnvio, QString &jsonRetorno)
 {
     const QString prefixo = QString::fromLatin1(op.prefixo);
     Registro r;
@@ -368,7 +370,8 @@ tNicePlanetAPI::Registro tNicePlanetAPI::executar(const Operacao &op, const QStr
                 if (temDados) {
                     const QJsonValue dados = o.value(QStringLiteral("dados"));
                     if (!dados.isObject())
-                        throw Error(QStringLiteral("Resposta do SMGEO: \"dados\" não é um objeto."));
+                        throw Error(
+                            QStringLiteral("Resposta do SMGEO: \"dados\" não é um objeto."));
                     origem = dados.toObject();
                 }
                 r.id = inteiro(origem, QStringLiteral("insert_id"));
@@ -402,20 +405,20 @@ tNicePlanetAPI::Registro tNicePlanetAPI::executar(const Operacao &op, const QStr
     return r;
 }
 
-TPecuarista tNicePlanetAPI::inserirPecuarista(const QString &idPecuarista,
-                                              const QString &jsonEnvio, QString &jsonRetorno)
+TPecuarista tNicePlanetAPI::inserirPecuarista(const QString &idPecuarista, const QString &jsonEnvio,
+                                              QString &jsonRetorno)
 {
-    static const Operacao op{"PEC", "pecuarista_novo", tMetodo::POST, false, Operacao::Registro,
-                             "Pecuarista - "};
+    static const Operacao op{"PEC", "pecuarista_novo",  tMetodo::POST,
+                             false, Operacao::Registro, "Pecuarista - "};
     const Registro r = executar(op, idPecuarista, jsonEnvio, jsonRetorno);
     return {r.id, r.status};
 }
 
-TPecuarista tNicePlanetAPI::alterarPecuarista(const QString &idPecuarista,
-                                              const QString &jsonEnvio, QString &jsonRetorno)
+TPecuarista tNicePlanetAPI::alterarPecuarista(const QString &idPecuarista, const QString &jsonEnvio,
+                                              QString &jsonRetorno)
 {
-    static const Operacao op{"PEC", "pecuarista_editar", tMetodo::PUT, false, Operacao::Alteracao,
-                             "Pecuarista - "};
+    static const Operacao op{"PEC", "pecuarista_editar", tMetodo::PUT,
+                             false, Operacao::Alteracao, "Pecuarista - "};
     const Registro r = executar(op, idPecuarista, jsonEnvio, jsonRetorno);
     return {r.id, r.status};
 }
@@ -423,8 +426,8 @@ TPecuarista tNicePlanetAPI::alterarPecuarista(const QString &idPecuarista,
 TPropriedade tNicePlanetAPI::inserirPropriedade(const QString &idPropriedade,
                                                 const QString &jsonEnvio, QString &jsonRetorno)
 {
-    static const Operacao op{"PRO", "propriedade_nova", tMetodo::POST, false, Operacao::Registro,
-                             "Propriedade - "};
+    static const Operacao op{"PRO", "propriedade_nova", tMetodo::POST,
+                             false, Operacao::Registro, "Propriedade - "};
     const Registro r = executar(op, idPropriedade, jsonEnvio, jsonRetorno);
     TPropriedade p;
     p.idPropriedade = r.id;
@@ -435,8 +438,8 @@ TPropriedade tNicePlanetAPI::inserirPropriedade(const QString &idPropriedade,
 TPropriedade tNicePlanetAPI::alterarPropriedade(const QString &idPropriedade,
                                                 const QString &jsonEnvio, QString &jsonRetorno)
 {
-    static const Operacao op{"PRO", "propriedade_editar", tMetodo::PUT, false,
-                             Operacao::Alteracao, "Propriedade - "};
+    static const Operacao op{"PRO", "propriedade_editar", tMetodo::PUT,
+                             false, Operacao::Alteracao,  "Propriedade - "};
     const Registro r = executar(op, idPropriedade, jsonEnvio, jsonRetorno);
     TPropriedade p;
     p.idPropriedade = r.id;
@@ -447,8 +450,8 @@ TPropriedade tNicePlanetAPI::alterarPropriedade(const QString &idPropriedade,
 TVinculo tNicePlanetAPI::inserirVinculo(const QString &idVinculo, const QString &jsonEnvio,
                                         QString &jsonRetorno)
 {
-    static const Operacao op{"VCL", "vinculo_novo", tMetodo::POST, false, Operacao::Registro,
-                             "Vinculo - "};
+    static const Operacao op{"VCL", "vinculo_novo",     tMetodo::POST,
+                             false, Operacao::Registro, "Vinculo - "};
     const Registro r = executar(op, idVinculo, jsonEnvio, jsonRetorno);
     return {r.id, r.status};
 }
@@ -456,8 +459,8 @@ TVinculo tNicePlanetAPI::inserirVinculo(const QString &idVinculo, const QString 
 TVinculo tNicePlanetAPI::alterarVinculo(const QString &idVinculo, const QString &jsonEnvio,
                                         QString &jsonRetorno)
 {
-    static const Operacao op{"VCL", "vinculo_editar", tMetodo::PUT, false, Operacao::Alteracao,
-                             "Vinculo - "};
+    static const Operacao op{"VCL", "vinculo_editar",    tMetodo::PUT,
+                             false, Operacao::Alteracao, "Vinculo - "};
     const Registro r = executar(op, idVinculo, jsonEnvio, jsonRetorno);
     return {r.id, r.status};
 }
@@ -465,8 +468,8 @@ TVinculo tNicePlanetAPI::alterarVinculo(const QString &idVinculo, const QString 
 TArquivo tNicePlanetAPI::inserirArquivoPecuarista(const QString &idArquivo,
                                                   const QString &jsonEnvio, QString &jsonRetorno)
 {
-    static const Operacao op{"APC", "pecuarista_files_novo", tMetodo::POST, true,
-                             Operacao::Arquivo, "Arquivo Pecuarista - "};
+    static const Operacao op{"APC", "pecuarista_files_novo", tMetodo::POST,
+                             true,  Operacao::Arquivo,       "Arquivo Pecuarista - "};
     const Registro r = executar(op, idArquivo, jsonEnvio, jsonRetorno);
     return {r.id, r.url, r.status};
 }
@@ -474,8 +477,8 @@ TArquivo tNicePlanetAPI::inserirArquivoPecuarista(const QString &idArquivo,
 TArquivo tNicePlanetAPI::alterarArquivoPecuarista(const QString &idArquivo,
                                                   const QString &jsonEnvio, QString &jsonRetorno)
 {
-    static const Operacao op{"APC", "pecuarista_files_editar", tMetodo::PUT, false,
-                             Operacao::Alteracao, "Arquivo Pecuarista - "};
+    static const Operacao op{"APC", "pecuarista_files_editar", tMetodo::PUT,
+                             false, Operacao::Alteracao,       "Arquivo Pecuarista - "};
     const Registro r = executar(op, idArquivo, jsonEnvio, jsonRetorno);
     return {r.id, r.url, r.status};
 }
@@ -483,8 +486,8 @@ TArquivo tNicePlanetAPI::alterarArquivoPecuarista(const QString &idArquivo,
 TArquivo tNicePlanetAPI::inserirArquivoPropriedade(const QString &idArquivo,
                                                    const QString &jsonEnvio, QString &jsonRetorno)
 {
-    static const Operacao op{"APR", "propriedade_files_novo", tMetodo::POST, true,
-                             Operacao::Arquivo, "Arquivo Propriedade - "};
+    static const Operacao op{"APR", "propriedade_files_novo", tMetodo::POST,
+                             true,  Operacao::Arquivo,        "Arquivo Propriedade - "};
     const Registro r = executar(op, idArquivo, jsonEnvio, jsonRetorno);
     return {r.id, r.url, r.status};
 }
@@ -492,8 +495,8 @@ TArquivo tNicePlanetAPI::inserirArquivoPropriedade(const QString &idArquivo,
 TArquivo tNicePlanetAPI::alterarArquivoPropriedade(const QString &idArquivo,
                                                    const QString &jsonEnvio, QString &jsonRetorno)
 {
-    static const Operacao op{"APR", "propriedade_files_editar", tMetodo::PUT, false,
-                             Operacao::Alteracao, "Arquivo Proprietario - "};
+    static const Operacao op{"APR", "propriedade_files_editar", tMetodo::PUT,
+                             false, Operacao::Alteracao,        "Arquivo Proprietario - "};
     const Registro r = executar(op, idArquivo, jsonEnvio, jsonRetorno);
     return {r.id, r.url, r.status};
 }
@@ -501,7 +504,7 @@ TArquivo tNicePlanetAPI::alterarArquivoPropriedade(const QString &idArquivo,
 TNFe tNicePlanetAPI::inserirNFe(const QString &idNFe, const QString &jsonEnvio,
                                 QString &jsonRetorno)
 {
-    static const Operacao op{"NFe", "nfe_nova", tMetodo::POST, false, Operacao::RegistroCortado,
+    static const Operacao op{"NFe",   "nfe_nova", tMetodo::POST, false, Operacao::RegistroCortado,
                              "NFe - "};
     const Registro r = executar(op, idNFe, jsonEnvio, jsonRetorno);
     return {r.id, r.status};
@@ -510,8 +513,8 @@ TNFe tNicePlanetAPI::inserirNFe(const QString &idNFe, const QString &jsonEnvio,
 TNFe tNicePlanetAPI::alterarNFe(const QString &idNFE, const QString &jsonEnvio,
                                 QString &jsonRetorno)
 {
-    static const Operacao op{"NFe", "nfe_editar", tMetodo::PUT, false,
-                             Operacao::AlteracaoCortada, "NFe - "};
+    static const Operacao op{"NFe",   "nfe_editar", tMetodo::PUT, false, Operacao::AlteracaoCortada,
+                             "NFe - "};
     const Registro r = executar(op, idNFE, jsonEnvio, jsonRetorno);
     return {r.id, r.status};
 }
@@ -519,7 +522,7 @@ TNFe tNicePlanetAPI::alterarNFe(const QString &idNFE, const QString &jsonEnvio,
 TGTA tNicePlanetAPI::inserirGTA(const QString &idGTA, const QString &jsonEnvio,
                                 QString &jsonRetorno)
 {
-    static const Operacao op{"GTA", "gta_nova", tMetodo::POST, false, Operacao::RegistroCortado,
+    static const Operacao op{"GTA",   "gta_nova", tMetodo::POST, false, Operacao::RegistroCortado,
                              "GTA - "};
     const Registro r = executar(op, idGTA, jsonEnvio, jsonRetorno);
     return {r.id, r.status};
@@ -554,8 +557,8 @@ TPecuarista tNicePlanetAPI::listarPecuarista(const QString &cpf,
         const QJsonDocument doc = lerJson(resposta, FFalhaEnvio);
         if (doc.isObject()) {
             p.status = QStringLiteral("Listar Pecuarista - ") +
-                       texto(doc.object(), QStringLiteral("message")) +
-                       QStringLiteral(" - CPF: ") + cpf;
+                       texto(doc.object(), QStringLiteral("message")) + QStringLiteral(" - CPF: ") +
+                       cpf;
             log.situacaoIntegracao = QStringLiteral("Falha na Execução");
         } else if (!doc.isArray()) {
             throw Error(QStringLiteral("Resposta do SMGEO não é uma lista JSON."));
@@ -618,8 +621,9 @@ TPropriedade tNicePlanetAPI::listarPropriedade(const QString &car,
         QStringList{
             QStringLiteral(" Select case when length(nvl(pe.cpf_cnpj,e.cpf_cnpj)) > 14 then "
                            "koval.formata_cnpj(koval.so_numero(nvl(pe.cpf_cnpj,e.cpf_cnpj))) "),
-            QStringLiteral("     else koval.formata_cpf(koval.so_numero(nvl(pe.cpf_cnpj,e.cpf_cnpj))) "
-                           "end cpf "),
+            QStringLiteral(
+                "     else koval.formata_cpf(koval.so_numero(nvl(pe.cpf_cnpj,e.cpf_cnpj))) "
+                "end cpf "),
             QStringLiteral("  from koval_pec.ordem_compra_gado o,                              "),
             QStringLiteral("       koval_ven.entidade e ,                                      "),
             QStringLiteral("       koval_pec.propriedade_rural p ,                             "),

@@ -188,12 +188,12 @@ private:
 
     void carregarApi(int idIntegracaoApi);
     bool buscarRecurso(const QString &nome);
-    void enviarJSON(const QString &endereco, const QString &corpo, QString &retorno,
-                    tMetodo metodo, const QString &token);
+    void enviarJSON(const QString &endereco, const QString &corpo, QString &retorno, tMetodo metodo,
+                    const QString &token);
     void enviarMultipart(const QString &endereco, const QString &corpo, QString &retorno,
                          tMetodo metodo, const QString &token);
-    void gravarLog(const QString &chave, const QString &identificador,
-                   const TResultado &resultado, int idRecurso);
+    void gravarLog(const QString &chave, const QString &identificador, const TResultado &resultado,
+                   int idRecurso);
 
     Database *FDataBase;
     QString FHost;

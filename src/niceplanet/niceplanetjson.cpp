@@ -4,9 +4,9 @@
 #include "session/routines.h"
 
 #include <QJsonDocument>
-#include <cmath>
 #include <QLocale>
 #include <QRegularExpression>
+#include <cmath>
 
 namespace niceplanet {
 
@@ -154,8 +154,8 @@ QStringList membrosEmOrdem(const QString &texto)
             while (fim < texto.size() && texto.at(fim) != u'"')
                 fim += texto.at(fim) == u'\\' ? 2 : 1;
             if (nivel == 1 && esperaNome) {
-                const QJsonDocument nome = QJsonDocument::fromJson(
-                    (u'[' + texto.mid(i, fim - i + 1) + u']').toUtf8());
+                const QJsonDocument nome =
+                    QJsonDocument::fromJson((u'[' + texto.mid(i, fim - i + 1) + u']').toUtf8());
                 const QString n = nome.array().at(0).toString();
                 if (!nomes.contains(n))
                     nomes << n;
@@ -193,10 +193,9 @@ QDateTime dataDiaMesAno(const QString &texto)
     if (!m.hasMatch())
         return {};
     const QDate data(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-    const QTime hora = m.captured(4).isEmpty()
-                           ? QTime(0, 0)
-                           : QTime(m.captured(4).toInt(), m.captured(5).toInt(),
-                                   m.captured(6).toInt());
+    const QTime hora = m.captured(4).isEmpty() ? QTime(0, 0)
+                                               : QTime(m.captured(4).toInt(), m.captured(5).toInt(),
+                                                       m.captured(6).toInt());
     if (!data.isValid() || !hora.isValid())
         return {};
     return QDateTime(data, hora);

@@ -18,8 +18,8 @@ using Membros = QList<std::pair<QString, QString>>;
 // An object of string members, in the given order (the platform's examples keep it).
 QString objetoJson(const Membros &membros);
 
-// `texto` read as JSON, as an object or as a list. An empty text reports `falhaEnvio` (why the exchange
-// gave nothing) when there is one.
+// `texto` read as JSON, as an object or as a list. An empty text reports `falhaEnvio` (why the
+// exchange gave nothing) when there is one.
 QJsonDocument lerJson(const QString &texto, const QString &falhaEnvio = {});
 QJsonObject lerObjeto(const QString &texto, const QString &falhaEnvio = {});
 QJsonArray lerLista(const QString &texto, const QString &falhaEnvio = {});

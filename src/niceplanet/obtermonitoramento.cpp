@@ -72,11 +72,10 @@ void lerMonitoramento(const QJsonObject &o, TMonitoramento &m)
 
 } // namespace
 
-TMonitoramento tNicePlanetAPI::obterMonitoramento(const QString &car,
-                                                  const QString &unidade_origem,
+TMonitoramento tNicePlanetAPI::obterMonitoramento(const QString &car, const QString &unidade_origem,
                                                   const QString &id_ordem_compra_gado,
-                                                  const QString &idSolicitacao,
-                                                  bool exibirMensagem, const QString &prioridade,
+                                                  const QString &idSolicitacao, bool exibirMensagem,
+                                                  const QString &prioridade,
                                                   const QString &observacao,
                                                   const QString &id_propriedade_rural)
 {

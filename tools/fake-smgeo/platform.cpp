@@ -935,9 +935,10 @@ Reply Platform::control(Call &call)
         m_switches = next;
     }
     const Switches now = switches();
-    return jsonReply(QJsonObject{
-        {"mode", modeName(now.mode)}, {"delay", now.delaySeconds}, {"message", now.message},
-        {"path", now.path}});
+    return jsonReply(QJsonObject{{"mode", modeName(now.mode)},
+                                 {"delay", now.delaySeconds},
+                                 {"message", now.message},
+                                 {"path", now.path}});
 }
 
 Reply Platform::requestLog(Call &call)

@@ -3,9 +3,9 @@
 #include "platform/app/settings.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QEventLoop>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -110,9 +110,9 @@ HttpResponse failure(const QString &text)
 int timeoutMs()
 {
     bool ok = false;
-    double seconds = ModuleSettings::value(QStringLiteral("network/timeout_seconds"),
-                                           kDefaultTimeoutSeconds)
-                         .toDouble(&ok);
+    double seconds =
+        ModuleSettings::value(QStringLiteral("network/timeout_seconds"), kDefaultTimeoutSeconds)
+            .toDouble(&ok);
     if (!ok || seconds <= 0)
         seconds = kDefaultTimeoutSeconds;
     return int(qMin(seconds * 1000.0, double(std::numeric_limits<int>::max())));
@@ -166,8 +166,8 @@ HttpResponse exchange(HttpRequest request)
         multipart.release()->setParent(reply);
     } else {
         const bool withBody = request.method != "GET" && request.method != "HEAD";
-        reply = manager.sendCustomRequest(req, request.method,
-                                          withBody ? request.body : QByteArray());
+        reply =
+            manager.sendCustomRequest(req, request.method, withBody ? request.body : QByteArray());
     }
     std::unique_ptr<QNetworkReply> owner(reply);
 
@@ -201,7 +201,8 @@ HttpResponse exchange(HttpRequest request)
 
     HttpResponse r;
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    r.body = reply->readAll();
+    if (reply->isOpen())
+        r.body = reply->readAll();
     r.timedOut = timedOut;
     const QString where = shown(url);
     if (timedOut) {
@@ -216,7 +217,8 @@ HttpResponse exchange(HttpRequest request)
     } else if (reply->error() != QNetworkReply::NoError &&
                (r.status == 0 || (r.status >= 200 && r.status <= 299))) {
         // No answer, or one cut short.
-        r.error = QStringLiteral("Falha na comunicação com %1: %2").arg(where, reply->errorString());
+        r.error =
+            QStringLiteral("Falha na comunicação com %1: %2").arg(where, reply->errorString());
     } else if (r.status < 200 || r.status > 299) {
         const QString reason =
             reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();

@@ -23,10 +23,10 @@ struct HttpRequest
 
 struct HttpResponse
 {
-    bool ok = false;  // an answer arrived with a 2xx status
-    int status = 0;   // HTTP status; 0 when no answer arrived
-    QByteArray body;  // as received (also with an error status)
-    QString error;    // what went wrong, in the user's words; empty when ok
+    bool ok = false; // an answer arrived with a 2xx status
+    int status = 0;  // HTTP status; 0 when no answer arrived
+    QByteArray body; // as received (also with an error status)
+    QString error;   // what went wrong, in the user's words; empty when ok
     bool timedOut = false;
 };
 
