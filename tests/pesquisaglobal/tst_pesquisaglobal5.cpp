@@ -506,7 +506,7 @@ void tst_PesquisaGlobal5::reusedBySecondCaller()
         [&] {
             for (int i = 0; i < dlg()->ComboBox1->count(); ++i)
                 columns << dlg()->ComboBox1->itemText(i);
-            word = dlg()->Word_Search->text();
+            word = dlg()->Word_Search->selectedText(); // kept, and selected for typing over
             lower = dlg()->RadioMinuscula->isChecked();
             column = dlg()->ComboBox1->currentText();
             op = dlg()->ComboBox2->currentText();

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void multiSelectionReturnsTickedRows();
     void barButtonsTickEveryRow();
     void doubleClickTicksAndConfirms();
+    void oneRowIsReturnedWithoutTicking_data();
     void oneRowIsReturnedWithoutTicking();
     void activeFilter_data();
     void activeFilter();
@@ -55,6 +56,9 @@ const QString semSel =
 void tst_PesquisaGlobal5Report::initTestCase()
 {
     m_fx.setUp();
+    m_fx.db->exec(QStringLiteral(
+        "insert into koval_ven.entidade (id_entidade, codigo_entidade, nome, tipo_entidade) "
+        "values (902, 902, 'PEDRO D''OESTE', 'F')"));
 }
 
 void tst_PesquisaGlobal5Report::cleanupTestCase()
@@ -118,7 +122,7 @@ void tst_PesquisaGlobal5Report::multiSelectionReturnsTickedRows()
     QCOMPARE(columns, (QStringList{"Entidade", "Nome"}));
     QVERIFY(ativo && selecao && tick);
     QVERIFY(!ativoShown);
-    QCOMPARE(rows.size(), 16); // active only at first
+    QCOMPARE(rows.size(), 17); // active only at first
     QVERIFY(!rows.contains("113"));
     QVERIFY(list.has_value());
     QCOMPARE(*list, (QStringList{"101", "103"}));
@@ -145,7 +149,7 @@ void tst_PesquisaGlobal5Report::barButtonsTickEveryRow()
         [&] { return dlg()->Open(); });
     QCOMPARE(current, 4);
     QVERIFY(list.has_value());
-    QCOMPARE(list->size(), 14);
+    QCOMPARE(list->size(), 15);
     QVERIFY(!list->contains("102") && !list->contains("106"));
     QVERIFY(list->contains("101") && list->contains("117"));
 }
@@ -166,20 +170,34 @@ void tst_PesquisaGlobal5Report::doubleClickTicksAndConfirms()
     QCOMPARE(*list, (QStringList{"101", "103"}));
 }
 
+void tst_PesquisaGlobal5Report::oneRowIsReturnedWithoutTicking_data()
+{
+    QTest::addColumn<int>("op");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("starts") << 1 << "josé r"
+                            << "103";
+    QTest::newRow("quote") << 3 << "d'oeste"
+                           << "902";
+}
+
 void tst_PesquisaGlobal5Report::oneRowIsReturnedWithoutTicking()
 {
+    QFETCH(int, op);
+    QFETCH(QString, word);
+    QFETCH(QString, code);
     ask(true);
-    dlg()->parametrosPesquisa.DefaultField = 3;    // "Nome", in select order after SEL
-    dlg()->parametrosPesquisa.DefaultOperator = 1; // "Iniciado"
+    dlg()->parametrosPesquisa.DefaultField = 3; // "Nome", in select order after SEL
+    dlg()->parametrosPesquisa.DefaultOperator = op;
     const auto list = whileOpen(
         dlg(),
         [&] {
-            typeText(dlg()->Word_Search, "josé r");
+            typeText(dlg()->Word_Search, word);
             QTest::keyClick(dlg()->Word_Search, Qt::Key_Return);
         },
         [&] { return dlg()->Open(); });
     QVERIFY(list.has_value());
-    QCOMPARE(*list, QStringList{"103"});
+    QCOMPARE(*list, QStringList{code});
 }
 
 void tst_PesquisaGlobal5Report::activeFilter_data()
