@@ -101,7 +101,6 @@ struct tNicePlanetAPI::Operacao
 tNicePlanetAPI::tNicePlanetAPI(Database *dataBase)
     : FDataBase(dataBase), FDMMorvantaAPI(std::make_unique<TDMMorvantaAPI>(dataBase))
 {
-    DMMorvantaAPI = FDMMorvantaAPI.get();
     carregarApi(0);
     SQLBuscaRecurso = QStringLiteral(
         "SELECT R.ID_INTEGRACAO_RECURSO,        A.ID_INTEGRACAO_API,        R.NOME_RECURSO,    "
@@ -113,6 +112,8 @@ tNicePlanetAPI::tNicePlanetAPI(Database *dataBase)
     QBuscaRecurso = std::make_unique<Query>(nullptr, dataBase);
     QBuscaRecurso->setObjectName(QStringLiteral("QBuscaRecurso"));
     QBuscaRecurso->setSql(QStringList{SQLBuscaRecurso});
+    // Published only once the client exists, so that a failed creation leaves nothing behind.
+    DMMorvantaAPI = FDMMorvantaAPI.get();
 }
 
 tNicePlanetAPI::~tNicePlanetAPI()

@@ -819,13 +819,22 @@ void tst_NicePlanet::listarPecuarista_data()
     QTest::addColumn<bool>("found");
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("situacao"); // empty: nothing logged
+    QTest::addColumn<QString>("mode");
 
     QTest::newRow("found") << "390.533.447-05" << true << "ATIVO"
-                           << "Executada";
+                           << "Executada"
+                           << "normal";
     QTest::newRow("not found") << "987.654.321-00" << false << ""
-                               << "Falha na Execução";
+                               << "Falha na Execução"
+                               << "normal";
     QTest::newRow("no CPF") << "" << false << "CPF não Informado"
-                            << "";
+                            << ""
+                            << "normal";
+    QTest::newRow("answered with an object")
+        << "390.533.447-05" << false
+        << "Listar Pecuarista - Sistema em manutenção - CPF: 390.533.447-05"
+        << "Falha na Execução"
+        << "error";
 }
 
 void tst_NicePlanet::listarPecuarista()
@@ -834,6 +843,7 @@ void tst_NicePlanet::listarPecuarista()
     QFETCH(bool, found);
     QFETCH(QString, status);
     QFETCH(QString, situacao);
+    QFETCH(QString, mode);
 
     tNicePlanetAPI api(DataModule_Library->Database1);
     QString answer;
@@ -841,6 +851,9 @@ void tst_NicePlanet::listarPecuarista()
         api.inserirPecuarista("1", R"({"nome":"Ana","cpf_cnpj":"390.533.447-05"})", answer);
     QVERIFY(!inserted.idPecuarista.isEmpty());
     clearLog();
+    control({{"mode", mode},
+             {"path", "/api/v1/pecuarista/consulta"},
+             {"message", "Sistema em manutenção"}});
 
     const TPecuarista p = api.listarPecuarista(cpf, "4");
     QCOMPARE(p.idPecuarista, found ? inserted.idPecuarista : QString());
@@ -855,7 +868,7 @@ void tst_NicePlanet::listarPecuarista()
     QCOMPARE(log[1].identificador, QStringLiteral("Ordem Compra Gado - 4"));
     QCOMPARE(log[1].situacao, situacao);
     QCOMPARE(log[1].envio, "{\"cpf\":\"" + cpf + "\"}");
-    if (!found)
+    if (!found && mode == "normal")
         QCOMPARE(log[1].mensagem, QStringLiteral("Pecuarista não localizado!"));
 }
 
