@@ -348,12 +348,13 @@ void TF_EntryGrid5::Ativa_Desativa_Botoes()
     B_Novo->setEnabled(!NO_Insert);
     const bool hasRow = MainTable->isActive() && !MainTable->isEmpty();
     // Hidden buttons are left alone; NO_Update does not disable changing (the detail window
-    // opens read only instead).
+    // opens read only instead). Deleting is not checked anywhere after this button, so a user
+    // without the right never gets it enabled.
     if (hasRow) {
         if (!B_Altera->isHidden())
             B_Altera->setEnabled(true);
-        if (!B_Exclui->isHidden() && !NO_Delete)
-            B_Exclui->setEnabled(true);
+        if (!B_Exclui->isHidden())
+            B_Exclui->setEnabled(!NO_Delete);
         if (!B_Print->isHidden())
             B_Print->setEnabled(true);
     } else {

@@ -104,7 +104,7 @@ private Q_SLOTS:
     void commandsByPermission_data();
     void commandsByPermission();
     void enablingFollowsRows();
-    void noDeleteKeepsDeleteAsItWas();
+    void noDeleteNeverEnablesDelete();
     void titleClicks();
     void titleClickKeepsFilter();
     void whereMarkerNotDoubled();
@@ -294,12 +294,12 @@ void tst_EntryGrid5::commandsByPermission_data()
                                  << "" << true << true << true << true;
     QTest::newRow("KOVAL, no rows") << "KOVAL"
                                     << "XX" << true << false << false << false;
-    // Without the right to delete, B_Exclui keeps what it had (enabled as built).
+    // Without the right to delete, B_Exclui is never enabled.
     QTest::newRow("AUXILIAR, rows") << "AUXILIAR"
-                                    << "" << true << true << true << true;
+                                    << "" << true << true << false << true;
     // Without the right to change, B_Altera stays: the detail window opens read only.
     QTest::newRow("CONSULTA, rows") << "CONSULTA"
-                                    << "" << false << true << true << true;
+                                    << "" << false << true << false << true;
     QTest::newRow("CONSULTA, no rows") << "CONSULTA"
                                        << "XX" << false << false << false << false;
 }
@@ -360,7 +360,7 @@ void tst_EntryGrid5::enablingFollowsRows()
     QVERIFY(m_form->B_Novo->isEnabled());
 }
 
-void tst_EntryGrid5::noDeleteKeepsDeleteAsItWas()
+void tst_EntryGrid5::noDeleteNeverEnablesDelete()
 {
     open(QStringLiteral("AUXILIAR"), QStringLiteral("XX"));
     QVERIFY(m_form->noDelete());
@@ -373,6 +373,12 @@ void tst_EntryGrid5::noDeleteKeepsDeleteAsItWas()
     QVERIFY(m_form->B_Print->isEnabled());
     QVERIFY(!m_form->B_Exclui->isEnabled());
     QVERIFY(!m_form->Exclui1->isEnabled());
+    // Nor when the list is read again with rows.
+    m_form->MainTable->paramByName(QStringLiteral("UF")).clear();
+    m_form->MainTable->close();
+    m_form->MainTable->open();
+    QVERIFY(!m_form->B_Exclui->isEnabled());
+    QVERIFY(m_form->B_Altera->isEnabled());
 }
 
 void tst_EntryGrid5::titleClicks()
