@@ -125,10 +125,33 @@ void tst_SqlText::translate_data()
                                                     << QStringList{"select 1 \"SYSDATE\" from dual"};
     QTest::newRow("trailing semicolon dropped") << "select 1 from dual;"
                                                 << QStringList{"select 1 from dual"};
-    QTest::newRow("markers kept") << "SELECT * FROM(select 1 a from dual)\n/* Clausula WHERE */\n"
-                                     "/* Clausula ORDER BY */"
-                                  << QStringList{"SELECT * FROM(select 1 a from dual)\n/* Clausula "
-                                                 "WHERE */\n/* Clausula ORDER BY */"};
+    QTest::newRow("markers kept, derived table aliased")
+        << "SELECT * FROM(select 1 a from dual)\n/* Clausula WHERE */\n/* Clausula ORDER BY */"
+        << QStringList{"SELECT * FROM(select 1 a from dual) koval_dt1\n/* Clausula WHERE */\n"
+                       "/* Clausula ORDER BY */"};
+    QTest::newRow("derived table before where") << "select * from ( select a from t ) where a = 1"
+                                                << QStringList{"select * from ( select a from t ) "
+                                                               "koval_dt1 where a = 1"};
+    QTest::newRow("derived table with alias kept") << "select * from (select a from t) x, "
+                                                      "(select b from u) as y"
+                                                   << QStringList{"select * from (select a from t) "
+                                                                  "x, (select b from u) as y"};
+    QTest::newRow("derived table after comma and join")
+        << "select * from t, (select b from u) left join (select c from v) on 1=1 order by 1"
+        << QStringList{"select * from t, (select b from u) koval_dt1 left join (select c from v) "
+                       "koval_dt2 on 1=1 order by 1"};
+    QTest::newRow("subquery in where untouched") << "select a from t where a in (select a from u)"
+                                                 << QStringList{"select a from t where a in "
+                                                                "(select a from u)"};
+    QTest::newRow("nested derived tables") << "select * from (select * from (select 1 a from dual))"
+                                           << QStringList{"select * from (select * from (select 1 "
+                                                          "a from dual) koval_dt1) koval_dt2"};
+    QTest::newRow("union inside derived table")
+        << "select * from (select 1 a from dual union select 2 from dual) order by a"
+        << QStringList{"select * from (select 1 a from dual union select 2 from dual) koval_dt1 "
+                       "order by a"};
+    QTest::newRow("function call in from list untouched")
+        << "select * from table(f(1))" << QStringList{"select * from table(f(1))"};
 }
 
 void tst_SqlText::translate()

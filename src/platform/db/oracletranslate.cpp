@@ -121,6 +121,66 @@ QList<Token> rewriteStatement(const QList<Token> &in)
     return out;
 }
 
+bool isClauseKeyword(const Token &t)
+{
+    static const char *const words[] = {
+        "WHERE", "GROUP", "ORDER", "HAVING", "UNION",  "MINUS", "INTERSECT", "EXCEPT", "CONNECT",
+        "START", "FOR",   "FETCH", "LIMIT",  "OFFSET", "JOIN",  "LEFT",      "RIGHT",  "INNER",
+        "FULL",  "CROSS", "ON",    "USING",  "WINDOW", "MODEL", "PIVOT",     "SELECT"};
+    for (const char *w : words) {
+        if (t.isWord(w))
+            return true;
+    }
+    return false;
+}
+
+// PostgreSQL wants an alias on every derived table of a FROM clause; Oracle does not.
+// "FROM( select ... )" followed by no alias gets a generated one.
+QList<Token> aliasDerivedTables(const QList<Token> &in)
+{
+    struct Level
+    {
+        bool inFrom = false;
+        bool derived = false;
+    };
+    QList<Level> levels{Level{}};
+    QList<Token> out;
+    int generated = 0;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const Token &t = in.at(i);
+        out << t;
+        if (t.isWord("FROM")) {
+            levels.last().inFrom = true;
+        } else if (t.kind == Token::Word && isClauseKeyword(t) && !t.isWord("JOIN") &&
+                   !t.isWord("LEFT") && !t.isWord("RIGHT") && !t.isWord("INNER") &&
+                   !t.isWord("FULL") && !t.isWord("CROSS") && !t.isWord("ON") &&
+                   !t.isWord("USING")) {
+            levels.last().inFrom = false;
+        } else if (t.kind == Token::Punct && t.text == u'(') {
+            const qsizetype before = prevSignificant(in, i - 1);
+            const qsizetype inside = nextSignificant(in, i + 1);
+            const bool afterFromItem =
+                before >= 0 && (in.at(before).isWord("FROM") || in.at(before).isWord("JOIN") ||
+                                (levels.last().inFrom && isPunct(in, before, u',')));
+            const bool subquery = inside < in.size() &&
+                                  (in.at(inside).isWord("SELECT") || in.at(inside).isWord("WITH"));
+            levels.append(Level{false, afterFromItem && subquery});
+        } else if (t.kind == Token::Punct && t.text == u')' && levels.size() > 1) {
+            const bool derived = levels.takeLast().derived;
+            if (!derived)
+                continue;
+            const qsizetype next = nextSignificant(in, i + 1);
+            const bool hasAlias = next < in.size() &&
+                                  ((in.at(next).kind == Token::Word && !isClauseKeyword(in.at(next))) ||
+                                   in.at(next).kind == Token::QuotedIdent);
+            if (!hasAlias)
+                out << Token{Token::Space, QStringLiteral(" ")}
+                    << Token{Token::Word, QStringLiteral("koval_dt%1").arg(++generated)};
+        }
+    }
+    return out;
+}
+
 QList<Token> trimmed(QList<Token> t)
 {
     while (!t.isEmpty() && t.first().kind == Token::Space)
@@ -217,7 +277,7 @@ QStringList translate(const QString &oracleSql, Dialect dialect)
         const QList<Token> body = tokens.mid(first + 1, last - first - 1);
         for (const QList<Token> &stmt : splitTopLevel(body)) {
             if (hasCode(stmt))
-                out << join(rewriteStatement(blockStatement(stmt)));
+                out << join(aliasDerivedTables(rewriteStatement(blockStatement(stmt))));
         }
         return out;
     }
@@ -227,7 +287,7 @@ QStringList translate(const QString &oracleSql, Dialect dialect)
     const qsizetype end = prevSignificant(stmt, stmt.size() - 1);
     if (isPunct(stmt, end, u';'))
         stmt.remove(end);
-    return {join(rewriteStatement(stmt))};
+    return {join(aliasDerivedTables(rewriteStatement(stmt)))};
 }
 
 } // namespace sql

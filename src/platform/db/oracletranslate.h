@@ -16,6 +16,7 @@ enum class Dialect { Oracle, PostgreSQL };
 //   BEGIN a(...); b; DELETE t; END;     -> SELECT a(...) / SELECT b() / DELETE FROM t
 //   DELETE t WHERE ...                  -> DELETE FROM t WHERE ...
 //   SET ROLE r IDENTIFIED BY p          -> SELECT koval.enable_role('r')
+//   FROM (select ...) without alias     -> FROM (select ...) koval_dtN
 // Strings, quoted identifiers and comments are never changed.
 QStringList translate(const QString &oracleSql, Dialect dialect);
 
