@@ -6,7 +6,28 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QWidget>
+
+namespace {
+
+// A component of `window` by name; windows it owns (dialogs, editors) keep their own names.
+QObject *component(QObject *parent, const QString &name)
+{
+    const QObjectList &children = parent->children();
+    for (QObject *child : children) {
+        if (child->isWidgetType() && static_cast<QWidget *>(child)->isWindow() &&
+            !qobject_cast<QMenu *>(child))
+            continue;
+        if (child->objectName() == name)
+            return child;
+        if (QObject *found = component(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 FormTexts::FormTexts(QWidget *window, const QString &objectName, const QList<Entry> &entries)
     : QObject(window), m_window(window), m_entries(entries)
@@ -48,8 +69,8 @@ void FormTexts::apply(int language)
         if (e.kind == Message)
             continue;
         const QString value = pick(e);
-        QObject *o = e.name == m_window->objectName() ? m_window.data()
-                                                      : m_window->findChild<QObject *>(e.name);
+        QObject *o =
+            e.name == m_window->objectName() ? m_window.data() : component(m_window, e.name);
         if (!o)
             continue;
         if (auto *a = qobject_cast<QAction *>(o)) {

@@ -871,7 +871,13 @@ void tst_DetailGrid::languages()
     };
     QCOMPARE(texts(form5),
              (QStringList{"&Novo", "&Grava", "&Sair", "&Sair", "Gravar e fechar a tela"}));
+    // A window the form owns keeps its own texts, even under the same names.
+    auto *editor = new QDialog(form5);
+    auto *editorNovo = new SpeedButton(editor);
+    editorNovo->setObjectName(QStringLiteral("B_Novo"));
+    editorNovo->setCaption(QStringLiteral("Incluir arquivo"));
     lang->setActiveLanguage(2);
+    QCOMPARE(editorNovo->caption(), QStringLiteral("Incluir arquivo"));
     QCOMPARE(texts(form5),
              (QStringList{"&Nuevo", "&Graba", "&Salir", "&Salir", "Grabar y cerrar la pantalla"}));
     lang->setActiveLanguage(3);
