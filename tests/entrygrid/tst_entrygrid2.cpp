@@ -191,6 +191,11 @@ void tst_EntryGrid2::toolbarAndMenu()
         QVERIFY2(w, name);
         bar << w;
     }
+    // The base opens the descendant's query when shown.
+    DataModule_Library->Database1->attach(QStringLiteral("KOVAL"));
+    auto *rows = new Query(&base, DataModule_Library->Database1);
+    rows->setSql(QStringList{QStringLiteral("select 1 a from dual")});
+    base.MainTable = rows;
     base.show();
     QVERIFY(QTest::qWaitForWindowExposed(&base));
     for (int i = 1; i < bar.size(); ++i)
@@ -205,7 +210,12 @@ void tst_EntryGrid2::toolbarAndMenu()
     base.Permisses1->trigger(); // no action
     QVERIFY(base.isVisible());
     base.close();
-    // Shown without a query to browse: a clear message, not a crash.
+    QCOMPARE(m_errors.size(), 0);
+
+    // Shown without a query to browse: a clear message, not a crash, and the window closes.
+    TF_EntryGrid2 empty;
+    empty.show();
+    QTRY_VERIFY(!empty.isVisible());
     QCOMPARE(m_errors.size(), 1);
     QVERIFY(m_errors.first().contains("MainTable"));
     m_errors.clear();
