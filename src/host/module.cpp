@@ -1,5 +1,6 @@
 #include "host/module.h"
 
+#include "errors/inconsistencia.h"
 #include "errors/tf_erro.h"
 #include "framework/pesquisaglobal.h"
 #include "framework/pesquisaglobal2.h"
@@ -82,6 +83,7 @@ void load()
     F_PesquisaGlobal5 = app->create<TF_PesquisaGlobal5>();
     F_PesquisaGlobal5Report = app->create<TF_PesquisaGlobal5Report>();
     F_Erro = app->create<TF_Erro>();
+    installInconsistenciaWindow();
     DataModule_Library = new TDataModule_Library(app);
     setShortDateFormat();
 }

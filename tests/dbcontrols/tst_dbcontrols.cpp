@@ -128,8 +128,8 @@ void tst_DbControls::init()
 
 void tst_DbControls::cleanup()
 {
-    if (!qEnvironmentVariableIsEmpty("KOVAL_GRAB_DIR") && m_window && m_window->isVisible())
-        m_window->grab().save(qEnvironmentVariable("KOVAL_GRAB_DIR") + QStringLiteral("/dbcontrols_") +
+    if (!qEnvironmentVariableIsEmpty("KOVAL_SCREENSHOTS") && m_window && m_window->isVisible())
+        m_window->grab().save(qEnvironmentVariable("KOVAL_SCREENSHOTS") + QStringLiteral("/dbcontrols_") +
                               QString::fromLatin1(QTest::currentTestFunction()) + QStringLiteral(".png"));
     m_window.reset();
     m_conn.reset();

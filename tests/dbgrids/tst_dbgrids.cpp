@@ -84,8 +84,8 @@ void tst_DbGrids::showWidget(QWidget *w, const QSize &size)
 
 void tst_DbGrids::grab(QWidget *w, const QString &name)
 {
-    if (!qEnvironmentVariableIsEmpty("KOVAL_GRAB_DIR"))
-        w->grab().save(qEnvironmentVariable("KOVAL_GRAB_DIR") + QStringLiteral("/") + name +
+    if (!qEnvironmentVariableIsEmpty("KOVAL_SCREENSHOTS"))
+        w->grab().save(qEnvironmentVariable("KOVAL_SCREENSHOTS") + QStringLiteral("/") + name +
                        QStringLiteral(".png"));
 }
 

@@ -312,7 +312,7 @@ void tst_DetailGrid::drive(DetailGridForm *form, const std::function<void()> &op
 
 void tst_DetailGrid::grab(QWidget *w, const QString &name)
 {
-    const QString dir = qEnvironmentVariable("KOVAL_GRAB_DIR");
+    const QString dir = qEnvironmentVariable("KOVAL_SCREENSHOTS");
     if (!dir.isEmpty())
         w->grab().save(dir + u'/' + name + QStringLiteral(".png"));
 }

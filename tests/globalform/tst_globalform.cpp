@@ -140,7 +140,7 @@ void tst_GlobalForm::drive(QDialog *w, const std::function<void()> &inside)
 
 void tst_GlobalForm::grab(QWidget *w, const QString &name)
 {
-    const QString dir = qEnvironmentVariable("KOVAL_GRAB_DIR");
+    const QString dir = qEnvironmentVariable("KOVAL_SCREENSHOTS");
     if (!dir.isEmpty())
         w->grab().save(dir + u'/' + name + QStringLiteral(".png"));
 }

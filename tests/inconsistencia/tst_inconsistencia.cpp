@@ -106,7 +106,7 @@ void tst_Inconsistencia::listsRecordedRows()
     QTimer::singleShot(0, &w, [&] {
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QCOMPARE(w.cxGrid1->queryModel()->rowCount(), 3);
-        const QString dir = qEnvironmentVariable("KOVAL_GRAB_DIR");
+        const QString dir = qEnvironmentVariable("KOVAL_SCREENSHOTS");
         if (!dir.isEmpty())
             w.grab().save(dir + QStringLiteral("/inconsistencia.png"));
         QTest::keyClick(w.cxGrid1->table(), Qt::Key_Escape);
