@@ -124,9 +124,9 @@ void FieldDataLink::reload()
         onLoad();
 }
 
-void DbControl::controlEntered()
+void DbControl::controlEntered(QFocusEvent *event)
 {
-    if (OnEnter)
+    if (leavesField(event) && OnEnter)
         ui::guard([this] { OnEnter(m_self); });
 }
 
@@ -146,7 +146,35 @@ void DbControl::controlLeft(QFocusEvent *event)
     }
 }
 
-DbEdit::DbEdit(QWidget *parent) : QLineEdit(parent), DbControl(this)
+bool DbControl::startTyping()
+{
+    const bool ok = ui::guard([this] {
+        if (!m_link.edit())
+            throw Abort();
+    });
+    if (ok)
+        m_link.setModified();
+    else
+        m_link.reload();
+    return ok;
+}
+
+bool DbControl::commitChoice(const std::function<void()> &apply)
+{
+    const bool ok = ui::guard([this, &apply] {
+        if (!m_link.edit())
+            throw Abort();
+        if (apply)
+            apply();
+        m_link.setModified();
+        m_link.updateData();
+    });
+    if (!ok)
+        m_link.reload();
+    return ok;
+}
+
+DbEdit::DbEdit(QWidget *parent) : DbWidget(parent)
 {
     m_link.onLoad = [this] { load(); };
     m_link.onWrite = [this] { write(); };
@@ -186,16 +214,7 @@ void DbEdit::edited(const QString &text)
         setText(text.toUpper());
         setCursorPosition(pos);
     }
-    const bool ok = ui::guard([this] {
-        if (!m_link.edit())
-            throw Abort();
-    });
-    if (!ok) {
-        m_link.reload();
-        return;
-    }
-    m_link.setModified();
-    if (OnChange)
+    if (startTyping() && OnChange)
         ui::guard([this] { OnChange(this); });
 }
 
@@ -214,19 +233,17 @@ void DbEdit::focusInEvent(QFocusEvent *event)
     QLineEdit::focusInEvent(event);
     if (!m_link.isModified() && event->reason() != Qt::ActiveWindowFocusReason)
         load();
-    if (leavesField(event))
-        controlEntered();
+    controlEntered(event);
 }
 
 void DbEdit::focusOutEvent(QFocusEvent *event)
 {
-    QLineEdit::focusOutEvent(event);
-    controlLeft(event);
+    DbWidget::focusOutEvent(event);
     if (!m_link.isModified() && leavesField(event))
         load();
 }
 
-DbMemo::DbMemo(QWidget *parent) : QPlainTextEdit(parent), DbControl(this)
+DbMemo::DbMemo(QWidget *parent) : DbWidget(parent)
 {
     setTabChangesFocus(true);
     m_link.onLoad = [this] {
@@ -244,31 +261,11 @@ DbMemo::DbMemo(QWidget *parent) : QPlainTextEdit(parent), DbControl(this)
             c.deletePreviousChar();
             return;
         }
-        const bool ok = ui::guard([this] {
-            if (!m_link.edit())
-                throw Abort();
-        });
-        if (ok)
-            m_link.setModified();
-        else
-            m_link.reload();
+        startTyping();
     });
 }
 
-void DbMemo::focusInEvent(QFocusEvent *event)
-{
-    QPlainTextEdit::focusInEvent(event);
-    if (leavesField(event))
-        controlEntered();
-}
-
-void DbMemo::focusOutEvent(QFocusEvent *event)
-{
-    QPlainTextEdit::focusOutEvent(event);
-    controlLeft(event);
-}
-
-DbCheckBox::DbCheckBox(QWidget *parent) : QCheckBox(parent), DbControl(this)
+DbCheckBox::DbCheckBox(QWidget *parent) : DbWidget(parent)
 {
     m_link.onLoad = [this] {
         const QSignalBlocker block(this);
@@ -277,28 +274,8 @@ DbCheckBox::DbCheckBox(QWidget *parent) : QCheckBox(parent), DbControl(this)
     };
     m_link.onWrite = [this] { field()->setValue(isChecked() ? m_checked : m_unchecked); };
     connect(this, &QCheckBox::clicked, this, [this] {
-        const bool ok = ui::guard([this] {
-            if (!m_link.edit())
-                throw Abort();
-            m_link.setModified();
-            m_link.updateData();
-        });
-        if (!ok)
-            m_link.reload();
+        commitChoice();
     });
-}
-
-void DbCheckBox::focusInEvent(QFocusEvent *event)
-{
-    QCheckBox::focusInEvent(event);
-    if (leavesField(event))
-        controlEntered();
-}
-
-void DbCheckBox::focusOutEvent(QFocusEvent *event)
-{
-    QCheckBox::focusOutEvent(event);
-    controlLeft(event);
 }
 
 DbRadioGroup::DbRadioGroup(QWidget *parent) : QGroupBox(parent), DbControl(this)
@@ -356,23 +333,14 @@ void DbRadioGroup::chosen(int index)
 {
     if (m_loading)
         return;
-    const bool ok = ui::guard([this, index] {
-        if (!m_link.edit())
-            throw Abort();
-        setItemIndex(index);
-        m_link.setModified();
-        m_link.updateData();
-    });
-    if (!ok) {
-        m_link.reload();
+    if (!commitChoice([this, index] { setItemIndex(index); }))
         return;
-    }
     Q_EMIT clicked(index);
     if (OnClick)
         ui::guard([this] { OnClick(this); });
 }
 
-DbComboBox::DbComboBox(QWidget *parent) : QComboBox(parent), DbControl(this)
+DbComboBox::DbComboBox(QWidget *parent) : DbWidget(parent)
 {
     setEditable(false);
     m_link.onLoad = [this] {
@@ -387,14 +355,7 @@ DbComboBox::DbComboBox(QWidget *parent) : QComboBox(parent), DbControl(this)
     connect(this, &QComboBox::activated, this, [this] {
         if (m_loading)
             return;
-        const bool ok = ui::guard([this] {
-            if (!m_link.edit())
-                throw Abort();
-            m_link.setModified();
-            m_link.updateData();
-        });
-        if (!ok)
-            m_link.reload();
+        commitChoice();
     });
 }
 
@@ -407,20 +368,7 @@ void DbComboBox::setItems(const QStringList &items)
     m_link.reload();
 }
 
-void DbComboBox::focusInEvent(QFocusEvent *event)
-{
-    QComboBox::focusInEvent(event);
-    if (leavesField(event))
-        controlEntered();
-}
-
-void DbComboBox::focusOutEvent(QFocusEvent *event)
-{
-    QComboBox::focusOutEvent(event);
-    controlLeft(event);
-}
-
-DbLookupComboBox::DbLookupComboBox(QWidget *parent) : QComboBox(parent), DbControl(this)
+DbLookupComboBox::DbLookupComboBox(QWidget *parent) : DbWidget(parent)
 {
     setEditable(false);
     m_link.onLoad = [this] {
@@ -440,14 +388,7 @@ DbLookupComboBox::DbLookupComboBox(QWidget *parent) : QComboBox(parent), DbContr
     connect(this, &QComboBox::activated, this, [this] {
         if (m_loading)
             return;
-        const bool ok = ui::guard([this] {
-            if (!m_link.edit())
-                throw Abort();
-            m_link.setModified();
-            m_link.updateData();
-        });
-        if (!ok)
-            m_link.reload();
+        commitChoice();
     });
 }
 
@@ -490,20 +431,7 @@ void DbLookupComboBox::hidePopup()
         ui::guard([this] { OnCloseUp(this); });
 }
 
-void DbLookupComboBox::focusInEvent(QFocusEvent *event)
-{
-    QComboBox::focusInEvent(event);
-    if (leavesField(event))
-        controlEntered();
-}
-
-void DbLookupComboBox::focusOutEvent(QFocusEvent *event)
-{
-    QComboBox::focusOutEvent(event);
-    controlLeft(event);
-}
-
-DbDateEdit::DbDateEdit(QWidget *parent) : QLineEdit(parent), DbControl(this)
+DbDateEdit::DbDateEdit(QWidget *parent) : DbWidget(parent)
 {
     setDateOnly(true);
     m_link.onLoad = [this] { load(); };
@@ -517,14 +445,7 @@ DbDateEdit::DbDateEdit(QWidget *parent) : QLineEdit(parent), DbControl(this)
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (m_loading)
             return;
-        const bool ok = ui::guard([this] {
-            if (!m_link.edit())
-                throw Abort();
-        });
-        if (ok)
-            m_link.setModified();
-        else
-            m_link.reload();
+        startTyping();
     });
 }
 
@@ -544,19 +465,6 @@ void DbDateEdit::load()
             : m_dateOnly  ? dt.toString(QStringLiteral("dd/MM/yyyy"))
                           : dt.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
     m_loading = false;
-}
-
-void DbDateEdit::focusInEvent(QFocusEvent *event)
-{
-    QLineEdit::focusInEvent(event);
-    if (leavesField(event))
-        controlEntered();
-}
-
-void DbDateEdit::focusOutEvent(QFocusEvent *event)
-{
-    QLineEdit::focusOutEvent(event);
-    controlLeft(event);
 }
 
 DbText::DbText(QWidget *parent) : QLabel(parent), DbControl(this)

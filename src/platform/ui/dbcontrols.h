@@ -74,13 +74,41 @@ public:
     Handler OnExit;
 
 protected:
-    void controlEntered();
+    // Focus handling shared by the controls that take focus.
+    void controlEntered(QFocusEvent *event);
     void controlLeft(QFocusEvent *event);
+    // The user started typing: puts the query in edit state and marks the text pending, or
+    // shows the field's value again when it cannot be edited. False when refused.
+    bool startTyping();
+    // The user picked a value: edits, lets `apply` show the choice, and writes it at once;
+    // when refused the field's value is shown again. False when refused.
+    bool commitChoice(const std::function<void()> &apply = {});
     FieldDataLink m_link;
     QWidget *m_self;
+    bool m_loading = false; // the control is showing the field's value, not being typed into
 };
 
-class DbEdit : public QLineEdit, public DbControl
+// A data-aware control over the Qt widget `Base`, with the shared enter and leave handling.
+template <class Base>
+class DbWidget : public Base, public DbControl
+{
+public:
+    explicit DbWidget(QWidget *parent) : Base(parent), DbControl(this) {}
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        Base::focusInEvent(event);
+        controlEntered(event);
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        Base::focusOutEvent(event);
+        controlLeft(event);
+    }
+};
+
+class DbEdit : public DbWidget<QLineEdit>
 {
     Q_OBJECT
 public:
@@ -99,10 +127,9 @@ private:
     void write();
     void edited(const QString &text);
     bool m_upperCase = false;
-    bool m_loading = false;
 };
 
-class DbMemo : public QPlainTextEdit, public DbControl
+class DbMemo : public DbWidget<QPlainTextEdit>
 {
     Q_OBJECT
 public:
@@ -110,16 +137,11 @@ public:
     int maxLength() const { return m_maxLength; }
     void setMaxLength(int length) { m_maxLength = length; }
 
-protected:
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-
 private:
-    bool m_loading = false;
     int m_maxLength = 0;
 };
 
-class DbCheckBox : public QCheckBox, public DbControl
+class DbCheckBox : public DbWidget<QCheckBox>
 {
     Q_OBJECT
 public:
@@ -128,10 +150,6 @@ public:
     QVariant valueUnchecked() const { return m_unchecked; }
     void setValueChecked(const QVariant &v) { m_checked = v; }
     void setValueUnchecked(const QVariant &v) { m_unchecked = v; }
-
-protected:
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QVariant m_checked = 1;
@@ -161,28 +179,20 @@ private:
     QStringList m_captions;
     QStringList m_values;
     QList<QRadioButton *> m_buttons;
-    bool m_loading = false;
 };
 
 // A fixed pick list: only its items are accepted.
-class DbComboBox : public QComboBox, public DbControl
+class DbComboBox : public DbWidget<QComboBox>
 {
     Q_OBJECT
 public:
     explicit DbComboBox(QWidget *parent = nullptr);
     void setItems(const QStringList &items);
-
-protected:
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-
-private:
-    bool m_loading = false;
 };
 
 // A pick list filled from another query: the key field's value is written, the list field
 // shown.
-class DbLookupComboBox : public QComboBox, public DbControl
+class DbLookupComboBox : public DbWidget<QComboBox>
 {
     Q_OBJECT
 public:
@@ -198,20 +208,15 @@ public:
 
     void hidePopup() override;
 
-protected:
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-
 private:
     QPointer<DataSource> m_listSource;
     QString m_keyField;
     QString m_listField;
     QVariantList m_keys;
-    bool m_loading = false;
 };
 
 // A date (or date and time) typed as day/month/year; an empty edit is a null date.
-class DbDateEdit : public QLineEdit, public DbControl
+class DbDateEdit : public DbWidget<QLineEdit>
 {
     Q_OBJECT
 public:
@@ -219,14 +224,9 @@ public:
     bool dateOnly() const { return m_dateOnly; }
     void setDateOnly(bool on);
 
-protected:
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-
 private:
     void load();
     bool m_dateOnly = true;
-    bool m_loading = false;
 };
 
 // Shows a field's display text.
