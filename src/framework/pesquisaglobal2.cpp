@@ -2,24 +2,18 @@
 
 #include "framework/pesquisaglobal_p.h"
 #include "framework/speedbutton.h"
-#include "framework/toolbar.h"
 #include "platform/app/application.h"
-#include "platform/db/datasource.h"
 #include "platform/db/query.h"
-#include "platform/error.h"
 #include "platform/ui/dbgrid.h"
 #include "session/datamodule.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
-#include <QVBoxLayout>
 
 using namespace pesquisa;
 
@@ -38,15 +32,11 @@ TCF_PesquisaGlobal2::TCF_PesquisaGlobal2(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Pesquisa "));
     resize(620, 420);
 
-    const ToolBarBand band = buildToolBarBand(this);
-    Panel_ToolBar = band.Panel_ToolBar;
-    ToolBar2 = band.ToolBar1;
-    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
-    B_OK = ToolBar2->addButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), QString(),
-                               style()->standardIcon(QStyle::SP_DialogApplyButton));
-    B_Cancela =
-        ToolBar2->addButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString(),
-                            style()->standardIcon(QStyle::SP_DialogCancelButton));
+    const OkCancelBar bar = buildOkCancelBar(this);
+    Panel_ToolBar = bar.Panel_ToolBar;
+    ToolBar2 = bar.ToolBar2;
+    B_OK = bar.B_OK;
+    B_Cancela = bar.B_Cancela;
 
     B_Pesquisa = new QPushButton(QStringLiteral("&Pesquisar"));
     B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
@@ -61,59 +51,24 @@ TCF_PesquisaGlobal2::TCF_PesquisaGlobal2(QWidget *parent) : QDialog(parent)
     RadioMinuscula = panel.RadioMinuscula;
     RadioIdentico = panel.RadioIdentico;
 
-    Query = new ::Query(this);
-    Query->setObjectName(QStringLiteral("Query"));
-    DataSource1 = new DataSource(this, Query);
-    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    const ResultGrid result = buildResultGrid(this);
+    Query = result.Query;
+    DataSource1 = result.DataSource1;
+    DBGrid1 = result.DBGrid1;
 
-    DBGrid1 = new DbGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setDataSource(DataSource1);
-    DBGrid1->setReadOnly(true);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
-
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Localizar"));
-    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
-    Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
-    N1 = PopupMenu1->addSeparator();
-    N1->setObjectName(QStringLiteral("N1"));
-    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
-    OK1->setObjectName(QStringLiteral("OK1"));
-    OK1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
-    Cancela1->setObjectName(QStringLiteral("Cancela1"));
-    Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
-    addActions({Pesquisar1, OK1, Cancela1});
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    for (QWidget *w : {static_cast<QWidget *>(this), static_cast<QWidget *>(DBGrid1)}) {
-        connect(w, &QWidget::customContextMenuRequested, this,
-                [this, w](const QPoint &p) { PopupMenu1->popup(w->mapToGlobal(p)); });
-    }
+    const SearchMenu menu = buildSearchMenu(this, DBGrid1);
+    PopupMenu1 = menu.PopupMenu1;
+    Pesquisar1 = menu.Pesquisar1;
+    N1 = menu.N1;
+    OK1 = menu.OK1;
+    Cancela1 = menu.Cancela1;
 
     // The panel's menu: it serves every control of the panel.
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Localizar1 = PopupMenu2->addAction(QStringLiteral("Localizar"));
-    Localizar1->setObjectName(QStringLiteral("Localizar1"));
-    Localizar1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    Localizar1->setShortcutContext(Qt::WidgetShortcut);
-    Panel1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Panel1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { PopupMenu2->popup(Panel1->mapToGlobal(p)); });
+    const FindMenu find = buildFindMenu(this, Panel1);
+    PopupMenu2 = find.PopupMenu2;
+    Localizar1 = find.Localizar1;
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(Panel_ToolBar);
-    layout->addWidget(Panel1);
-    auto *gridBox = new QVBoxLayout;
-    gridBox->setContentsMargins(8, 4, 8, 8);
-    gridBox->addWidget(DBGrid1);
-    layout->addLayout(gridBox, 1);
+    layOutDialog(this, Panel_ToolBar, Panel1, DBGrid1);
 
     setTabOrder(ComboBox1, ComboBox2);
     setTabOrder(ComboBox2, Word_Search);
@@ -130,8 +85,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent) : TCF_PesquisaGlobal2(pa
             [this] { guarded([this] { B_PesquisaClick(B_Pesquisa); }); });
     connect(Pesquisar1, &QAction::triggered, this,
             [this] { guarded([this] { B_PesquisaClick(B_Pesquisa); }); });
-    connect(OK1, &QAction::triggered, this, [this] { guarded([this] { click(B_OK); }); });
-    connect(Cancela1, &QAction::triggered, this, [this] { guarded([this] { click(B_Cancela); }); });
+    connectOkCancel(this, OK1, Cancela1, B_OK, B_Cancela);
     connect(Localizar1, &QAction::triggered, this,
             [this] { guarded([this] { Localizar1Click(Localizar1); }); });
     auto *enter = new EnterKeyHandler(this, [this] { Localizar1->trigger(); });
@@ -153,16 +107,10 @@ QVariant TF_PesquisaGlobal2::Open(const QString &SQL, int ResultField, int Defau
 {
     Query->close();
     Query->setDatabase(DataModule_Library ? DataModule_Library->Database1 : nullptr);
-    Query->setSql(
-        {QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(") T"), MarcaWhere, MarcaOrderBy});
+    Query->setSql(wrappedStatement(SQL));
     Query->open();
-    struct CloseQuery
-    {
-        ::Query *q;
-        ~CloseQuery() { q->close(); }
-    } closeQuery{Query};
-    if (ResultField < 1 || ResultField > Query->fieldCount())
-        throw Error(QStringLiteral("A pesquisa não tem a coluna %1.").arg(ResultField));
+    const QueryCloser closeQuery(Query);
+    requireColumn(Query, ResultField);
 
     const bool words = Style == pgWordSearch;
     Panel1->setVisible(words);
@@ -228,14 +176,7 @@ void TF_PesquisaGlobal2::Localizar1Click(QObject *)
 
 void TF_PesquisaGlobal2::DBGrid1TitleClick(int Column)
 {
-    const Field *field = DBGrid1->queryModel()->fieldAt(Column);
-    if (!field)
-        return;
-    BusyCursor busy;
-    QStringList lines = Query->sql();
-    setSort(lines, field->originName());
-    Query->setSql(lines);
-    Query->open();
+    sortByColumn(Query, DBGrid1, Column);
 }
 
 void TF_PesquisaGlobal2::DBGrid1DblClick(QObject *)

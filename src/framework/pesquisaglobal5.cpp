@@ -4,20 +4,15 @@
 #include "framework/speedbutton.h"
 #include "framework/toolbar.h"
 #include "platform/app/application.h"
-#include "platform/db/datasource.h"
 #include "platform/db/query.h"
-#include "platform/error.h"
 #include "platform/ui/dbgrid.h"
 #include "session/datamodule.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QLineEdit>
-#include <QMenu>
 #include <QRadioButton>
 #include <QStyle>
-#include <QVBoxLayout>
 
 using namespace pesquisa;
 
@@ -41,15 +36,11 @@ TCF_PesquisaGlobal5::TCF_PesquisaGlobal5(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Pesquisa "));
     resize(620, 420);
 
-    const ToolBarBand band = buildToolBarBand(this);
-    Panel_ToolBar = band.Panel_ToolBar;
-    ToolBar2 = band.ToolBar1;
-    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
-    B_OK = ToolBar2->addButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), QString(),
-                               style()->standardIcon(QStyle::SP_DialogApplyButton));
-    B_Cancela =
-        ToolBar2->addButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString(),
-                            style()->standardIcon(QStyle::SP_DialogCancelButton));
+    const OkCancelBar bar = buildOkCancelBar(this);
+    Panel_ToolBar = bar.Panel_ToolBar;
+    ToolBar2 = bar.ToolBar2;
+    B_OK = bar.B_OK;
+    B_Cancela = bar.B_Cancela;
     ToolBar2->addDivider(QStringLiteral("ToolButton1"));
     ToolBar2->addSpacer(QStringLiteral("Panel2"), 1);
     B_Localiza = ToolBar2->addButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
@@ -66,61 +57,23 @@ TCF_PesquisaGlobal5::TCF_PesquisaGlobal5(QWidget *parent) : QDialog(parent)
     RadioMinuscula = panel.RadioMinuscula;
     RadioIdentico = panel.RadioIdentico;
 
-    Query = new ::Query(this);
-    Query->setObjectName(QStringLiteral("Query"));
-    DataSource1 = new DataSource(this, Query);
-    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    const ResultGrid result = buildResultGrid(this);
+    Query = result.Query;
+    DataSource1 = result.DataSource1;
+    DBGrid1 = result.DBGrid1;
 
-    DBGrid1 = new DbGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setDataSource(DataSource1);
-    DBGrid1->setReadOnly(true);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    const SearchMenu menu = buildSearchMenu(this, DBGrid1);
+    PopupMenu1 = menu.PopupMenu1;
+    Pesquisar1 = menu.Pesquisar1;
+    N1 = menu.N1;
+    OK1 = menu.OK1;
+    Cancela1 = menu.Cancela1;
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Localizar"));
-    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
-    Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
-    N1 = PopupMenu1->addSeparator();
-    N1->setObjectName(QStringLiteral("N1"));
-    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
-    OK1->setObjectName(QStringLiteral("OK1"));
-    OK1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
-    Cancela1->setObjectName(QStringLiteral("Cancela1"));
-    Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
-    // The menu is the window's and the grid's: its shortcuts work anywhere in the dialog.
-    addActions({Pesquisar1, OK1, Cancela1});
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    auto popup = [this](QWidget *w) {
-        connect(w, &QWidget::customContextMenuRequested, this,
-                [this, w](const QPoint &p) { PopupMenu1->popup(w->mapToGlobal(p)); });
-    };
-    popup(this);
-    popup(DBGrid1);
+    const FindMenu find = buildFindMenu(this, Word_Search);
+    PopupMenu2 = find.PopupMenu2;
+    Localizar1 = find.Localizar1;
 
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Localizar1 = PopupMenu2->addAction(QStringLiteral("Localizar"));
-    Localizar1->setObjectName(QStringLiteral("Localizar1"));
-    Localizar1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    Localizar1->setShortcutContext(Qt::WidgetShortcut);
-    Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Word_Search, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { PopupMenu2->popup(Word_Search->mapToGlobal(p)); });
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(Panel_ToolBar);
-    layout->addWidget(Panel1);
-    auto *gridBox = new QVBoxLayout;
-    gridBox->setContentsMargins(8, 4, 8, 8);
-    gridBox->addWidget(DBGrid1);
-    layout->addLayout(gridBox, 1);
+    layOutDialog(this, Panel_ToolBar, Panel1, DBGrid1);
 
     setTabOrder(ComboBox1, ComboBox2);
     setTabOrder(ComboBox2, Word_Search);
@@ -135,8 +88,7 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent) : TCF_PesquisaGlobal5(pa
     B_Localiza->OnClick = [this] { B_LocalizaClick(B_Localiza); };
     connect(Pesquisar1, &QAction::triggered, this,
             [this] { guarded([this] { click(B_Localiza); }); });
-    connect(OK1, &QAction::triggered, this, [this] { guarded([this] { click(B_OK); }); });
-    connect(Cancela1, &QAction::triggered, this, [this] { guarded([this] { click(B_Cancela); }); });
+    connectOkCancel(this, OK1, Cancela1, B_OK, B_Cancela);
     connect(Localizar1, &QAction::triggered, this,
             [this] { guarded([this] { Localizar1Click(Localizar1); }); });
     // Enter in the word runs the word's own menu item, not the window's OK.
@@ -159,19 +111,13 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int Defau
 {
     Query->close();
     Query->setDatabase(DataModule_Library ? DataModule_Library->Database1 : nullptr);
-    QStringList lines{QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(") T"), MarcaWhere,
-                      MarcaOrderBy};
+    QStringList lines = wrappedStatement(SQL);
     if (!OrderField.trimmed().isEmpty())
         lines << QStringLiteral("ORDER BY ") + quotedName(OrderField.trimmed());
     Query->setSql(lines);
     Query->open();
-    struct CloseQuery
-    {
-        ::Query *q;
-        ~CloseQuery() { q->close(); }
-    } closeQuery{Query};
-    if (ResultField < 1 || ResultField > Query->fieldCount())
-        throw Error(QStringLiteral("A pesquisa não tem a coluna %1.").arg(ResultField));
+    const QueryCloser closeQuery(Query);
+    requireColumn(Query, ResultField);
 
     if (Style == pgWordSearch) {
         B_Localiza->show();
@@ -239,16 +185,9 @@ void TF_PesquisaGlobal5::B_LocalizaClick(QObject *)
                                        ComboBox2->currentText(), Word_Search->text())});
     Query->setSql(lines);
     Query->open();
-    if (Query->isEmpty())
-        return;
-    Query->first();
-    Query->next();
-    if (!Query->eof()) {
-        Query->first();
-        return;
-    }
-    Query->first();
-    click(B_OK);
+    // A single row is the answer by itself.
+    if (!Query->isEmpty() && onlyRow(Query))
+        click(B_OK);
 }
 
 void TF_PesquisaGlobal5::Word_SearchChange(QObject *)
@@ -264,14 +203,7 @@ void TF_PesquisaGlobal5::Localizar1Click(QObject *)
 
 void TF_PesquisaGlobal5::DBGrid1TitleClick(int Column)
 {
-    const Field *field = DBGrid1->queryModel()->fieldAt(Column);
-    if (!field)
-        return;
-    BusyCursor busy;
-    QStringList lines = Query->sql();
-    setSort(lines, field->originName());
-    Query->setSql(lines);
-    Query->open();
+    sortByColumn(Query, DBGrid1, Column);
 }
 
 void TF_PesquisaGlobal5::DBGrid1DblClick(QObject *)

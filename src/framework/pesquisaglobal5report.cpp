@@ -20,7 +20,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -63,15 +62,11 @@ TCF_PesquisaGlobal5Report::TCF_PesquisaGlobal5Report(QWidget *parent) : QDialog(
     setWindowTitle(QStringLiteral("Pesquisa "));
     resize(680, 460);
 
-    const ToolBarBand band = buildToolBarBand(this);
-    Panel_ToolBar = band.Panel_ToolBar;
-    ToolBar2 = band.ToolBar1;
-    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
-    B_OK = ToolBar2->addButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), QString(),
-                               style()->standardIcon(QStyle::SP_DialogApplyButton));
-    B_Cancela =
-        ToolBar2->addButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString(),
-                            style()->standardIcon(QStyle::SP_DialogCancelButton));
+    const OkCancelBar bar = buildOkCancelBar(this);
+    Panel_ToolBar = bar.Panel_ToolBar;
+    ToolBar2 = bar.ToolBar2;
+    B_OK = bar.B_OK;
+    B_Cancela = bar.B_Cancela;
     ToolBar2->addDivider(QStringLiteral("ToolButton1"));
     ToolBar2->addSpacer(QStringLiteral("Panel2"), 1);
     B_Localiza = ToolBar2->addButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
@@ -132,46 +127,18 @@ TCF_PesquisaGlobal5Report::TCF_PesquisaGlobal5Report(QWidget *parent) : QDialog(
     }
     selLayout->addStretch(1);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Localizar"));
-    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
-    Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
-    N1 = PopupMenu1->addSeparator();
-    N1->setObjectName(QStringLiteral("N1"));
-    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
-    OK1->setObjectName(QStringLiteral("OK1"));
-    OK1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
-    Cancela1->setObjectName(QStringLiteral("Cancela1"));
-    Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
-    addActions({Pesquisar1, OK1, Cancela1});
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    cxGrid1->table()->setContextMenuPolicy(Qt::CustomContextMenu);
-    for (QWidget *w : {static_cast<QWidget *>(this), static_cast<QWidget *>(cxGrid1->table())}) {
-        connect(w, &QWidget::customContextMenuRequested, this,
-                [this, w](const QPoint &p) { PopupMenu1->popup(w->mapToGlobal(p)); });
-    }
+    const SearchMenu menu = buildSearchMenu(this, cxGrid1->table());
+    PopupMenu1 = menu.PopupMenu1;
+    Pesquisar1 = menu.Pesquisar1;
+    N1 = menu.N1;
+    OK1 = menu.OK1;
+    Cancela1 = menu.Cancela1;
 
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Localizar1 = PopupMenu2->addAction(QStringLiteral("Localizar"));
-    Localizar1->setObjectName(QStringLiteral("Localizar1"));
-    Localizar1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    Localizar1->setShortcutContext(Qt::WidgetShortcut);
-    Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Word_Search, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { PopupMenu2->popup(Word_Search->mapToGlobal(p)); });
+    const FindMenu find = buildFindMenu(this, Word_Search);
+    PopupMenu2 = find.PopupMenu2;
+    Localizar1 = find.Localizar1;
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(Panel_ToolBar);
-    layout->addWidget(Panel1);
-    auto *gridBox = new QVBoxLayout;
-    gridBox->setContentsMargins(8, 4, 8, 8);
-    gridBox->addWidget(cxGrid1);
-    layout->addLayout(gridBox, 1);
+    QVBoxLayout *layout = layOutDialog(this, Panel_ToolBar, Panel1, cxGrid1);
     layout->addWidget(Panel_Selecao);
 
     setTabOrder(ComboBox1, ComboBox2);
@@ -190,8 +157,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     B_Localiza->OnClick = [this] { B_LocalizaClick(B_Localiza); };
     connect(Pesquisar1, &QAction::triggered, this,
             [this] { guarded([this] { click(B_Localiza); }); });
-    connect(OK1, &QAction::triggered, this, [this] { guarded([this] { click(B_OK); }); });
-    connect(Cancela1, &QAction::triggered, this, [this] { guarded([this] { click(B_Cancela); }); });
+    connectOkCancel(this, OK1, Cancela1, B_OK, B_Cancela);
     connect(Localizar1, &QAction::triggered, this,
             [this] { guarded([this] { Localizar1Click(Localizar1); }); });
     auto *enter = new EnterKeyHandler(this, [this] { Localizar1->trigger(); });
@@ -404,15 +370,10 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject *)
     Query->open();
     if (Query->isEmpty())
         return;
-    Query->first();
-    Query->next();
-    if (!Query->eof()) {
-        Query->first();
+    if (onlyRow(Query))
+        click(B_OK);
+    else
         toFirstRow();
-        return;
-    }
-    Query->first();
-    click(B_OK);
 }
 
 void TF_PesquisaGlobal5Report::toFirstRow()

@@ -1,10 +1,15 @@
 #include "framework/pesquisaglobal_p.h"
 
 #include "framework/speedbutton.h"
+#include "framework/toolbar.h"
 #include "platform/app/application.h"
+#include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/db/query.h"
+#include "platform/error.h"
+#include "platform/ui/dbgrid.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -12,8 +17,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableView>
+#include <QVBoxLayout>
 
 namespace pesquisa {
 
@@ -252,6 +260,140 @@ bool EnterKeyHandler::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QObject::eventFilter(watched, event);
+}
+
+OkCancelBar buildOkCancelBar(QWidget *dialog)
+{
+    OkCancelBar bar;
+    const ToolBarBand band = buildToolBarBand(dialog);
+    bar.Panel_ToolBar = band.Panel_ToolBar;
+    bar.ToolBar2 = band.ToolBar1;
+    bar.ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    bar.B_OK = bar.ToolBar2->addButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), QString(),
+                                       dialog->style()->standardIcon(QStyle::SP_DialogApplyButton));
+    bar.B_Cancela = bar.ToolBar2->addButton(
+        QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString(),
+        dialog->style()->standardIcon(QStyle::SP_DialogCancelButton));
+    return bar;
+}
+
+ResultGrid buildResultGrid(QWidget *dialog)
+{
+    ResultGrid r;
+    r.Query = new ::Query(dialog);
+    r.Query->setObjectName(QStringLiteral("Query"));
+    r.DataSource1 = new DataSource(dialog, r.Query);
+    r.DataSource1->setObjectName(QStringLiteral("DataSource1"));
+
+    r.DBGrid1 = new DbGrid(dialog);
+    r.DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    r.DBGrid1->setDataSource(r.DataSource1);
+    r.DBGrid1->setReadOnly(true);
+    r.DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    r.DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    return r;
+}
+
+SearchMenu buildSearchMenu(QWidget *dialog, QWidget *grid)
+{
+    SearchMenu m;
+    m.PopupMenu1 = new QMenu(dialog);
+    m.PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    m.Pesquisar1 = m.PopupMenu1->addAction(QStringLiteral("&Localizar"));
+    m.Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
+    m.Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
+    m.N1 = m.PopupMenu1->addSeparator();
+    m.N1->setObjectName(QStringLiteral("N1"));
+    m.OK1 = m.PopupMenu1->addAction(QStringLiteral("OK"));
+    m.OK1->setObjectName(QStringLiteral("OK1"));
+    m.OK1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    m.Cancela1 = m.PopupMenu1->addAction(QStringLiteral("Cancela"));
+    m.Cancela1->setObjectName(QStringLiteral("Cancela1"));
+    m.Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
+    dialog->addActions({m.Pesquisar1, m.OK1, m.Cancela1});
+    QMenu *menu = m.PopupMenu1;
+    for (QWidget *w : {dialog, grid}) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(w, &QWidget::customContextMenuRequested, dialog,
+                         [menu, w](const QPoint &p) { menu->popup(w->mapToGlobal(p)); });
+    }
+    return m;
+}
+
+FindMenu buildFindMenu(QWidget *dialog, QWidget *owner)
+{
+    FindMenu m;
+    m.PopupMenu2 = new QMenu(dialog);
+    m.PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    m.Localizar1 = m.PopupMenu2->addAction(QStringLiteral("Localizar"));
+    m.Localizar1->setObjectName(QStringLiteral("Localizar1"));
+    m.Localizar1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    m.Localizar1->setShortcutContext(Qt::WidgetShortcut);
+    owner->setContextMenuPolicy(Qt::CustomContextMenu);
+    QMenu *menu = m.PopupMenu2;
+    QObject::connect(owner, &QWidget::customContextMenuRequested, dialog,
+                     [menu, owner](const QPoint &p) { menu->popup(owner->mapToGlobal(p)); });
+    return m;
+}
+
+QVBoxLayout *layOutDialog(QWidget *dialog, QWidget *toolBar, QWidget *panel, QWidget *grid)
+{
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolBar);
+    layout->addWidget(panel);
+    auto *gridBox = new QVBoxLayout;
+    gridBox->setContentsMargins(8, 4, 8, 8);
+    gridBox->addWidget(grid);
+    layout->addLayout(gridBox, 1);
+    return layout;
+}
+
+void connectOkCancel(QObject *context, QAction *ok, QAction *cancel, SpeedButton *bOk,
+                     SpeedButton *bCancela)
+{
+    QObject::connect(ok, &QAction::triggered, context, [bOk] { guarded([bOk] { click(bOk); }); });
+    QObject::connect(cancel, &QAction::triggered, context,
+                     [bCancela] { guarded([bCancela] { click(bCancela); }); });
+}
+
+QStringList wrappedStatement(const QString &select)
+{
+    return {QStringLiteral("SELECT * FROM ("), select, QStringLiteral(") T"), MarcaWhere,
+            MarcaOrderBy};
+}
+
+void requireColumn(const ::Query *query, int resultField)
+{
+    if (resultField < 1 || resultField > query->fieldCount())
+        throw Error(QStringLiteral("A pesquisa não tem a coluna %1.").arg(resultField));
+}
+
+QueryCloser::~QueryCloser()
+{
+    m_query->close();
+}
+
+void sortByColumn(::Query *query, const DbGrid *grid, int column)
+{
+    const Field *field = grid->queryModel()->fieldAt(column);
+    if (!field)
+        return;
+    BusyCursor busy;
+    QStringList lines = query->sql();
+    setSort(lines, field->originName());
+    query->setSql(lines);
+    query->open();
+}
+
+bool onlyRow(::Query *query)
+{
+    query->first();
+    query->next();
+    const bool only = query->eof();
+    query->first();
+    return only;
 }
 
 } // namespace pesquisa

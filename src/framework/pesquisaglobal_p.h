@@ -5,9 +5,15 @@
 #include <QStringList>
 #include <functional>
 
+class DataSource;
+class DbGrid;
 class Field;
 class Query;
+class QAction;
 class QComboBox;
+class QMenu;
+class QVBoxLayout;
+class ToolBar;
 class QHBoxLayout;
 class QKeyEvent;
 class QLineEdit;
@@ -111,5 +117,78 @@ protected:
 private:
     std::function<void()> m_action;
 };
+
+// The band on top of every search dialog: ToolBar2 with OK and Cancela; more buttons may
+// follow.
+struct OkCancelBar
+{
+    QWidget *Panel_ToolBar = nullptr;
+    ToolBar *ToolBar2 = nullptr;
+    SpeedButton *B_OK = nullptr;
+    SpeedButton *B_Cancela = nullptr;
+};
+OkCancelBar buildOkCancelBar(QWidget *dialog);
+
+// The result of the dialogs that show it in a plain read-only grid.
+struct ResultGrid
+{
+    ::Query *Query = nullptr;
+    DataSource *DataSource1 = nullptr;
+    DbGrid *DBGrid1 = nullptr;
+};
+ResultGrid buildResultGrid(QWidget *dialog);
+
+// The dialog's menu (F3 finds, Enter is OK, Esc cancels): the dialog's and `grid`'s popup,
+// its shortcuts work anywhere in the dialog.
+struct SearchMenu
+{
+    QMenu *PopupMenu1 = nullptr;
+    QAction *Pesquisar1 = nullptr;
+    QAction *N1 = nullptr;
+    QAction *OK1 = nullptr;
+    QAction *Cancela1 = nullptr;
+};
+SearchMenu buildSearchMenu(QWidget *dialog, QWidget *grid);
+
+// The word's menu: one item, "Localizar", on Enter in `owner` only; `owner`'s popup.
+struct FindMenu
+{
+    QMenu *PopupMenu2 = nullptr;
+    QAction *Localizar1 = nullptr;
+};
+FindMenu buildFindMenu(QWidget *dialog, QWidget *owner);
+
+// Toolbar, word panel and grid from top to bottom; the grid takes the height. More may be
+// added at the end of the returned layout.
+QVBoxLayout *layOutDialog(QWidget *dialog, QWidget *toolBar, QWidget *panel, QWidget *grid);
+
+// OK1 and Cancela1 click B_OK and B_Cancela.
+void connectOkCancel(QObject *context, QAction *ok, QAction *cancel, SpeedButton *bOk,
+                     SpeedButton *bCancela);
+
+// The caller's select wrapped for a word search, with the markers and no condition yet.
+QStringList wrappedStatement(const QString &select);
+
+// Throws when the result has no column `resultField` (from 1).
+void requireColumn(const ::Query *query, int resultField);
+
+// Closes the query on every way out of the dialog's Open.
+class QueryCloser
+{
+public:
+    explicit QueryCloser(::Query *query) : m_query(query) {}
+    ~QueryCloser();
+    QueryCloser(const QueryCloser &) = delete;
+    QueryCloser &operator=(const QueryCloser &) = delete;
+
+private:
+    ::Query *m_query;
+};
+
+// Sorts the result ascending by the grid's `column`; nothing for a column without a field.
+void sortByColumn(::Query *query, const DbGrid *grid, int column);
+
+// Leaves the open query on its first row and says whether that is its only row.
+bool onlyRow(::Query *query);
 
 } // namespace pesquisa
