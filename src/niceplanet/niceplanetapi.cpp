@@ -187,13 +187,19 @@ void tNicePlanetAPI::enviarJSON(const QString &endereco, const QString &corpo, Q
                                 tMetodo metodo, const QString &token)
 {
     net::HttpRequest request;
-    request.method = nomeMetodo(metodo);
-    request.url = QUrl(endereco);
-    request.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
-    if (!token.isEmpty())
-        request.headers.append(std::pair<QByteArray, QByteArray>("X-Token", token.toUtf8()));
     if (metodo != tMetodo::GET)
         request.body = corpo.toUtf8();
+    trocar(std::move(request), endereco, metodo, "application/json", token, retorno);
+}
+
+void tNicePlanetAPI::trocar(net::HttpRequest request, const QString &endereco, tMetodo metodo,
+                            const QByteArray &tipo, const QString &token, QString &retorno)
+{
+    request.method = nomeMetodo(metodo);
+    request.url = QUrl(endereco);
+    request.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", tipo));
+    if (!token.isEmpty())
+        request.headers.append(std::pair<QByteArray, QByteArray>("X-Token", token.toUtf8()));
     const net::HttpResponse response = net::exchange(std::move(request));
     retorno = response.ok ? QString::fromUtf8(response.body) : QString();
     FFalhaEnvio = response.ok ? QString() : response.error;
@@ -239,16 +245,8 @@ void tNicePlanetAPI::enviarMultipart(const QString &endereco, const QString &cor
     }
 
     net::HttpRequest request;
-    request.method = nomeMetodo(metodo);
-    request.url = QUrl(endereco);
-    request.headers.append(
-        std::pair<QByteArray, QByteArray>("Content-Type", "multipart/form-data"));
-    if (!token.isEmpty())
-        request.headers.append(std::pair<QByteArray, QByteArray>("X-Token", token.toUtf8()));
     request.multipart = multipart;
-    const net::HttpResponse response = net::exchange(std::move(request));
-    retorno = response.ok ? QString::fromUtf8(response.body) : QString();
-    FFalhaEnvio = response.ok ? QString() : response.error;
+    trocar(std::move(request), endereco, metodo, "multipart/form-data", token, retorno);
 }
 
 void tNicePlanetAPI::gravarLog(const QString &chave, const QString &identificador,

@@ -7,6 +7,9 @@
 class Database;
 class Query;
 class TDMMorvantaAPI;
+namespace net {
+struct HttpRequest;
+}
 
 // Method of an exchange; the HTTP method sent is the member's name.
 enum class tMetodo { POST = 0, GET = 1, PUT = 2 };
@@ -192,6 +195,10 @@ private:
                     const QString &token);
     void enviarMultipart(const QString &endereco, const QString &corpo, QString &retorno,
                          tMetodo metodo, const QString &token);
+    // Sends a request whose body is set, with the method, address, content type and token
+    // given; the answer (empty on failure) goes to `retorno`, the failure to FFalhaEnvio.
+    void trocar(net::HttpRequest request, const QString &endereco, tMetodo metodo,
+                const QByteArray &tipo, const QString &token, QString &retorno);
     void gravarLog(const QString &chave, const QString &identificador, const TResultado &resultado,
                    int idRecurso);
 
