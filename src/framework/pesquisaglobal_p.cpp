@@ -271,9 +271,9 @@ OkCancelBar buildOkCancelBar(QWidget *dialog)
     bar.ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
     bar.B_OK = bar.ToolBar2->addButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), QString(),
                                        dialog->style()->standardIcon(QStyle::SP_DialogApplyButton));
-    bar.B_Cancela = bar.ToolBar2->addButton(
-        QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString(),
-        dialog->style()->standardIcon(QStyle::SP_DialogCancelButton));
+    bar.B_Cancela =
+        bar.ToolBar2->addButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString(),
+                                dialog->style()->standardIcon(QStyle::SP_DialogCancelButton));
     return bar;
 }
 
