@@ -38,54 +38,35 @@ TCF_EntryGrid2::TCF_EntryGrid2(QWidget *parent) : EntryGridWindow(parent)
     root->addWidget(Panel_ToolBar);
 
     QStyle *st = style();
-    Template_Separator1 = ToolBar1->addSpacer(QStringLiteral("Template_Separator1"), 5);
-    B_Novo = ToolBar1->addButton(QStringLiteral("B_Novo"), QStringLiteral("&Novo"),
-                                 QStringLiteral("Cria um novo registro"),
-                                 st->standardIcon(QStyle::SP_FileIcon));
-    B_Altera = ToolBar1->addButton(QStringLiteral("B_Altera"), QStringLiteral("&Altera"),
-                                   QStringLiteral("Altera o registro corrente"),
-                                   st->standardIcon(QStyle::SP_FileDialogDetailedView));
-    B_Exclui = ToolBar1->addButton(QStringLiteral("B_Exclui"), QStringLiteral("&Exclui"),
-                                   QStringLiteral("Exclui o registro corrente"),
-                                   st->standardIcon(QStyle::SP_TrashIcon));
-    Template_Separator2 = ToolBar1->addDivider(QStringLiteral("Template_Separator2"));
-    B_Filtro = ToolBar1->addButton(QStringLiteral("B_Filtro"), QStringLiteral("&Filtro"),
-                                   QStringLiteral("Filtra os dados"),
-                                   st->standardIcon(QStyle::SP_FileDialogListView));
-    B_Print =
-        ToolBar1->addButton(QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
-                            QStringLiteral("Imprime relatório de conferência"), printerIcon());
+    const RecordButtons record = addRecordButtons(ToolBar1, st);
+    Template_Separator1 = record.Template_Separator1;
+    B_Novo = record.B_Novo;
+    B_Altera = record.B_Altera;
+    B_Exclui = record.B_Exclui;
+    Template_Separator2 = record.Template_Separator2;
+    const ClosingButtons closing = addClosingButtons(ToolBar1, st, QStringLiteral("Fechar a tela"));
+    B_Filtro = closing.B_Filtro;
+    B_Print = closing.B_Print;
+    Template_Separator3 = closing.Template_Separator3;
+    B_Sair = closing.B_Sair;
     B_Print->setEnabled(false);
-    Template_Separator3 = ToolBar1->addDivider(QStringLiteral("Template_Separator3"));
-    B_Sair = ToolBar1->addButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
-                                 QStringLiteral("Fechar a tela"),
-                                 st->standardIcon(QStyle::SP_DialogCloseButton));
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Novo1 = menuItem(PopupMenu1, "Novo1", QStringLiteral("&Novo"), {QKeySequence(Qt::Key_Insert)});
-    Altera1 =
-        menuItem(PopupMenu1, "Altera1", QStringLiteral("&Altera"),
-                 {QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)});
-    Exclui1 = menuItem(PopupMenu1, "Exclui1", QStringLiteral("&Exclui"),
-                       {QKeySequence(Qt::CTRL | Qt::Key_Delete)});
-    N1 = menuSeparator(PopupMenu1, "N1");
-    Filtro1 = menuItem(PopupMenu1, "Filtro1", QStringLiteral("&Filtro"),
-                       {QKeySequence(Qt::CTRL | Qt::Key_F)});
-    Imprime1 = menuItem(PopupMenu1, "Imprime1", QStringLiteral("&Imprime"),
-                        {QKeySequence(Qt::CTRL | Qt::Key_P)});
-    N2 = menuSeparator(PopupMenu1, "N2");
-    Sair1 = menuItem(PopupMenu1, "Sair1", QStringLiteral("&Sair"),
-                     {QKeySequence(Qt::ALT | Qt::Key_F4)});
+    const CommandMenu menu = buildCommandMenu(this);
+    PopupMenu1 = menu.PopupMenu1;
+    Novo1 = menu.Novo1;
+    Altera1 = menu.Altera1;
+    Exclui1 = menu.Exclui1;
+    N1 = menu.N1;
+    Filtro1 = menu.Filtro1;
+    Imprime1 = menu.Imprime1;
+    N2 = menu.N2;
+    Sair1 = menu.Sair1;
     N3 = menuSeparator(PopupMenu1, "N3");
     Permisses1 = menuItem(PopupMenu1, "Permisses1", QStringLiteral("Permissões"));
     addActions(PopupMenu1->actions());
     m_popupMenu = PopupMenu1;
 
-    m_client = new QVBoxLayout;
-    m_client->setContentsMargins(0, 0, 0, 0);
-    m_client->setSpacing(0);
-    root->addLayout(m_client, 1);
+    m_client = addClientLayout(root);
 }
 
 TF_EntryGrid2::TF_EntryGrid2(QWidget *parent) : TCF_EntryGrid2(parent)
@@ -120,13 +101,7 @@ void TF_EntryGrid2::FormCreate(QObject *) {}
 
 void TF_EntryGrid2::FormDestroy(QObject *)
 {
-    // A failure here has nobody left to tell.
-    try {
-        if (MainTable)
-            MainTable->close();
-    } catch (const std::exception &e) {
-        qWarning("MainTable: %s", e.what());
-    }
+    closeQuietly(MainTable);
 }
 
 void TF_EntryGrid2::FormShow(QObject *)
@@ -249,12 +224,6 @@ void TF_EntryGrid2::B_PrintClick(QObject *)
     listing->Preview();
 }
 
-static void clickButton(SpeedButton *button)
-{
-    if (button->OnClick)
-        button->OnClick();
-}
-
 void TF_EntryGrid2::Novo1Click(QObject *)
 {
     clickButton(B_Novo);
@@ -288,14 +257,11 @@ void TF_EntryGrid2::Sair1Click(QObject *)
 void TF_EntryGrid2::OnCliqueTitulo(DbGrid *pGrid, int Column)
 {
     DatabaseWaitCursor wait;
-    DataSource *source = pGrid ? pGrid->dataSource() : nullptr;
-    Query *q = source ? source->dataSet() : nullptr;
+    const SortTarget target = sortTarget(pGrid, Column);
+    Query *q = target.query;
     if (!q)
         return;
-    const QString fieldName = gridFieldName(pGrid, Column);
-    if (fieldName.isEmpty())
-        return;
-    const QString quoted = EntryGridSql::quotedName(sortName(q, fieldName));
+    const QString &quoted = target.quotedName;
     q->setSql(EntryGridSql::toggleSort(statementLines(q), quoted));
     q->open();
     // The filter dialog starts from this sort next time.
