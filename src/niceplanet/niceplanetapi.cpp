@@ -14,6 +14,7 @@
 #include <QHttpMultiPart>
 #include <QMimeDatabase>
 #include <QSqlQuery>
+#include <type_traits>
 
 using namespace niceplanet;
 
@@ -78,8 +79,10 @@ QJsonObject primeiroObjeto(const QJsonArray &lista)
 
 } // namespace
 
+namespace niceplanet {
+
 // How the members of the insert and change family differ.
-struct tNicePlanetAPI::Operacao
+struct Operacao
 {
     enum Leitura {
         Registro,         // insert_id, or the existing record in "dados"
@@ -97,6 +100,43 @@ struct tNicePlanetAPI::Operacao
 
     bool alteracao() const { return leitura == Alteracao || leitura == AlteracaoCortada; }
 };
+
+} // namespace niceplanet
+
+namespace {
+
+// The insert and change family, member by member: log prefix, resource, method, upload or
+// JSON, how the answer is read, log identifier.
+const Operacao kInserirPecuarista{"PEC", "pecuarista_novo",  tMetodo::POST,
+                                  false, Operacao::Registro, "Pecuarista - "};
+const Operacao kAlterarPecuarista{"PEC", "pecuarista_editar", tMetodo::PUT,
+                                  false, Operacao::Alteracao, "Pecuarista - "};
+const Operacao kInserirPropriedade{"PRO", "propriedade_nova", tMetodo::POST,
+                                   false, Operacao::Registro, "Propriedade - "};
+const Operacao kAlterarPropriedade{"PRO", "propriedade_editar", tMetodo::PUT,
+                                   false, Operacao::Alteracao,  "Propriedade - "};
+const Operacao kInserirVinculo{"VCL", "vinculo_novo",     tMetodo::POST,
+                               false, Operacao::Registro, "Vinculo - "};
+const Operacao kAlterarVinculo{"VCL", "vinculo_editar",    tMetodo::PUT,
+                               false, Operacao::Alteracao, "Vinculo - "};
+const Operacao kInserirArquivoPecuarista{"APC", "pecuarista_files_novo", tMetodo::POST,
+                                         true,  Operacao::Arquivo,       "Arquivo Pecuarista - "};
+const Operacao kAlterarArquivoPecuarista{"APC", "pecuarista_files_editar", tMetodo::PUT,
+                                         false, Operacao::Alteracao,       "Arquivo Pecuarista - "};
+const Operacao kInserirArquivoPropriedade{
+    "APR", "propriedade_files_novo", tMetodo::POST,
+    true,  Operacao::Arquivo,        "Arquivo Propriedade - "};
+const Operacao kAlterarArquivoPropriedade{
+    "APR", "propriedade_files_editar", tMetodo::PUT,
+    false, Operacao::Alteracao,        "Arquivo Proprietario - "};
+const Operacao kInserirNFe{"NFe",   "nfe_nova", tMetodo::POST, false, Operacao::RegistroCortado,
+                           "NFe - "};
+const Operacao kAlterarNFe{"NFe",   "nfe_editar", tMetodo::PUT, false, Operacao::AlteracaoCortada,
+                           "NFe - "};
+const Operacao kInserirGTA{"GTA",   "gta_nova", tMetodo::POST, false, Operacao::RegistroCortado,
+                           "GTA - "};
+
+} // namespace
 
 tNicePlanetAPI::tNicePlanetAPI(Database *dataBase)
     : FDataBase(dataBase), FDMMorvantaAPI(std::make_unique<TDMMorvantaAPI>(dataBase))
@@ -404,127 +444,96 @@ tNicePlanetAPI::Registro tNicePlanetAPI::executar(const Operacao &op, const QStr
     return r;
 }
 
+template <class T> T tNicePlanetAPI::como(const Registro &r)
+{
+    if constexpr (std::is_same_v<T, TArquivo>) {
+        return {r.id, r.url, r.status};
+    } else if constexpr (std::is_same_v<T, TPropriedade>) {
+        TPropriedade p;
+        p.idPropriedade = r.id;
+        p.status = r.status;
+        return p;
+    } else {
+        return {r.id, r.status};
+    }
+}
+
 TPecuarista tNicePlanetAPI::inserirPecuarista(const QString &idPecuarista, const QString &jsonEnvio,
                                               QString &jsonRetorno)
 {
-    static const Operacao op{"PEC", "pecuarista_novo",  tMetodo::POST,
-                             false, Operacao::Registro, "Pecuarista - "};
-    const Registro r = executar(op, idPecuarista, jsonEnvio, jsonRetorno);
-    return {r.id, r.status};
+    return como<TPecuarista>(executar(kInserirPecuarista, idPecuarista, jsonEnvio, jsonRetorno));
 }
 
 TPecuarista tNicePlanetAPI::alterarPecuarista(const QString &idPecuarista, const QString &jsonEnvio,
                                               QString &jsonRetorno)
 {
-    static const Operacao op{"PEC", "pecuarista_editar", tMetodo::PUT,
-                             false, Operacao::Alteracao, "Pecuarista - "};
-    const Registro r = executar(op, idPecuarista, jsonEnvio, jsonRetorno);
-    return {r.id, r.status};
+    return como<TPecuarista>(executar(kAlterarPecuarista, idPecuarista, jsonEnvio, jsonRetorno));
 }
 
 TPropriedade tNicePlanetAPI::inserirPropriedade(const QString &idPropriedade,
                                                 const QString &jsonEnvio, QString &jsonRetorno)
 {
-    static const Operacao op{"PRO", "propriedade_nova", tMetodo::POST,
-                             false, Operacao::Registro, "Propriedade - "};
-    const Registro r = executar(op, idPropriedade, jsonEnvio, jsonRetorno);
-    TPropriedade p;
-    p.idPropriedade = r.id;
-    p.status = r.status;
-    return p;
+    return como<TPropriedade>(executar(kInserirPropriedade, idPropriedade, jsonEnvio, jsonRetorno));
 }
 
 TPropriedade tNicePlanetAPI::alterarPropriedade(const QString &idPropriedade,
                                                 const QString &jsonEnvio, QString &jsonRetorno)
 {
-    static const Operacao op{"PRO", "propriedade_editar", tMetodo::PUT,
-                             false, Operacao::Alteracao,  "Propriedade - "};
-    const Registro r = executar(op, idPropriedade, jsonEnvio, jsonRetorno);
-    TPropriedade p;
-    p.idPropriedade = r.id;
-    p.status = r.status;
-    return p;
+    return como<TPropriedade>(executar(kAlterarPropriedade, idPropriedade, jsonEnvio, jsonRetorno));
 }
 
 TVinculo tNicePlanetAPI::inserirVinculo(const QString &idVinculo, const QString &jsonEnvio,
                                         QString &jsonRetorno)
 {
-    static const Operacao op{"VCL", "vinculo_novo",     tMetodo::POST,
-                             false, Operacao::Registro, "Vinculo - "};
-    const Registro r = executar(op, idVinculo, jsonEnvio, jsonRetorno);
-    return {r.id, r.status};
+    return como<TVinculo>(executar(kInserirVinculo, idVinculo, jsonEnvio, jsonRetorno));
 }
 
 TVinculo tNicePlanetAPI::alterarVinculo(const QString &idVinculo, const QString &jsonEnvio,
                                         QString &jsonRetorno)
 {
-    static const Operacao op{"VCL", "vinculo_editar",    tMetodo::PUT,
-                             false, Operacao::Alteracao, "Vinculo - "};
-    const Registro r = executar(op, idVinculo, jsonEnvio, jsonRetorno);
-    return {r.id, r.status};
+    return como<TVinculo>(executar(kAlterarVinculo, idVinculo, jsonEnvio, jsonRetorno));
 }
 
 TArquivo tNicePlanetAPI::inserirArquivoPecuarista(const QString &idArquivo,
                                                   const QString &jsonEnvio, QString &jsonRetorno)
 {
-    static const Operacao op{"APC", "pecuarista_files_novo", tMetodo::POST,
-                             true,  Operacao::Arquivo,       "Arquivo Pecuarista - "};
-    const Registro r = executar(op, idArquivo, jsonEnvio, jsonRetorno);
-    return {r.id, r.url, r.status};
+    return como<TArquivo>(executar(kInserirArquivoPecuarista, idArquivo, jsonEnvio, jsonRetorno));
 }
 
 TArquivo tNicePlanetAPI::alterarArquivoPecuarista(const QString &idArquivo,
                                                   const QString &jsonEnvio, QString &jsonRetorno)
 {
-    static const Operacao op{"APC", "pecuarista_files_editar", tMetodo::PUT,
-                             false, Operacao::Alteracao,       "Arquivo Pecuarista - "};
-    const Registro r = executar(op, idArquivo, jsonEnvio, jsonRetorno);
-    return {r.id, r.url, r.status};
+    return como<TArquivo>(executar(kAlterarArquivoPecuarista, idArquivo, jsonEnvio, jsonRetorno));
 }
 
 TArquivo tNicePlanetAPI::inserirArquivoPropriedade(const QString &idArquivo,
                                                    const QString &jsonEnvio, QString &jsonRetorno)
 {
-    static const Operacao op{"APR", "propriedade_files_novo", tMetodo::POST,
-                             true,  Operacao::Arquivo,        "Arquivo Propriedade - "};
-    const Registro r = executar(op, idArquivo, jsonEnvio, jsonRetorno);
-    return {r.id, r.url, r.status};
+    return como<TArquivo>(executar(kInserirArquivoPropriedade, idArquivo, jsonEnvio, jsonRetorno));
 }
 
 TArquivo tNicePlanetAPI::alterarArquivoPropriedade(const QString &idArquivo,
                                                    const QString &jsonEnvio, QString &jsonRetorno)
 {
-    static const Operacao op{"APR", "propriedade_files_editar", tMetodo::PUT,
-                             false, Operacao::Alteracao,        "Arquivo Proprietario - "};
-    const Registro r = executar(op, idArquivo, jsonEnvio, jsonRetorno);
-    return {r.id, r.url, r.status};
+    return como<TArquivo>(executar(kAlterarArquivoPropriedade, idArquivo, jsonEnvio, jsonRetorno));
 }
 
 TNFe tNicePlanetAPI::inserirNFe(const QString &idNFe, const QString &jsonEnvio,
                                 QString &jsonRetorno)
 {
-    static const Operacao op{"NFe",   "nfe_nova", tMetodo::POST, false, Operacao::RegistroCortado,
-                             "NFe - "};
-    const Registro r = executar(op, idNFe, jsonEnvio, jsonRetorno);
-    return {r.id, r.status};
+    return como<TNFe>(executar(kInserirNFe, idNFe, jsonEnvio, jsonRetorno));
 }
 
 TNFe tNicePlanetAPI::alterarNFe(const QString &idNFE, const QString &jsonEnvio,
                                 QString &jsonRetorno)
 {
-    static const Operacao op{"NFe",   "nfe_editar", tMetodo::PUT, false, Operacao::AlteracaoCortada,
-                             "NFe - "};
-    const Registro r = executar(op, idNFE, jsonEnvio, jsonRetorno);
-    return {r.id, r.status};
+    return como<TNFe>(executar(kAlterarNFe, idNFE, jsonEnvio, jsonRetorno));
 }
 
 TGTA tNicePlanetAPI::inserirGTA(const QString &idGTA, const QString &jsonEnvio,
                                 QString &jsonRetorno)
 {
-    static const Operacao op{"GTA",   "gta_nova", tMetodo::POST, false, Operacao::RegistroCortado,
-                             "GTA - "};
-    const Registro r = executar(op, idGTA, jsonEnvio, jsonRetorno);
-    return {r.id, r.status};
+    return como<TGTA>(executar(kInserirGTA, idGTA, jsonEnvio, jsonRetorno));
 }
 
 TPecuarista tNicePlanetAPI::listarPecuarista(const QString &cpf,

@@ -10,6 +10,9 @@ class TDMMorvantaAPI;
 namespace net {
 struct HttpRequest;
 }
+namespace niceplanet {
+struct Operacao;
+}
 
 // Method of an exchange; the HTTP method sent is the member's name.
 enum class tMetodo { POST = 0, GET = 1, PUT = 2 };
@@ -179,15 +182,16 @@ public:
     TGTA inserirGTA(const QString &idGTA, const QString &jsonEnvio, QString &jsonRetorno);
 
 private:
-    struct Operacao;
     struct Registro
     {
         QString id;
         QString status;
         QString url;
     };
-    Registro executar(const Operacao &op, const QString &chave, const QString &jsonEnvio,
-                      QString &jsonRetorno);
+    Registro executar(const niceplanet::Operacao &op, const QString &chave,
+                      const QString &jsonEnvio, QString &jsonRetorno);
+    // The operation's own result record.
+    template <class T> static T como(const Registro &r);
 
     void carregarApi(int idIntegracaoApi);
     bool buscarRecurso(const QString &nome);
