@@ -4,34 +4,30 @@
 #include "platform/app/dialogs.h"
 #include "platform/error.h"
 
+#include <array>
+
 using namespace niceplanet;
 
 namespace {
 
+// The words of a status code "0".."3"; any other code has none.
+QString palavras(const QString &codigo, const std::array<const char *, 4> &lista)
+{
+    bool ok = false;
+    const int i = codigo.toInt(&ok);
+    return ok && codigo == QString::number(i) && i >= 0 && i < int(lista.size())
+               ? QString::fromUtf8(lista[size_t(i)])
+               : QString();
+}
+
 QString palavrasSolicitacao(const QString &codigo)
 {
-    if (codigo == QLatin1String("0"))
-        return QStringLiteral("Em Aberto");
-    if (codigo == QLatin1String("1"))
-        return QStringLiteral("Em Análise");
-    if (codigo == QLatin1String("2"))
-        return QStringLiteral("Respondida");
-    if (codigo == QLatin1String("3"))
-        return QStringLiteral("Dados Insuficientes");
-    return {};
+    return palavras(codigo, {"Em Aberto", "Em Análise", "Respondida", "Dados Insuficientes"});
 }
 
 QString palavrasMonitoramento(const QString &codigo)
 {
-    if (codigo == QLatin1String("0"))
-        return QStringLiteral("Em Aberto");
-    if (codigo == QLatin1String("1"))
-        return QStringLiteral("Liberado");
-    if (codigo == QLatin1String("2"))
-        return QStringLiteral("Alerta");
-    if (codigo == QLatin1String("3"))
-        return QStringLiteral("Bloqueado");
-    return {};
+    return palavras(codigo, {"Em Aberto", "Liberado", "Alerta", "Bloqueado"});
 }
 
 // A platform date by the date rule; a value that is not a date text gives no date.
