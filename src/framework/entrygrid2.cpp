@@ -22,7 +22,7 @@
 
 using namespace EntryGridPrivate;
 
-TCF_EntryGrid2::TCF_EntryGrid2(QWidget *parent) : EntryGridWindow(parent)
+TCF_EntryGrid2::TCF_EntryGrid2(QWidget *parent) : EntryGridCommandWindow(parent)
 {
     setObjectName(QStringLiteral("F_EntryGrid2"));
     resize(640, 420);
@@ -78,16 +78,7 @@ TF_EntryGrid2::TF_EntryGrid2(QWidget *parent) : TCF_EntryGrid2(parent)
     B_Print->OnClick = [this] { B_PrintClick(B_Print); };
     B_Sair->OnClick = [this] { B_SairClick(B_Sair); };
 
-    const auto wire = [this](QAction *item, void (TF_EntryGrid2::*handler)(QObject *)) {
-        connect(item, &QAction::triggered, this,
-                [this, item, handler] { guarded([&] { (this->*handler)(item); }); });
-    };
-    wire(Novo1, &TF_EntryGrid2::Novo1Click);
-    wire(Altera1, &TF_EntryGrid2::Altera1Click);
-    wire(Exclui1, &TF_EntryGrid2::Exclui1Click);
-    wire(Filtro1, &TF_EntryGrid2::Filtro1Click);
-    wire(Imprime1, &TF_EntryGrid2::Imprime1Click);
-    wire(Sair1, &TF_EntryGrid2::Sair1Click);
+    wireCommandMenu();
 
     FormCreate(this);
 }
@@ -222,36 +213,6 @@ void TF_EntryGrid2::B_PrintClick(QObject *)
     }
     listing->setTitle(QStringLiteral("Listagem ") + windowTitle());
     listing->Preview();
-}
-
-void TF_EntryGrid2::Novo1Click(QObject *)
-{
-    clickButton(B_Novo);
-}
-
-void TF_EntryGrid2::Altera1Click(QObject *)
-{
-    clickButton(B_Altera);
-}
-
-void TF_EntryGrid2::Exclui1Click(QObject *)
-{
-    clickButton(B_Exclui);
-}
-
-void TF_EntryGrid2::Filtro1Click(QObject *)
-{
-    clickButton(B_Filtro);
-}
-
-void TF_EntryGrid2::Imprime1Click(QObject *)
-{
-    clickButton(B_Print);
-}
-
-void TF_EntryGrid2::Sair1Click(QObject *)
-{
-    clickButton(B_Sair);
 }
 
 void TF_EntryGrid2::OnCliqueTitulo(DbGrid *pGrid, int Column)

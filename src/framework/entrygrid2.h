@@ -9,50 +9,17 @@ class DbGrid;
 class GridView;
 class Query;
 class QAction;
-class QFrame;
-class QMenu;
-class QVBoxLayout;
-class SpeedButton;
-class ToolBar;
 
 // Layout of the older browse window: the toolbar band, the popup menu and the client area.
 // It has no query of its own: the descendant sets MainTable.
-class TCF_EntryGrid2 : public EntryGridWindow
+class TCF_EntryGrid2 : public EntryGridCommandWindow
 {
     Q_OBJECT
 public:
     explicit TCF_EntryGrid2(QWidget *parent = nullptr);
 
-    QWidget *Panel_ToolBar;
-    QWidget *Panel_TopToolBar;
-    ToolBar *ToolBar1;
-    QFrame *Bevel_Panel;
-    QWidget *Template_Separator1;
-    SpeedButton *B_Novo;
-    SpeedButton *B_Altera;
-    SpeedButton *B_Exclui;
-    QFrame *Template_Separator2;
-    SpeedButton *B_Filtro;
-    SpeedButton *B_Print;
-    QFrame *Template_Separator3;
-    SpeedButton *B_Sair;
-
-    QMenu *PopupMenu1;
-    QAction *Novo1;
-    QAction *Altera1;
-    QAction *Exclui1;
-    QAction *N1;
-    QAction *Filtro1;
-    QAction *Imprime1;
-    QAction *N2;
-    QAction *Sair1;
     QAction *N3;
     QAction *Permisses1;
-
-    QVBoxLayout *clientLayout() const { return m_client; }
-
-private:
-    QVBoxLayout *m_client;
 };
 
 // The older browse window base, still used by the postal-code register: permission flags
@@ -78,12 +45,6 @@ public:
     virtual void B_ExcluiClick(QObject *Sender);
     virtual void B_FiltroClick(QObject *Sender);
     virtual void B_PrintClick(QObject *Sender);
-    void Novo1Click(QObject *Sender);
-    void Altera1Click(QObject *Sender);
-    void Exclui1Click(QObject *Sender);
-    void Filtro1Click(QObject *Sender);
-    void Imprime1Click(QObject *Sender);
-    void Sair1Click(QObject *Sender);
 
     void SetMaintableFiltro(Query *Query);
     QString GetCriterioFiltro() const { return ULTIMO_CRITERIO_Filtro; }

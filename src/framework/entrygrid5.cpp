@@ -43,7 +43,7 @@ void copyCriteria(Query *source, Query *target)
 
 } // namespace
 
-TCF_EntryGrid5::TCF_EntryGrid5(QWidget *parent) : EntryGridWindow(parent)
+TCF_EntryGrid5::TCF_EntryGrid5(QWidget *parent) : EntryGridCommandWindow(parent)
 {
     setObjectName(QStringLiteral("F_EntryGrid5"));
     resize(760, 480);
@@ -167,16 +167,7 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget *parent) : TCF_EntryGrid5(parent)
     B_Print->OnClick = [this] { B_PrintClick(B_Print); };
     B_Sair->OnClick = [this] { B_SairClick(B_Sair); };
 
-    const auto wire = [this](QAction *item, void (TF_EntryGrid5::*handler)(QObject *)) {
-        connect(item, &QAction::triggered, this,
-                [this, item, handler] { guarded([&] { (this->*handler)(item); }); });
-    };
-    wire(Novo1, &TF_EntryGrid5::Novo1Click);
-    wire(Altera1, &TF_EntryGrid5::Altera1Click);
-    wire(Exclui1, &TF_EntryGrid5::Exclui1Click);
-    wire(Filtro1, &TF_EntryGrid5::Filtro1Click);
-    wire(Imprime1, &TF_EntryGrid5::Imprime1Click);
-    wire(Sair1, &TF_EntryGrid5::Sair1Click);
+    wireCommandMenu();
 
     MainTable->AfterOpen = [this](Query *q) { MainTableAfterOpen(q); };
     MainTable->AfterPost = [this](Query *q) { MainTableAfterPost(q); };
@@ -266,36 +257,6 @@ void TF_EntryGrid5::B_PrintClick(QObject *)
         listing->CriaRelatorio(cxGridBandTV.data());
     listing->setTitle(siLang_F_EntryGrid5->string(QStringLiteral("IDS_0")) + windowTitle());
     listing->Preview();
-}
-
-void TF_EntryGrid5::Novo1Click(QObject *)
-{
-    clickButton(B_Novo);
-}
-
-void TF_EntryGrid5::Altera1Click(QObject *)
-{
-    clickButton(B_Altera);
-}
-
-void TF_EntryGrid5::Exclui1Click(QObject *)
-{
-    clickButton(B_Exclui);
-}
-
-void TF_EntryGrid5::Filtro1Click(QObject *)
-{
-    clickButton(B_Filtro);
-}
-
-void TF_EntryGrid5::Imprime1Click(QObject *)
-{
-    clickButton(B_Print);
-}
-
-void TF_EntryGrid5::Sair1Click(QObject *)
-{
-    clickButton(B_Sair);
 }
 
 void TF_EntryGrid5::MainTableAfterOpen(Query *)

@@ -11,50 +11,22 @@ class DbGrid;
 class FiltroGlobal2Dialog;
 class GridView;
 class Query;
-class QAction;
-class QFrame;
-class QMenu;
-class QVBoxLayout;
 class SpeedButton;
-class ToolBar;
 class UpdateSql;
 
 // Layout of the browse window: the toolbar band over the client area, the popup menu that
 // repeats the commands, the main query with its data source and update object, and the
 // filter criteria kept between two filters. A descendant puts its own panels and grid into
 // clientLayout().
-class TCF_EntryGrid5 : public EntryGridWindow
+class TCF_EntryGrid5 : public EntryGridCommandWindow
 {
     Q_OBJECT
 public:
     explicit TCF_EntryGrid5(QWidget *parent = nullptr);
 
     QWidget *Template_Panel1;
-    QWidget *Panel_ToolBar;
-    QWidget *Panel_TopToolBar;
-    ToolBar *ToolBar1;
-    QFrame *Bevel_Panel;
-    QWidget *Template_Separator1;
-    SpeedButton *B_Novo;
-    SpeedButton *B_Altera;
-    SpeedButton *B_Exclui;
-    QFrame *Template_Separator2;
     SpeedButton *B_Localiza;
     SpeedButton *B_Pesquisa_Principal;
-    SpeedButton *B_Filtro;
-    SpeedButton *B_Print;
-    QFrame *Template_Separator3;
-    SpeedButton *B_Sair;
-
-    QMenu *PopupMenu1;
-    QAction *Novo1;
-    QAction *Altera1;
-    QAction *Exclui1;
-    QAction *N1;
-    QAction *Filtro1;
-    QAction *Imprime1;
-    QAction *N2;
-    QAction *Sair1;
 
     Query *MainTable;
     DataSource *DS_MainTable;
@@ -62,12 +34,6 @@ public:
     Query *Q_Criterio_Filtro2;
     UpdateSql *Upd_Criterio;
     CaptionTable *siLang_F_EntryGrid5;
-
-    // Below the toolbar band: the descendant's panels, top to bottom.
-    QVBoxLayout *clientLayout() const { return m_client; }
-
-private:
-    QVBoxLayout *m_client;
 };
 
 // The browse window base: permission flags, enabling of the commands, title-click sorting,
@@ -93,12 +59,6 @@ public:
     virtual void B_LocalizaClick(QObject *Sender);
     virtual void B_FiltroClick(QObject *Sender);
     virtual void B_PrintClick(QObject *Sender);
-    void Novo1Click(QObject *Sender);
-    void Altera1Click(QObject *Sender);
-    void Exclui1Click(QObject *Sender);
-    void Filtro1Click(QObject *Sender);
-    void Imprime1Click(QObject *Sender);
-    void Sair1Click(QObject *Sender);
     virtual void MainTableAfterOpen(Query *DataSet);
     virtual void MainTableAfterPost(Query *DataSet);
     virtual void MainTableAfterDelete(Query *DataSet);

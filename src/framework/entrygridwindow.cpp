@@ -1,8 +1,10 @@
 #include "framework/entrygridwindow.h"
 
+#include "framework/entrygrid_p.h"
 #include "platform/app/application.h"
 #include "platform/ui/dbgrid.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
@@ -136,4 +138,50 @@ void EntryGridWindow::contextMenuEvent(QContextMenuEvent *event)
         return;
     }
     QDialog::contextMenuEvent(event);
+}
+
+EntryGridCommandWindow::EntryGridCommandWindow(QWidget *parent) : EntryGridWindow(parent) {}
+
+void EntryGridCommandWindow::wireCommandMenu()
+{
+    const auto wire = [this](QAction *item, void (EntryGridCommandWindow::*handler)(QObject *)) {
+        connect(item, &QAction::triggered, this,
+                [this, item, handler] { guarded([&] { (this->*handler)(item); }); });
+    };
+    wire(Novo1, &EntryGridCommandWindow::Novo1Click);
+    wire(Altera1, &EntryGridCommandWindow::Altera1Click);
+    wire(Exclui1, &EntryGridCommandWindow::Exclui1Click);
+    wire(Filtro1, &EntryGridCommandWindow::Filtro1Click);
+    wire(Imprime1, &EntryGridCommandWindow::Imprime1Click);
+    wire(Sair1, &EntryGridCommandWindow::Sair1Click);
+}
+
+void EntryGridCommandWindow::Novo1Click(QObject *)
+{
+    EntryGridPrivate::clickButton(B_Novo);
+}
+
+void EntryGridCommandWindow::Altera1Click(QObject *)
+{
+    EntryGridPrivate::clickButton(B_Altera);
+}
+
+void EntryGridCommandWindow::Exclui1Click(QObject *)
+{
+    EntryGridPrivate::clickButton(B_Exclui);
+}
+
+void EntryGridCommandWindow::Filtro1Click(QObject *)
+{
+    EntryGridPrivate::clickButton(B_Filtro);
+}
+
+void EntryGridCommandWindow::Imprime1Click(QObject *)
+{
+    EntryGridPrivate::clickButton(B_Print);
+}
+
+void EntryGridCommandWindow::Sair1Click(QObject *)
+{
+    EntryGridPrivate::clickButton(B_Sair);
 }

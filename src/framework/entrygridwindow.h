@@ -2,7 +2,12 @@
 
 #include <QDialog>
 
+class QAction;
+class QFrame;
 class QMenu;
+class QVBoxLayout;
+class SpeedButton;
+class ToolBar;
 
 // The database-wait cursor for the lifetime of the object.
 class DatabaseWaitCursor
@@ -60,4 +65,56 @@ private:
     bool dispatchKey(QObject *target, QKeyEvent *event);
     bool m_keyPreview = false;
     bool m_closing = false;
+};
+
+// The command band both browse window layouts share: the toolbar's record and closing
+// buttons, the popup menu that repeats them and the client area below. The layout builds
+// them, with its own buttons in between; each menu item clicks its button.
+class EntryGridCommandWindow : public EntryGridWindow
+{
+    Q_OBJECT
+public:
+    explicit EntryGridCommandWindow(QWidget *parent = nullptr);
+
+    QWidget *Panel_ToolBar = nullptr;
+    QWidget *Panel_TopToolBar = nullptr;
+    ToolBar *ToolBar1 = nullptr;
+    QFrame *Bevel_Panel = nullptr;
+    QWidget *Template_Separator1 = nullptr;
+    SpeedButton *B_Novo = nullptr;
+    SpeedButton *B_Altera = nullptr;
+    SpeedButton *B_Exclui = nullptr;
+    QFrame *Template_Separator2 = nullptr;
+    SpeedButton *B_Filtro = nullptr;
+    SpeedButton *B_Print = nullptr;
+    QFrame *Template_Separator3 = nullptr;
+    SpeedButton *B_Sair = nullptr;
+
+    QMenu *PopupMenu1 = nullptr;
+    QAction *Novo1 = nullptr;
+    QAction *Altera1 = nullptr;
+    QAction *Exclui1 = nullptr;
+    QAction *N1 = nullptr;
+    QAction *Filtro1 = nullptr;
+    QAction *Imprime1 = nullptr;
+    QAction *N2 = nullptr;
+    QAction *Sair1 = nullptr;
+
+    // Below the toolbar band: the descendant's panels, top to bottom.
+    QVBoxLayout *clientLayout() const { return m_client; }
+
+    // A menu item runs whatever handler its button has now, so a button re-wired by
+    // assigning its OnClick takes its menu item along.
+    void Novo1Click(QObject *Sender);
+    void Altera1Click(QObject *Sender);
+    void Exclui1Click(QObject *Sender);
+    void Filtro1Click(QObject *Sender);
+    void Imprime1Click(QObject *Sender);
+    void Sair1Click(QObject *Sender);
+
+protected:
+    // Connects the menu items to the handlers above, each inside the exception guard.
+    void wireCommandMenu();
+
+    QVBoxLayout *m_client = nullptr;
 };
