@@ -37,6 +37,23 @@ QString mensagemSemToken(const TAutenticacao &a)
                                 : a.smessage;
 }
 
+void falharSemToken(const TAutenticacao &a, TResultado &log)
+{
+    log.jsonEnvio = a.jsonEnviado;
+    log.jsonRetorno = a.jsonRetorno;
+    throw Error(mensagemSemToken(a));
+}
+
+QString chaveLog(const QString &prefixo, const QString &chave)
+{
+    return prefixo + u' ' + chave;
+}
+
+QString identificadorOrdem(const QString &id_ordem_compra_gado)
+{
+    return QStringLiteral("Ordem Compra Gado - ") + id_ordem_compra_gado;
+}
+
 } // namespace niceplanet
 
 namespace {
@@ -337,7 +354,7 @@ TAutenticacao tNicePlanetAPI::autenticacao(const QString &chave, const QString &
             log.situacaoIntegracao = QStringLiteral("Falha na Execução");
             log.mensagemRetorno = a.smessage;
         }
-        gravarLog(prefixo + u' ' + chave, prefixo + QStringLiteral(" - ") + chave, log,
+        gravarLog(chaveLog(prefixo, chave), prefixo + QStringLiteral(" - ") + chave, log,
                   FServicoIdRecurso);
     } catch (const std::exception &e) {
         throw Error(QStringLiteral("Autenticação SMGEO - ") + errorMessage(e));
@@ -357,11 +374,8 @@ tNicePlanetAPI::Registro tNicePlanetAPI::executar(const Operacao &op, const QStr
         if (jsonEnvio.isEmpty())
             throw Error(QStringLiteral("JSON de Envio está vazio."));
         const TAutenticacao auth = autenticacao(chave, prefixo);
-        if (auth.token.isEmpty()) {
-            log.jsonEnvio = auth.jsonEnviado;
-            log.jsonRetorno = auth.jsonRetorno;
-            throw Error(mensagemSemToken(auth));
-        }
+        if (auth.token.isEmpty())
+            falharSemToken(auth, log);
         if (!chave.isEmpty()) {
             buscarRecurso(QString::fromLatin1(op.recurso));
             QString resposta;
@@ -439,7 +453,7 @@ tNicePlanetAPI::Registro tNicePlanetAPI::executar(const Operacao &op, const QStr
     }
     jsonRetorno = log.jsonRetorno;
     if (FServicoIdRecurso != 0)
-        gravarLog(prefixo + u' ' + chave, QString::fromUtf8(op.identificador) + chave, log,
+        gravarLog(chaveLog(prefixo, chave), QString::fromUtf8(op.identificador) + chave, log,
                   FServicoIdRecurso);
     return r;
 }
@@ -544,7 +558,7 @@ TPecuarista tNicePlanetAPI::listarPecuarista(const QString &cpf,
         p.status = QStringLiteral("CPF não Informado");
         return p;
     }
-    const TAutenticacao auth = autenticacao(id_ordem_compra_gado, QStringLiteral("OC"));
+    const TAutenticacao auth = autenticacao(id_ordem_compra_gado, kPrefixoOrdem);
     if (auth.token.isEmpty()) {
         p.status = auth.smessage;
         return p;
@@ -581,9 +595,8 @@ TPecuarista tNicePlanetAPI::listarPecuarista(const QString &cpf,
     }
     log.jsonEnvio = corpo;
     log.jsonRetorno = resposta;
-    gravarLog(QStringLiteral("OC ") + id_ordem_compra_gado,
-              QStringLiteral("Ordem Compra Gado - ") + id_ordem_compra_gado, log,
-              FServicoIdRecurso);
+    gravarLog(chaveLog(kPrefixoOrdem, id_ordem_compra_gado),
+              identificadorOrdem(id_ordem_compra_gado), log, FServicoIdRecurso);
     return p;
 }
 
@@ -592,11 +605,11 @@ TPropriedade tNicePlanetAPI::listarPropriedade(const QString &car,
                                                const QString &tokenMonitoramento)
 {
     TPropriedade r;
-    const QString chave = QStringLiteral("OC ") + id_ordem_compra_gado;
-    const QString identificador = QStringLiteral("Ordem Compra Gado - ") + id_ordem_compra_gado;
+    const QString chave = chaveLog(kPrefixoOrdem, id_ordem_compra_gado);
+    const QString identificador = identificadorOrdem(id_ordem_compra_gado);
     QString token = tokenMonitoramento;
     if (token.isEmpty()) {
-        const TAutenticacao auth = autenticacao(id_ordem_compra_gado, QStringLiteral("OC"));
+        const TAutenticacao auth = autenticacao(id_ordem_compra_gado, kPrefixoOrdem);
         token = auth.token;
         if (token.isEmpty()) {
             r.status = auth.smessage;

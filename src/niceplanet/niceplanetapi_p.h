@@ -13,5 +13,14 @@ QString segmento(const QString &id);
 QString mensagemRecusa(const QJsonObject &resposta);
 // Why an authentication gave no token.
 QString mensagemSemToken(const TAutenticacao &a);
+// Keeps the refused authentication's exchange for the log and fails with its reason.
+[[noreturn]] void falharSemToken(const TAutenticacao &a, TResultado &log);
+
+// Operations made for a cattle purchase order authenticate and log under this prefix.
+inline const QString kPrefixoOrdem = QStringLiteral("OC");
+// The log key of an operation: its prefix and the caller's key.
+QString chaveLog(const QString &prefixo, const QString &chave);
+// The log identifier of an operation made for a cattle purchase order.
+QString identificadorOrdem(const QString &id_ordem_compra_gado);
 
 } // namespace niceplanet

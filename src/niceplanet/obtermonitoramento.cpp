@@ -80,7 +80,7 @@ TMonitoramento tNicePlanetAPI::obterMonitoramento(const QString &car, const QStr
     const bool nova = idSolicitacao.isEmpty();
     const QString sucesso = QStringLiteral("Operação realizada com sucesso!");
     const QString enviadoConsulta = QStringLiteral("idSolicitacao: ") + idSolicitacao;
-    const QString identificador = QStringLiteral("Ordem Compra Gado - ") + id_ordem_compra_gado;
+    const QString identificador = identificadorOrdem(id_ordem_compra_gado);
     try {
         if (car.isEmpty()) {
             m.idSolicitacao.clear();
@@ -89,13 +89,11 @@ TMonitoramento tNicePlanetAPI::obterMonitoramento(const QString &car, const QStr
             throw Error(m.status_servico);
         }
 
-        const TAutenticacao auth = autenticacao(id_ordem_compra_gado, QStringLiteral("OC"));
+        const TAutenticacao auth = autenticacao(id_ordem_compra_gado, kPrefixoOrdem);
         if (auth.token.isEmpty()) {
             m.idSolicitacao.clear();
             m.status_servico = auth.smessage;
-            log.jsonEnvio = auth.jsonEnviado;
-            log.jsonRetorno = auth.jsonRetorno;
-            throw Error(mensagemSemToken(auth));
+            falharSemToken(auth, log);
         }
 
         if (nova) {
@@ -204,7 +202,7 @@ TMonitoramento tNicePlanetAPI::obterMonitoramento(const QString &car, const QStr
     }
 
     if (FServicoIdRecurso != 0)
-        gravarLog(m.idSolicitacao.isEmpty() ? QStringLiteral("OC ") + id_ordem_compra_gado
+        gravarLog(m.idSolicitacao.isEmpty() ? chaveLog(kPrefixoOrdem, id_ordem_compra_gado)
                                             : QStringLiteral("idSolicitacao: ") + m.idSolicitacao,
                   identificador, log, FServicoIdRecurso);
     return m;
