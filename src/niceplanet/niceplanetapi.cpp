@@ -262,6 +262,13 @@ void tNicePlanetAPI::trocar(net::HttpRequest request, const QString &endereco, t
     FFalhaEnvio = response.ok ? QString() : response.error;
 }
 
+void tNicePlanetAPI::consultar(const QString &recurso, const QString &id, const QString &token,
+                               QString &retorno)
+{
+    buscarRecurso(recurso);
+    enviarJSON(FServicoHost + u'/' + segmento(id), QString(), retorno, tMetodo::GET, token);
+}
+
 void tNicePlanetAPI::enviarMultipart(const QString &endereco, const QString &corpo,
                                      QString &retorno, tMetodo metodo, const QString &token)
 {
@@ -327,12 +334,13 @@ TAutenticacao tNicePlanetAPI::autenticacao(const QString &chave, const QString &
     TAutenticacao a;
     try {
         buscarRecurso(QStringLiteral("autenticacao"));
-        const QString corpo = objetoJson({{QStringLiteral("email"), FUsuario},
-                                          {QStringLiteral("senha"), FSenha},
-                                          {QStringLiteral("dominio"), FDominio}});
-        const QString mascarado = objetoJson({{QStringLiteral("email"), FUsuario},
-                                              {QStringLiteral("senha"), kMascaraSenha},
-                                              {QStringLiteral("dominio"), FDominio}});
+        const auto credenciais = [this](const QString &senha) {
+            return objetoJson({{QStringLiteral("email"), FUsuario},
+                               {QStringLiteral("senha"), senha},
+                               {QStringLiteral("dominio"), FDominio}});
+        };
+        const QString corpo = credenciais(FSenha);
+        const QString mascarado = credenciais(kMascaraSenha);
         QString resposta;
         enviarJSON(FServicoHost, corpo, resposta, tMetodo::POST, QString());
         const QJsonObject o = lerObjeto(resposta, FFalhaEnvio);
@@ -664,10 +672,8 @@ TPropriedade tNicePlanetAPI::listarPropriedade(const QString &car,
     r.pecuarista = listarPecuarista(cpf, id_ordem_compra_gado);
 
     if (r.pecuarista.idPecuarista.isEmpty()) {
-        buscarRecurso(QStringLiteral("vinculos"));
-        FServicoHost = FServicoHost + u'/' + segmento(r.idPropriedade);
         QString vinculos;
-        enviarJSON(FServicoHost, QString(), vinculos, tMetodo::GET, token);
+        consultar(QStringLiteral("vinculos"), r.idPropriedade, token, vinculos);
         TResultado logVinculo;
         logVinculo.jsonEnvio = u'/' + r.idPropriedade;
         logVinculo.jsonRetorno = vinculos;

@@ -197,6 +197,9 @@ private:
     bool buscarRecurso(const QString &nome);
     void enviarJSON(const QString &endereco, const QString &corpo, QString &retorno, tMetodo metodo,
                     const QString &token);
+    // GET of the record `id` of the resource `recurso`.
+    void consultar(const QString &recurso, const QString &id, const QString &token,
+                   QString &retorno);
     void enviarMultipart(const QString &endereco, const QString &corpo, QString &retorno,
                          tMetodo metodo, const QString &token);
     // Sends a request whose body is set, with the method, address, content type and token

@@ -135,10 +135,8 @@ TMonitoramento tNicePlanetAPI::obterMonitoramento(const QString &car, const QStr
             m.data_conclusao = dataDaPlataforma(o, QStringLiteral("data_conclusao"));
             m.status_servico = texto(o, QStringLiteral("status"));
         } else {
-            buscarRecurso(QStringLiteral("solicitacao_consulta"));
             QString resposta;
-            enviarJSON(FServicoHost + u'/' + segmento(idSolicitacao), QString(), resposta,
-                       tMetodo::GET, auth.token);
+            consultar(QStringLiteral("solicitacao_consulta"), idSolicitacao, auth.token, resposta);
             log.jsonEnvio = enviadoConsulta;
             log.jsonRetorno = resposta;
             const QJsonArray solicitacoes = lerLista(resposta, FFalhaEnvio);
@@ -161,9 +159,7 @@ TMonitoramento tNicePlanetAPI::obterMonitoramento(const QString &car, const QStr
             if (FServicoIdRecurso != 0)
                 gravarLog(enviadoConsulta, identificador, log, FServicoIdRecurso);
 
-            buscarRecurso(QStringLiteral("monitoramento"));
-            enviarJSON(FServicoHost + u'/' + segmento(idSolicitacao), QString(), resposta,
-                       tMetodo::GET, auth.token);
+            consultar(QStringLiteral("monitoramento"), idSolicitacao, auth.token, resposta);
             log.jsonEnvio = enviadoConsulta;
             log.jsonRetorno = resposta;
             log.mensagemRetorno.clear();
