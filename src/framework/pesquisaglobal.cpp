@@ -21,17 +21,11 @@
 
 using namespace pesquisa;
 
-TCF_PesquisaGlobal::TCF_PesquisaGlobal(QWidget *parent) : QDialog(parent)
+TCF_PesquisaGlobal::TCF_PesquisaGlobal(QWidget *parent) : PesquisaGlobalDialog(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal"));
     setWindowTitle(QStringLiteral("Pesquisa "));
     resize(620, 420);
-
-    const OkCancelBar bar = buildOkCancelBar(this);
-    Panel_ToolBar = bar.Panel_ToolBar;
-    ToolBar2 = bar.ToolBar2;
-    B_OK = bar.B_OK;
-    B_Cancela = bar.B_Cancela;
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -77,16 +71,7 @@ TCF_PesquisaGlobal::TCF_PesquisaGlobal(QWidget *parent) : QDialog(parent)
     DataSource1 = result.DataSource1;
     DBGrid1 = result.DBGrid1;
 
-    const SearchMenu menu = buildSearchMenu(this, DBGrid1);
-    PopupMenu1 = menu.PopupMenu1;
-    Pesquisar1 = menu.Pesquisar1;
-    N1 = menu.N1;
-    OK1 = menu.OK1;
-    Cancela1 = menu.Cancela1;
-
-    const FindMenu find = buildFindMenu(this, Word_Search);
-    PopupMenu2 = find.PopupMenu2;
-    Localizar1 = find.Localizar1;
+    buildMenus(DBGrid1, Word_Search);
 
     layOutDialog(this, Panel_ToolBar, Panel1, DBGrid1);
 }

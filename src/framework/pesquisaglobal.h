@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "framework/pesquisaglobalbase.h"
+
 #include <QVariant>
 #include <QVariantList>
 
@@ -17,16 +18,12 @@ class SpeedButton;
 class ToolBar;
 
 // Layout of the first search dialog.
-class TCF_PesquisaGlobal : public QDialog
+class TCF_PesquisaGlobal : public PesquisaGlobalDialog
 {
     Q_OBJECT
 public:
     explicit TCF_PesquisaGlobal(QWidget *parent = nullptr);
 
-    QWidget *Panel_ToolBar;
-    ToolBar *ToolBar2;
-    SpeedButton *B_OK;
-    SpeedButton *B_Cancela;
     QWidget *Panel1;
     QLineEdit *Word_Search;
     QLabel *Label1;
@@ -37,13 +34,6 @@ public:
     DbGrid *DBGrid1;
     ::Query *Query;
     DataSource *DataSource1;
-    QMenu *PopupMenu1;
-    QAction *Pesquisar1;
-    QAction *N1;
-    QAction *OK1;
-    QAction *Cancela1;
-    QMenu *PopupMenu2;
-    QAction *Localizar1;
 };
 
 // The first search dialog (F_PesquisaGlobal). The caller prepares it: it sets the statement of

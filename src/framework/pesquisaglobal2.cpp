@@ -26,17 +26,11 @@ const QStringList operadores2{
 
 } // namespace
 
-TCF_PesquisaGlobal2::TCF_PesquisaGlobal2(QWidget *parent) : QDialog(parent)
+TCF_PesquisaGlobal2::TCF_PesquisaGlobal2(QWidget *parent) : PesquisaGlobalDialog(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal2"));
     setWindowTitle(QStringLiteral("Pesquisa "));
     resize(620, 420);
-
-    const OkCancelBar bar = buildOkCancelBar(this);
-    Panel_ToolBar = bar.Panel_ToolBar;
-    ToolBar2 = bar.ToolBar2;
-    B_OK = bar.B_OK;
-    B_Cancela = bar.B_Cancela;
 
     B_Pesquisa = new QPushButton(QStringLiteral("&Pesquisar"));
     B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
@@ -56,17 +50,8 @@ TCF_PesquisaGlobal2::TCF_PesquisaGlobal2(QWidget *parent) : QDialog(parent)
     DataSource1 = result.DataSource1;
     DBGrid1 = result.DBGrid1;
 
-    const SearchMenu menu = buildSearchMenu(this, DBGrid1);
-    PopupMenu1 = menu.PopupMenu1;
-    Pesquisar1 = menu.Pesquisar1;
-    N1 = menu.N1;
-    OK1 = menu.OK1;
-    Cancela1 = menu.Cancela1;
-
-    // The panel's menu: it serves every control of the panel.
-    const FindMenu find = buildFindMenu(this, Panel1);
-    PopupMenu2 = find.PopupMenu2;
-    Localizar1 = find.Localizar1;
+    // The word's menu serves every control of the panel.
+    buildMenus(DBGrid1, Panel1);
 
     layOutDialog(this, Panel_ToolBar, Panel1, DBGrid1);
 

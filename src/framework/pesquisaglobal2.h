@@ -1,23 +1,19 @@
 #pragma once
 
 #include "framework/pesquisaglobal5.h"
+#include "framework/pesquisaglobalbase.h"
 
-#include <QDialog>
 #include <QVariant>
 
 class QPushButton;
 
 // Layout of the older shared search dialog: the search button sits in the word panel.
-class TCF_PesquisaGlobal2 : public QDialog
+class TCF_PesquisaGlobal2 : public PesquisaGlobalDialog
 {
     Q_OBJECT
 public:
     explicit TCF_PesquisaGlobal2(QWidget *parent = nullptr);
 
-    QWidget *Panel_ToolBar;
-    ToolBar *ToolBar2;
-    SpeedButton *B_OK;
-    SpeedButton *B_Cancela;
     QWidget *Panel1;
     QComboBox *ComboBox1;
     QComboBox *ComboBox2;
@@ -29,13 +25,6 @@ public:
     DbGrid *DBGrid1;
     ::Query *Query;
     DataSource *DataSource1;
-    QMenu *PopupMenu1;
-    QAction *Pesquisar1;
-    QAction *N1;
-    QAction *OK1;
-    QAction *Cancela1;
-    QMenu *PopupMenu2;
-    QAction *Localizar1;
 };
 
 // The older search dialog (F_PesquisaGlobal2), still used by the postal-code register. As

@@ -30,17 +30,12 @@ bool isRowId(const QString &name)
 
 } // namespace
 
-TCF_PesquisaGlobal5::TCF_PesquisaGlobal5(QWidget *parent) : QDialog(parent)
+TCF_PesquisaGlobal5::TCF_PesquisaGlobal5(QWidget *parent) : PesquisaGlobalDialog(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5"));
     setWindowTitle(QStringLiteral("Pesquisa "));
     resize(620, 420);
 
-    const OkCancelBar bar = buildOkCancelBar(this);
-    Panel_ToolBar = bar.Panel_ToolBar;
-    ToolBar2 = bar.ToolBar2;
-    B_OK = bar.B_OK;
-    B_Cancela = bar.B_Cancela;
     ToolBar2->addDivider(QStringLiteral("ToolButton1"));
     ToolBar2->addSpacer(QStringLiteral("Panel2"), 1);
     B_Localiza = ToolBar2->addButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
@@ -62,16 +57,7 @@ TCF_PesquisaGlobal5::TCF_PesquisaGlobal5(QWidget *parent) : QDialog(parent)
     DataSource1 = result.DataSource1;
     DBGrid1 = result.DBGrid1;
 
-    const SearchMenu menu = buildSearchMenu(this, DBGrid1);
-    PopupMenu1 = menu.PopupMenu1;
-    Pesquisar1 = menu.Pesquisar1;
-    N1 = menu.N1;
-    OK1 = menu.OK1;
-    Cancela1 = menu.Cancela1;
-
-    const FindMenu find = buildFindMenu(this, Word_Search);
-    PopupMenu2 = find.PopupMenu2;
-    Localizar1 = find.Localizar1;
+    buildMenus(DBGrid1, Word_Search);
 
     layOutDialog(this, Panel_ToolBar, Panel1, DBGrid1);
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "framework/pesquisaglobalbase.h"
+
 #include <QVariant>
 
 class DataSource;
@@ -18,16 +19,12 @@ class ToolBar;
 enum pgStyle { pgSingle = 0, pgWordSearch = 1 };
 
 // Layout of the shared search dialog.
-class TCF_PesquisaGlobal5 : public QDialog
+class TCF_PesquisaGlobal5 : public PesquisaGlobalDialog
 {
     Q_OBJECT
 public:
     explicit TCF_PesquisaGlobal5(QWidget *parent = nullptr);
 
-    QWidget *Panel_ToolBar;
-    ToolBar *ToolBar2;
-    SpeedButton *B_OK;
-    SpeedButton *B_Cancela;
     SpeedButton *B_Localiza;
     QWidget *Panel1;
     QComboBox *ComboBox1;
@@ -39,13 +36,6 @@ public:
     DbGrid *DBGrid1;
     ::Query *Query;
     DataSource *DataSource1;
-    QMenu *PopupMenu1;
-    QAction *Pesquisar1;
-    QAction *N1;
-    QAction *OK1;
-    QAction *Cancela1;
-    QMenu *PopupMenu2;
-    QAction *Localizar1;
 
     // Style of the current opening: 1 word search, 0 single.
     int Tag = 0;

@@ -56,17 +56,12 @@ void TParametrosPesquisa::reset()
     utilizaMultiplasSelecao = false;
 }
 
-TCF_PesquisaGlobal5Report::TCF_PesquisaGlobal5Report(QWidget *parent) : QDialog(parent)
+TCF_PesquisaGlobal5Report::TCF_PesquisaGlobal5Report(QWidget *parent) : PesquisaGlobalDialog(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
     setWindowTitle(QStringLiteral("Pesquisa "));
     resize(680, 460);
 
-    const OkCancelBar bar = buildOkCancelBar(this);
-    Panel_ToolBar = bar.Panel_ToolBar;
-    ToolBar2 = bar.ToolBar2;
-    B_OK = bar.B_OK;
-    B_Cancela = bar.B_Cancela;
     ToolBar2->addDivider(QStringLiteral("ToolButton1"));
     ToolBar2->addSpacer(QStringLiteral("Panel2"), 1);
     B_Localiza = ToolBar2->addButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
@@ -127,16 +122,7 @@ TCF_PesquisaGlobal5Report::TCF_PesquisaGlobal5Report(QWidget *parent) : QDialog(
     }
     selLayout->addStretch(1);
 
-    const SearchMenu menu = buildSearchMenu(this, cxGrid1->table());
-    PopupMenu1 = menu.PopupMenu1;
-    Pesquisar1 = menu.Pesquisar1;
-    N1 = menu.N1;
-    OK1 = menu.OK1;
-    Cancela1 = menu.Cancela1;
-
-    const FindMenu find = buildFindMenu(this, Word_Search);
-    PopupMenu2 = find.PopupMenu2;
-    Localizar1 = find.Localizar1;
+    buildMenus(cxGrid1->table(), Word_Search);
 
     QVBoxLayout *layout = layOutDialog(this, Panel_ToolBar, Panel1, cxGrid1);
     layout->addWidget(Panel_Selecao);

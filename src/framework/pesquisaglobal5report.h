@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/pesquisaglobal5.h"
+#include "framework/pesquisaglobalbase.h"
 
-#include <QDialog>
 #include <QStringList>
 #include <QVariant>
 #include <optional>
@@ -30,7 +30,7 @@ struct TParametrosPesquisa
 
 // Layout of the report search dialog: the word panel with the active filter, the toolkit's
 // table view with a tick column, and the multi-selection bar.
-class TCF_PesquisaGlobal5Report : public QDialog
+class TCF_PesquisaGlobal5Report : public PesquisaGlobalDialog
 {
     Q_OBJECT
 public:
@@ -41,10 +41,6 @@ public:
     static constexpr int DataColumns = 9;
     static constexpr int grdAtivo = 10;
 
-    QWidget *Panel_ToolBar;
-    ToolBar *ToolBar2;
-    SpeedButton *B_OK;
-    SpeedButton *B_Cancela;
     SpeedButton *B_Localiza;
     QWidget *Panel1;
     QComboBox *ComboBox1;
@@ -64,13 +60,6 @@ public:
     ::Query *Query;
     UpdateSql *UpdateSQL1;
     DataSource *DataSource1;
-    QMenu *PopupMenu1;
-    QAction *Pesquisar1;
-    QAction *N1;
-    QAction *OK1;
-    QAction *Cancela1;
-    QMenu *PopupMenu2;
-    QAction *Localizar1;
 };
 
 // The search dialog of report parameters (F_PesquisaGlobal5Report): the caller fills
