@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -31,6 +32,16 @@ bool sameChoice(const QVariant &value, const QVariant &choice)
     if (a && b)
         return x == y;
     return value.toString().compare(choice.toString(), Qt::CaseInsensitive) == 0;
+}
+
+// Where the field's value stands among the choices (the last one that matches), -1 for none.
+template <class Choices> int choiceIndex(const Field *f, const Choices &choices)
+{
+    int index = -1;
+    for (int i = 0; f && i < choices.size(); ++i)
+        if (sameChoice(f->value(), choices.at(i)))
+            index = i;
+    return index;
 }
 
 } // namespace
@@ -184,7 +195,7 @@ DbEdit::DbEdit(QWidget *parent) : DbWidget(parent)
 void DbEdit::load()
 {
     const QSignalBlocker block(this);
-    m_loading = true;
+    const QScopedValueRollback loading(m_loading, true);
     Field *f = field();
     const QString mask = f ? f->mask().qtInputMask() : QString();
     if (inputMask() != mask)
@@ -195,7 +206,6 @@ void DbEdit::load()
         setText(f->editText());
     else
         setText(f->displayText());
-    m_loading = false;
 }
 
 void DbEdit::write()
@@ -247,10 +257,9 @@ DbMemo::DbMemo(QWidget *parent) : DbWidget(parent)
 {
     setTabChangesFocus(true);
     m_link.onLoad = [this] {
-        m_loading = true;
+        const QScopedValueRollback loading(m_loading, true);
         Field *f = field();
         setPlainText(f ? f->asString() : QString());
-        m_loading = false;
     };
     m_link.onWrite = [this] { field()->setValue(toPlainText()); };
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
@@ -273,23 +282,15 @@ DbCheckBox::DbCheckBox(QWidget *parent) : DbWidget(parent)
         setChecked(f && sameChoice(f->value(), m_checked));
     };
     m_link.onWrite = [this] { field()->setValue(isChecked() ? m_checked : m_unchecked); };
-    connect(this, &QCheckBox::clicked, this, [this] {
-        commitChoice();
-    });
+    connect(this, &QCheckBox::clicked, this, [this] { commitChoice(); });
 }
 
 DbRadioGroup::DbRadioGroup(QWidget *parent) : QGroupBox(parent), DbControl(this)
 {
     new QVBoxLayout(this);
     m_link.onLoad = [this] {
-        m_loading = true;
-        Field *f = field();
-        int index = -1;
-        for (int i = 0; f && i < m_values.size(); ++i)
-            if (sameChoice(f->value(), m_values.at(i)))
-                index = i;
-        setItemIndex(index);
-        m_loading = false;
+        const QScopedValueRollback loading(m_loading, true);
+        setItemIndex(choiceIndex(field(), m_values));
     };
     m_link.onWrite = [this] {
         const int i = itemIndex();
@@ -344,10 +345,9 @@ DbComboBox::DbComboBox(QWidget *parent) : DbWidget(parent)
 {
     setEditable(false);
     m_link.onLoad = [this] {
-        m_loading = true;
+        const QScopedValueRollback loading(m_loading, true);
         Field *f = field();
         setCurrentIndex(f ? findText(f->asString()) : -1);
-        m_loading = false;
     };
     m_link.onWrite = [this] {
         field()->setValue(currentIndex() >= 0 ? currentText() : QString());
@@ -361,10 +361,11 @@ DbComboBox::DbComboBox(QWidget *parent) : DbWidget(parent)
 
 void DbComboBox::setItems(const QStringList &items)
 {
-    m_loading = true;
-    clear();
-    addItems(items);
-    m_loading = false;
+    {
+        const QScopedValueRollback loading(m_loading, true);
+        clear();
+        addItems(items);
+    }
     m_link.reload();
 }
 
@@ -372,14 +373,8 @@ DbLookupComboBox::DbLookupComboBox(QWidget *parent) : DbWidget(parent)
 {
     setEditable(false);
     m_link.onLoad = [this] {
-        m_loading = true;
-        Field *f = field();
-        int index = -1;
-        for (int i = 0; f && i < m_keys.size(); ++i)
-            if (sameChoice(f->value(), m_keys.at(i)))
-                index = i;
-        setCurrentIndex(index);
-        m_loading = false;
+        const QScopedValueRollback loading(m_loading, true);
+        setCurrentIndex(choiceIndex(field(), m_keys));
     };
     m_link.onWrite = [this] {
         const int i = currentIndex();
@@ -404,22 +399,23 @@ void DbLookupComboBox::setListSource(DataSource *source)
 
 void DbLookupComboBox::reloadList()
 {
-    m_loading = true;
-    clear();
-    m_keys.clear();
-    Query *q = m_listSource ? m_listSource->dataSet() : nullptr;
-    if (q && q->isActive() && !m_keyField.isEmpty()) {
-        const Field *key = q->findField(m_keyField);
-        const Field *shown = q->findField(m_listField.section(u';', 0, 0).trimmed());
-        if (!shown)
-            shown = key;
-        const int rows = key ? q->recordCount() : 0;
-        for (int r = 0; r < rows; ++r) {
-            m_keys << q->valueAt(r, key->index());
-            addItem(shown->displayTextOf(q->valueAt(r, shown->index())));
+    {
+        const QScopedValueRollback loading(m_loading, true);
+        clear();
+        m_keys.clear();
+        Query *q = m_listSource ? m_listSource->dataSet() : nullptr;
+        if (q && q->isActive() && !m_keyField.isEmpty()) {
+            const Field *key = q->findField(m_keyField);
+            const Field *shown = q->findField(m_listField.section(u';', 0, 0).trimmed());
+            if (!shown)
+                shown = key;
+            const int rows = key ? q->recordCount() : 0;
+            for (int r = 0; r < rows; ++r) {
+                m_keys << q->valueAt(r, key->index());
+                addItem(shown->displayTextOf(q->valueAt(r, shown->index())));
+            }
         }
     }
-    m_loading = false;
     m_link.reload();
 }
 
@@ -458,13 +454,12 @@ void DbDateEdit::setDateOnly(bool on)
 
 void DbDateEdit::load()
 {
-    m_loading = true;
+    const QScopedValueRollback loading(m_loading, true);
     Field *f = field();
     QDateTime dt = f ? f->asDateTime() : QDateTime();
     setText(!dt.isValid() ? QString()
             : m_dateOnly  ? dt.toString(QStringLiteral("dd/MM/yyyy"))
                           : dt.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
-    m_loading = false;
 }
 
 DbText::DbText(QWidget *parent) : QLabel(parent), DbControl(this)
