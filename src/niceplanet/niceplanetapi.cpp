@@ -44,6 +44,14 @@ void falharSemToken(const TAutenticacao &a, TResultado &log)
     throw Error(mensagemSemToken(a));
 }
 
+QJsonObject primeiroObjeto(const QJsonArray &lista)
+{
+    const QJsonValue v = lista.at(0);
+    if (!v.isObject())
+        throw Error(QStringLiteral("Resposta do SMGEO: a lista não traz um objeto."));
+    return v.toObject();
+}
+
 QString chaveLog(const QString &prefixo, const QString &chave)
 {
     return prefixo + u' ' + chave;
@@ -84,14 +92,6 @@ QByteArray cabecalhoSeguro(const QString &s)
 bool ehFalso(const QString &resposta)
 {
     return resposta.trimmed().toUpper() == QLatin1String("FALSE");
-}
-
-QJsonObject primeiroObjeto(const QJsonArray &lista)
-{
-    const QJsonValue v = lista.at(0);
-    if (!v.isObject())
-        throw Error(QStringLiteral("Resposta do SMGEO: a lista não traz um objeto."));
-    return v.toObject();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "niceplanet/niceplanetapi.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 
@@ -13,6 +14,8 @@ QString segmento(const QString &id);
 QString mensagemRecusa(const QJsonObject &resposta);
 // Why an authentication gave no token.
 QString mensagemSemToken(const TAutenticacao &a);
+// The first record of a platform list (throws when it is not an object).
+QJsonObject primeiroObjeto(const QJsonArray &lista);
 // Keeps the refused authentication's exchange for the log and fails with its reason.
 [[noreturn]] void falharSemToken(const TAutenticacao &a, TResultado &log);
 

@@ -171,9 +171,7 @@ TMonitoramento tNicePlanetAPI::obterMonitoramento(const QString &car, const QStr
                                 ? m.parecer
                                 : QStringLiteral("Monitoramento não localizado!"));
             }
-            if (!monitoramentos.at(0).isObject())
-                throw Error(QStringLiteral("Resposta do SMGEO: a lista não traz um objeto."));
-            lerMonitoramento(monitoramentos.at(0).toObject(), m);
+            lerMonitoramento(primeiroObjeto(monitoramentos), m);
             m.status_monitoramento_descricao = palavrasMonitoramento(m.status_monitoramento);
         }
 
