@@ -8,14 +8,10 @@
 class DataSource;
 class DbGrid;
 class Query;
-class QAction;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPushButton;
 class QRadioButton;
-class SpeedButton;
-class ToolBar;
 
 // Layout of the first search dialog.
 class TCF_PesquisaGlobal : public PesquisaGlobalDialog

@@ -26,7 +26,7 @@ const QStringList operadores2{
 
 } // namespace
 
-TCF_PesquisaGlobal2::TCF_PesquisaGlobal2(QWidget *parent) : PesquisaGlobalDialog(parent)
+TCF_PesquisaGlobal2::TCF_PesquisaGlobal2(QWidget *parent) : PesquisaPalavraDialog(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal2"));
     setWindowTitle(QStringLiteral("Pesquisa "));
@@ -36,14 +36,7 @@ TCF_PesquisaGlobal2::TCF_PesquisaGlobal2(QWidget *parent) : PesquisaGlobalDialog
     B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
     B_Pesquisa->setAutoDefault(false);
     B_Pesquisa->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    const WordPanel panel = buildWordPanel(this, operadores2, B_Pesquisa);
-    Panel1 = panel.Panel1;
-    ComboBox1 = panel.ComboBox1;
-    ComboBox2 = panel.ComboBox2;
-    Word_Search = panel.Word_Search;
-    RadioMaiuscula = panel.RadioMaiuscula;
-    RadioMinuscula = panel.RadioMinuscula;
-    RadioIdentico = panel.RadioIdentico;
+    addWordPanel(operadores2, B_Pesquisa);
 
     const ResultGrid result = buildResultGrid(this);
     Query = result.Query;
@@ -144,9 +137,7 @@ void TF_PesquisaGlobal2::B_PesquisaClick(QObject *)
         return;
     BusyCursor busy;
     QStringList lines = Query->sql();
-    setCondition(lines, {conditionLine(columnIsText(ComboBox1), column,
-                                       caseMode(RadioMaiuscula, RadioMinuscula),
-                                       ComboBox2->currentText(), Word_Search->text())});
+    setCondition(lines, {wordCondition(column)});
     Query->setSql(lines);
     Query->open();
     if (!Query->isEmpty())

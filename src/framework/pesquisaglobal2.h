@@ -8,20 +8,13 @@
 class QPushButton;
 
 // Layout of the older shared search dialog: the search button sits in the word panel.
-class TCF_PesquisaGlobal2 : public PesquisaGlobalDialog
+class TCF_PesquisaGlobal2 : public PesquisaPalavraDialog
 {
     Q_OBJECT
 public:
     explicit TCF_PesquisaGlobal2(QWidget *parent = nullptr);
 
-    QWidget *Panel1;
-    QComboBox *ComboBox1;
-    QComboBox *ComboBox2;
-    QLineEdit *Word_Search;
     QPushButton *B_Pesquisa;
-    QRadioButton *RadioMaiuscula;
-    QRadioButton *RadioMinuscula;
-    QRadioButton *RadioIdentico;
     DbGrid *DBGrid1;
     ::Query *Query;
     DataSource *DataSource1;

@@ -30,7 +30,7 @@ bool isRowId(const QString &name)
 
 } // namespace
 
-TCF_PesquisaGlobal5::TCF_PesquisaGlobal5(QWidget *parent) : PesquisaGlobalDialog(parent)
+TCF_PesquisaGlobal5::TCF_PesquisaGlobal5(QWidget *parent) : PesquisaPalavraDialog(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5"));
     setWindowTitle(QStringLiteral("Pesquisa "));
@@ -43,14 +43,7 @@ TCF_PesquisaGlobal5::TCF_PesquisaGlobal5(QWidget *parent) : PesquisaGlobalDialog
                                      style()->standardIcon(QStyle::SP_FileDialogContentsView));
     B_Localiza->setEnabled(false);
 
-    const WordPanel panel = buildWordPanel(this, operadores5);
-    Panel1 = panel.Panel1;
-    ComboBox1 = panel.ComboBox1;
-    ComboBox2 = panel.ComboBox2;
-    Word_Search = panel.Word_Search;
-    RadioMaiuscula = panel.RadioMaiuscula;
-    RadioMinuscula = panel.RadioMinuscula;
-    RadioIdentico = panel.RadioIdentico;
+    addWordPanel(operadores5);
 
     const ResultGrid result = buildResultGrid(this);
     Query = result.Query;
@@ -166,9 +159,7 @@ void TF_PesquisaGlobal5::B_LocalizaClick(QObject *)
         return;
     BusyCursor busy;
     QStringList lines = Query->sql();
-    setCondition(lines, {conditionLine(columnIsText(ComboBox1), column,
-                                       caseMode(RadioMaiuscula, RadioMinuscula),
-                                       ComboBox2->currentText(), Word_Search->text())});
+    setCondition(lines, {wordCondition(column)});
     Query->setSql(lines);
     Query->open();
     // A single row is the answer by itself.

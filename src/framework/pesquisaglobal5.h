@@ -7,32 +7,19 @@
 class DataSource;
 class DbGrid;
 class Query;
-class QAction;
-class QComboBox;
-class QLineEdit;
-class QMenu;
-class QRadioButton;
 class SpeedButton;
-class ToolBar;
 
 // How a search dialog opens: the grid alone, or with the word-search panel.
 enum pgStyle { pgSingle = 0, pgWordSearch = 1 };
 
 // Layout of the shared search dialog.
-class TCF_PesquisaGlobal5 : public PesquisaGlobalDialog
+class TCF_PesquisaGlobal5 : public PesquisaPalavraDialog
 {
     Q_OBJECT
 public:
     explicit TCF_PesquisaGlobal5(QWidget *parent = nullptr);
 
     SpeedButton *B_Localiza;
-    QWidget *Panel1;
-    QComboBox *ComboBox1;
-    QComboBox *ComboBox2;
-    QLineEdit *Word_Search;
-    QRadioButton *RadioMaiuscula;
-    QRadioButton *RadioMinuscula;
-    QRadioButton *RadioIdentico;
     DbGrid *DBGrid1;
     ::Query *Query;
     DataSource *DataSource1;

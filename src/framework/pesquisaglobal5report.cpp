@@ -56,7 +56,8 @@ void TParametrosPesquisa::reset()
     utilizaMultiplasSelecao = false;
 }
 
-TCF_PesquisaGlobal5Report::TCF_PesquisaGlobal5Report(QWidget *parent) : PesquisaGlobalDialog(parent)
+TCF_PesquisaGlobal5Report::TCF_PesquisaGlobal5Report(QWidget *parent)
+    : PesquisaPalavraDialog(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
     setWindowTitle(QStringLiteral("Pesquisa "));
@@ -69,14 +70,7 @@ TCF_PesquisaGlobal5Report::TCF_PesquisaGlobal5Report(QWidget *parent) : Pesquisa
                                      style()->standardIcon(QStyle::SP_FileDialogContentsView));
     B_Localiza->setEnabled(false);
 
-    const WordPanel panel = buildWordPanel(this, operadores5);
-    Panel1 = panel.Panel1;
-    ComboBox1 = panel.ComboBox1;
-    ComboBox2 = panel.ComboBox2;
-    Word_Search = panel.Word_Search;
-    RadioMaiuscula = panel.RadioMaiuscula;
-    RadioMinuscula = panel.RadioMinuscula;
-    RadioIdentico = panel.RadioIdentico;
+    QHBoxLayout *modesRow = addWordPanel(operadores5);
 
     Panel_Ativo = new QWidget(Panel1);
     Panel_Ativo->setObjectName(QStringLiteral("Panel_Ativo"));
@@ -89,7 +83,7 @@ TCF_PesquisaGlobal5Report::TCF_PesquisaGlobal5Report(QWidget *parent) : Pesquisa
     ativoLayout->setSpacing(12);
     ativoLayout->addWidget(chkAtivos);
     ativoLayout->addWidget(chkInativos);
-    panel.modesRow->addWidget(Panel_Ativo);
+    modesRow->addWidget(Panel_Ativo);
 
     Query = new ::Query(this);
     Query->setObjectName(QStringLiteral("Query"));
@@ -344,9 +338,7 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject *)
     if (column.isEmpty())
         return;
     BusyCursor busy;
-    QStringList condition{conditionLine(columnIsText(ComboBox1), column,
-                                        caseMode(RadioMaiuscula, RadioMinuscula),
-                                        ComboBox2->currentText(), Word_Search->text())};
+    QStringList condition{wordCondition(column)};
     if (filtro && chkAtivos->isChecked() != chkInativos->isChecked())
         condition << QStringLiteral("AND ") + quotedName(m_ativoDbName) +
                          (chkAtivos->isChecked() ? QStringLiteral(" = 1") : QStringLiteral(" = 0"));

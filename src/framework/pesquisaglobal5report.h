@@ -30,7 +30,7 @@ struct TParametrosPesquisa
 
 // Layout of the report search dialog: the word panel with the active filter, the toolkit's
 // table view with a tick column, and the multi-selection bar.
-class TCF_PesquisaGlobal5Report : public PesquisaGlobalDialog
+class TCF_PesquisaGlobal5Report : public PesquisaPalavraDialog
 {
     Q_OBJECT
 public:
@@ -42,13 +42,6 @@ public:
     static constexpr int grdAtivo = 10;
 
     SpeedButton *B_Localiza;
-    QWidget *Panel1;
-    QComboBox *ComboBox1;
-    QComboBox *ComboBox2;
-    QLineEdit *Word_Search;
-    QRadioButton *RadioMaiuscula;
-    QRadioButton *RadioMinuscula;
-    QRadioButton *RadioIdentico;
     QWidget *Panel_Ativo;
     QCheckBox *chkAtivos;
     QCheckBox *chkInativos;

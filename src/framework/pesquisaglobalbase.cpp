@@ -2,6 +2,9 @@
 
 #include "framework/pesquisaglobal_p.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+
 using namespace pesquisa;
 
 PesquisaGlobalDialog::PesquisaGlobalDialog(QWidget *parent) : QDialog(parent)
@@ -24,4 +27,25 @@ void PesquisaGlobalDialog::buildMenus(QWidget *grid, QWidget *findOwner)
     const FindMenu find = buildFindMenu(this, findOwner);
     PopupMenu2 = find.PopupMenu2;
     Localizar1 = find.Localizar1;
+}
+
+PesquisaPalavraDialog::PesquisaPalavraDialog(QWidget *parent) : PesquisaGlobalDialog(parent) {}
+
+QHBoxLayout *PesquisaPalavraDialog::addWordPanel(const QStringList &operators, QWidget *trailing)
+{
+    const WordPanel panel = buildWordPanel(this, operators, trailing);
+    Panel1 = panel.Panel1;
+    ComboBox1 = panel.ComboBox1;
+    ComboBox2 = panel.ComboBox2;
+    Word_Search = panel.Word_Search;
+    RadioMaiuscula = panel.RadioMaiuscula;
+    RadioMinuscula = panel.RadioMinuscula;
+    RadioIdentico = panel.RadioIdentico;
+    return panel.modesRow;
+}
+
+QString PesquisaPalavraDialog::wordCondition(const QString &column) const
+{
+    return conditionLine(columnIsText(ComboBox1), column, caseMode(RadioMaiuscula, RadioMinuscula),
+                         ComboBox2->currentText(), Word_Search->text());
 }

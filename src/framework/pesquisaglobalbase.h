@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 class QAction;
+class QComboBox;
+class QHBoxLayout;
+class QLineEdit;
 class QMenu;
+class QRadioButton;
 class SpeedButton;
 class ToolBar;
 
@@ -32,4 +37,28 @@ protected:
 
     // The dialog's menu pops up on the dialog and on `grid`; the word's menu on `findOwner`.
     void buildMenus(QWidget *grid, QWidget *findOwner);
+};
+
+// A search dialog with the word panel: column, comparison, word and case mode.
+class PesquisaPalavraDialog : public PesquisaGlobalDialog
+{
+    Q_OBJECT
+public:
+    QWidget *Panel1 = nullptr;
+    QComboBox *ComboBox1 = nullptr;
+    QComboBox *ComboBox2 = nullptr;
+    QLineEdit *Word_Search = nullptr;
+    QRadioButton *RadioMaiuscula = nullptr;
+    QRadioButton *RadioMinuscula = nullptr;
+    QRadioButton *RadioIdentico = nullptr;
+
+protected:
+    explicit PesquisaPalavraDialog(QWidget *parent);
+
+    // Builds the panel with `operators` to pick from; `trailing` (may be null) ends its first
+    // row. More widgets may follow the case modes in the returned row.
+    QHBoxLayout *addWordPanel(const QStringList &operators, QWidget *trailing = nullptr);
+    // The condition line of the typed word on the chosen column, `column` being its name as
+    // the database knows it.
+    QString wordCondition(const QString &column) const;
 };
