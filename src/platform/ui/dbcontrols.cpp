@@ -172,6 +172,8 @@ bool DbControl::startTyping()
 
 bool DbControl::commitChoice(const std::function<void()> &apply)
 {
+    if (m_loading) // the control is showing the field's value, nobody picked
+        return false;
     const bool ok = ui::guard([this, &apply] {
         if (!m_link.edit())
             throw Abort();
@@ -332,8 +334,6 @@ void DbRadioGroup::setItemIndex(int index)
 
 void DbRadioGroup::chosen(int index)
 {
-    if (m_loading)
-        return;
     if (!commitChoice([this, index] { setItemIndex(index); }))
         return;
     Q_EMIT clicked(index);
@@ -352,11 +352,7 @@ DbComboBox::DbComboBox(QWidget *parent) : DbWidget(parent)
     m_link.onWrite = [this] {
         field()->setValue(currentIndex() >= 0 ? currentText() : QString());
     };
-    connect(this, &QComboBox::activated, this, [this] {
-        if (m_loading)
-            return;
-        commitChoice();
-    });
+    connect(this, &QComboBox::activated, this, [this] { commitChoice(); });
 }
 
 void DbComboBox::setItems(const QStringList &items)
@@ -380,11 +376,7 @@ DbLookupComboBox::DbLookupComboBox(QWidget *parent) : DbWidget(parent)
         const int i = currentIndex();
         field()->setValue(i >= 0 ? m_keys.value(i) : QVariant());
     };
-    connect(this, &QComboBox::activated, this, [this] {
-        if (m_loading)
-            return;
-        commitChoice();
-    });
+    connect(this, &QComboBox::activated, this, [this] { commitChoice(); });
 }
 
 void DbLookupComboBox::setListSource(DataSource *source)

@@ -81,7 +81,8 @@ protected:
     // shows the field's value again when it cannot be edited. False when refused.
     bool startTyping();
     // The user picked a value: edits, lets `apply` show the choice, and writes it at once;
-    // when refused the field's value is shown again. False when refused.
+    // when refused the field's value is shown again. False when refused, and while the
+    // control is loading (a change it makes itself is no pick).
     bool commitChoice(const std::function<void()> &apply = {});
     FieldDataLink m_link;
     QWidget *m_self;
