@@ -132,14 +132,8 @@ void TF_PesquisaGlobal2::B_CancelaClick(QObject *)
 
 void TF_PesquisaGlobal2::B_PesquisaClick(QObject *)
 {
-    const QString column = columnDbName(ComboBox1);
-    if (column.isEmpty())
+    if (!searchWord(Query))
         return;
-    BusyCursor busy;
-    QStringList lines = Query->sql();
-    setCondition(lines, {wordCondition(column)});
-    Query->setSql(lines);
-    Query->open();
     if (!Query->isEmpty())
         Query->first();
 }

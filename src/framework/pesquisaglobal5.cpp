@@ -154,14 +154,8 @@ void TF_PesquisaGlobal5::B_CancelaClick(QObject *)
 
 void TF_PesquisaGlobal5::B_LocalizaClick(QObject *)
 {
-    const QString column = columnDbName(ComboBox1);
-    if (column.isEmpty())
+    if (!searchWord(Query))
         return;
-    BusyCursor busy;
-    QStringList lines = Query->sql();
-    setCondition(lines, {wordCondition(column)});
-    Query->setSql(lines);
-    Query->open();
     // A single row is the answer by itself.
     if (!Query->isEmpty() && onlyRow(Query))
         click(B_OK);

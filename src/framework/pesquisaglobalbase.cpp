@@ -1,6 +1,7 @@
 #include "framework/pesquisaglobalbase.h"
 
 #include "framework/pesquisaglobal_p.h"
+#include "platform/db/query.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -48,4 +49,17 @@ QString PesquisaPalavraDialog::wordCondition(const QString &column) const
 {
     return conditionLine(columnIsText(ComboBox1), column, caseMode(RadioMaiuscula, RadioMinuscula),
                          ComboBox2->currentText(), Word_Search->text());
+}
+
+bool PesquisaPalavraDialog::searchWord(::Query *query)
+{
+    const QString column = columnDbName(ComboBox1);
+    if (column.isEmpty())
+        return false;
+    BusyCursor busy;
+    QStringList lines = query->sql();
+    setCondition(lines, {wordCondition(column)});
+    query->setSql(lines);
+    query->open();
+    return true;
 }

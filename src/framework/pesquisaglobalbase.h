@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class Query;
 class QAction;
 class QComboBox;
 class QHBoxLayout;
@@ -61,4 +62,7 @@ protected:
     // The condition line of the typed word on the chosen column, `column` being its name as
     // the database knows it.
     QString wordCondition(const QString &column) const;
+    // Opens `query` again with the typed word's condition in place of the previous one; false,
+    // and nothing done, while no column is chosen.
+    bool searchWord(::Query *query);
 };
