@@ -2,7 +2,6 @@
 
 #include "framework/pesquisaglobal_p.h"
 #include "framework/speedbutton.h"
-#include "framework/toolbar.h"
 #include "platform/app/application.h"
 #include "platform/db/query.h"
 #include "platform/ui/dbgrid.h"
@@ -12,7 +11,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QStyle>
 
 using namespace pesquisa;
 
@@ -36,12 +34,7 @@ TCF_PesquisaGlobal5::TCF_PesquisaGlobal5(QWidget *parent) : PesquisaPalavraDialo
     setWindowTitle(QStringLiteral("Pesquisa "));
     resize(620, 420);
 
-    ToolBar2->addDivider(QStringLiteral("ToolButton1"));
-    ToolBar2->addSpacer(QStringLiteral("Panel2"), 1);
-    B_Localiza = ToolBar2->addButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
-                                     QStringLiteral("Localiza um registro"),
-                                     style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    B_Localiza->setEnabled(false);
+    B_Localiza = addLocalizaButton(ToolBar2, this);
 
     addWordPanel(operadores5);
 

@@ -2,7 +2,6 @@
 
 #include "framework/pesquisaglobal_p.h"
 #include "framework/speedbutton.h"
-#include "framework/toolbar.h"
 #include "platform/app/application.h"
 #include "platform/app/dialogs.h"
 #include "platform/db/datasource.h"
@@ -63,12 +62,7 @@ TCF_PesquisaGlobal5Report::TCF_PesquisaGlobal5Report(QWidget *parent)
     setWindowTitle(QStringLiteral("Pesquisa "));
     resize(680, 460);
 
-    ToolBar2->addDivider(QStringLiteral("ToolButton1"));
-    ToolBar2->addSpacer(QStringLiteral("Panel2"), 1);
-    B_Localiza = ToolBar2->addButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
-                                     QStringLiteral("Localiza um registro"),
-                                     style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    B_Localiza->setEnabled(false);
+    B_Localiza = addLocalizaButton(ToolBar2, this);
 
     QHBoxLayout *modesRow = addWordPanel(operadores5);
 

@@ -277,6 +277,18 @@ OkCancelBar buildOkCancelBar(QWidget *dialog)
     return bar;
 }
 
+SpeedButton *addLocalizaButton(ToolBar *bar, const QWidget *dialog)
+{
+    bar->addDivider(QStringLiteral("ToolButton1"));
+    bar->addSpacer(QStringLiteral("Panel2"), 1);
+    SpeedButton *button =
+        bar->addButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
+                       QStringLiteral("Localiza um registro"),
+                       dialog->style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    button->setEnabled(false);
+    return button;
+}
+
 ResultGrid buildResultGrid(QWidget *dialog)
 {
     ResultGrid r;

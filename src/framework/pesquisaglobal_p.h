@@ -128,6 +128,8 @@ struct OkCancelBar
     SpeedButton *B_Cancela = nullptr;
 };
 OkCancelBar buildOkCancelBar(QWidget *dialog);
+// B_Localiza at the far end of the band, after a divider; disabled until a word is typed.
+SpeedButton *addLocalizaButton(ToolBar *bar, const QWidget *dialog);
 
 // The result of the dialogs that show it in a plain read-only grid.
 struct ResultGrid
