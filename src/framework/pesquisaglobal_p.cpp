@@ -11,12 +11,9 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QStyle>
@@ -188,55 +185,6 @@ void fitColumns(QTableView *view)
         if (view->columnWidth(c) > widest)
             view->setColumnWidth(c, widest);
     }
-}
-
-WordPanel buildWordPanel(QWidget *parent, const QStringList &operators, QWidget *trailing)
-{
-    WordPanel p;
-    p.Panel1 = new QWidget(parent);
-    p.Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto *grid = new QGridLayout(p.Panel1);
-    grid->setContentsMargins(8, 8, 8, 4);
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(4);
-
-    p.ComboBox1 = new QComboBox(p.Panel1);
-    p.ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    p.ComboBox1->setMinimumWidth(150);
-    p.ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    p.ComboBox2 = new QComboBox(p.Panel1);
-    p.ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    p.ComboBox2->addItems(operators);
-    p.ComboBox2->setMinimumWidth(100);
-    p.Word_Search = new QLineEdit(p.Panel1);
-    p.Word_Search->setObjectName(QStringLiteral("Word_Search"));
-    p.Word_Search->setMinimumWidth(180);
-
-    auto *row = new QHBoxLayout;
-    row->setSpacing(6);
-    row->addWidget(p.ComboBox1);
-    row->addWidget(p.ComboBox2);
-    row->addWidget(p.Word_Search, 1);
-    if (trailing)
-        row->addWidget(trailing);
-    grid->addLayout(row, 0, 0);
-
-    p.RadioMaiuscula = new QRadioButton(QStringLiteral("&Maiúsculas"), p.Panel1);
-    p.RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
-    p.RadioMaiuscula->setChecked(true);
-    p.RadioMinuscula = new QRadioButton(QStringLiteral("Mi&núsculas"), p.Panel1);
-    p.RadioMinuscula->setObjectName(QStringLiteral("RadioMinuscula"));
-    p.RadioIdentico = new QRadioButton(QStringLiteral("&Idêntico"), p.Panel1);
-    p.RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
-    auto *modes = new QHBoxLayout;
-    modes->setSpacing(16);
-    modes->addWidget(p.RadioMaiuscula);
-    modes->addWidget(p.RadioMinuscula);
-    modes->addWidget(p.RadioIdentico);
-    modes->addStretch(1);
-    grid->addLayout(modes, 1, 0);
-    p.modesRow = modes;
-    return p;
 }
 
 EnterKeyHandler::EnterKeyHandler(QObject *parent, std::function<void()> action)

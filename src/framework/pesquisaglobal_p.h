@@ -14,9 +14,7 @@ class QComboBox;
 class QMenu;
 class QVBoxLayout;
 class ToolBar;
-class QHBoxLayout;
 class QKeyEvent;
-class QLineEdit;
 class QRadioButton;
 class QTableView;
 class QWidget;
@@ -86,22 +84,6 @@ bool isEnter(const QKeyEvent *event);
 
 // Columns as wide as the rows on screen need, within reason.
 void fitColumns(QTableView *view);
-
-// The word-search panel: column, comparison, word and case mode.
-struct WordPanel
-{
-    QWidget *Panel1 = nullptr;
-    QComboBox *ComboBox1 = nullptr;
-    QComboBox *ComboBox2 = nullptr;
-    QLineEdit *Word_Search = nullptr;
-    QRadioButton *RadioMaiuscula = nullptr;
-    QRadioButton *RadioMinuscula = nullptr;
-    QRadioButton *RadioIdentico = nullptr;
-    QHBoxLayout *modesRow = nullptr; // the case modes; more may follow at its end
-};
-// `trailing` (may be null) goes at the end of the first row.
-WordPanel buildWordPanel(QWidget *parent, const QStringList &operators,
-                         QWidget *trailing = nullptr);
 
 // Enter in a watched control runs `action` in place of the window's own Enter shortcut, as a
 // control's popup menu is asked before the window's.

@@ -4,7 +4,10 @@
 #include "platform/db/query.h"
 
 #include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QRadioButton>
 
 using namespace pesquisa;
 
@@ -34,15 +37,49 @@ PesquisaPalavraDialog::PesquisaPalavraDialog(QWidget *parent) : PesquisaGlobalDi
 
 QHBoxLayout *PesquisaPalavraDialog::addWordPanel(const QStringList &operators, QWidget *trailing)
 {
-    const WordPanel panel = buildWordPanel(this, operators, trailing);
-    Panel1 = panel.Panel1;
-    ComboBox1 = panel.ComboBox1;
-    ComboBox2 = panel.ComboBox2;
-    Word_Search = panel.Word_Search;
-    RadioMaiuscula = panel.RadioMaiuscula;
-    RadioMinuscula = panel.RadioMinuscula;
-    RadioIdentico = panel.RadioIdentico;
-    return panel.modesRow;
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto *grid = new QGridLayout(Panel1);
+    grid->setContentsMargins(8, 8, 8, 4);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+
+    ComboBox1 = new QComboBox(Panel1);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setMinimumWidth(150);
+    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    ComboBox2 = new QComboBox(Panel1);
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox2->addItems(operators);
+    ComboBox2->setMinimumWidth(100);
+    Word_Search = new QLineEdit(Panel1);
+    Word_Search->setObjectName(QStringLiteral("Word_Search"));
+    Word_Search->setMinimumWidth(180);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(6);
+    row->addWidget(ComboBox1);
+    row->addWidget(ComboBox2);
+    row->addWidget(Word_Search, 1);
+    if (trailing)
+        row->addWidget(trailing);
+    grid->addLayout(row, 0, 0);
+
+    RadioMaiuscula = new QRadioButton(QStringLiteral("&Maiúsculas"), Panel1);
+    RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
+    RadioMaiuscula->setChecked(true);
+    RadioMinuscula = new QRadioButton(QStringLiteral("Mi&núsculas"), Panel1);
+    RadioMinuscula->setObjectName(QStringLiteral("RadioMinuscula"));
+    RadioIdentico = new QRadioButton(QStringLiteral("&Idêntico"), Panel1);
+    RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
+    auto *modes = new QHBoxLayout;
+    modes->setSpacing(16);
+    modes->addWidget(RadioMaiuscula);
+    modes->addWidget(RadioMinuscula);
+    modes->addWidget(RadioIdentico);
+    modes->addStretch(1);
+    grid->addLayout(modes, 1, 0);
+    return modes;
 }
 
 QString PesquisaPalavraDialog::wordCondition(const QString &column) const
