@@ -38,35 +38,17 @@ TCF_EntryGrid2::TCF_EntryGrid2(QWidget *parent) : EntryGridCommandWindow(parent)
     root->addWidget(Panel_ToolBar);
 
     QStyle *st = style();
-    const RecordButtons record = addRecordButtons(ToolBar1, st);
-    Template_Separator1 = record.Template_Separator1;
-    B_Novo = record.B_Novo;
-    B_Altera = record.B_Altera;
-    B_Exclui = record.B_Exclui;
-    Template_Separator2 = record.Template_Separator2;
-    const ClosingButtons closing = addClosingButtons(ToolBar1, st, QStringLiteral("Fechar a tela"));
-    B_Filtro = closing.B_Filtro;
-    B_Print = closing.B_Print;
-    Template_Separator3 = closing.Template_Separator3;
-    B_Sair = closing.B_Sair;
+    addRecordButtons(st);
+    addClosingButtons(st, QStringLiteral("Fechar a tela"));
     B_Print->setEnabled(false);
 
-    const CommandMenu menu = buildCommandMenu(this);
-    PopupMenu1 = menu.PopupMenu1;
-    Novo1 = menu.Novo1;
-    Altera1 = menu.Altera1;
-    Exclui1 = menu.Exclui1;
-    N1 = menu.N1;
-    Filtro1 = menu.Filtro1;
-    Imprime1 = menu.Imprime1;
-    N2 = menu.N2;
-    Sair1 = menu.Sair1;
+    buildCommandMenu();
     N3 = menuSeparator(PopupMenu1, "N3");
     Permisses1 = menuItem(PopupMenu1, "Permisses1", QStringLiteral("Permissões"));
     addActions(PopupMenu1->actions());
     m_popupMenu = PopupMenu1;
 
-    m_client = addClientLayout(root);
+    addClientLayout(root);
 }
 
 TF_EntryGrid2::TF_EntryGrid2(QWidget *parent) : TCF_EntryGrid2(parent)

@@ -68,12 +68,7 @@ TCF_EntryGrid5::TCF_EntryGrid5(QWidget *parent) : EntryGridCommandWindow(parent)
     root->addWidget(Template_Panel1);
 
     QStyle *st = style();
-    const RecordButtons record = addRecordButtons(ToolBar1, st);
-    Template_Separator1 = record.Template_Separator1;
-    B_Novo = record.B_Novo;
-    B_Altera = record.B_Altera;
-    B_Exclui = record.B_Exclui;
-    Template_Separator2 = record.Template_Separator2;
+    addRecordButtons(st);
     B_Localiza = ToolBar1->addButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localiza"),
                                      QStringLiteral("Localiza um registro"),
                                      st->standardIcon(QStyle::SP_FileDialogContentsView));
@@ -82,23 +77,9 @@ TCF_EntryGrid5::TCF_EntryGrid5(QWidget *parent) : EntryGridCommandWindow(parent)
                             QStringLiteral("Localiza um registro"),
                             st->standardIcon(QStyle::SP_FileDialogContentsView));
     B_Pesquisa_Principal->hide();
-    const ClosingButtons closing =
-        addClosingButtons(ToolBar1, st, QStringLiteral("Fechar a janela"));
-    B_Filtro = closing.B_Filtro;
-    B_Print = closing.B_Print;
-    Template_Separator3 = closing.Template_Separator3;
-    B_Sair = closing.B_Sair;
+    addClosingButtons(st, QStringLiteral("Fechar a janela"));
 
-    const CommandMenu menu = buildCommandMenu(this);
-    PopupMenu1 = menu.PopupMenu1;
-    Novo1 = menu.Novo1;
-    Altera1 = menu.Altera1;
-    Exclui1 = menu.Exclui1;
-    N1 = menu.N1;
-    Filtro1 = menu.Filtro1;
-    Imprime1 = menu.Imprime1;
-    N2 = menu.N2;
-    Sair1 = menu.Sair1;
+    buildCommandMenu();
     // The shortcuts work anywhere in the window, not only while the menu is open.
     addActions(PopupMenu1->actions());
     m_popupMenu = PopupMenu1;
@@ -155,7 +136,7 @@ TCF_EntryGrid5::TCF_EntryGrid5(QWidget *parent) : EntryGridCommandWindow(parent)
     t->addString(QStringLiteral("IDS_0"), QStringLiteral("Listagem "), QStringLiteral("Listado"),
                  QStringLiteral("Report"));
 
-    m_client = addClientLayout(root);
+    addClientLayout(root);
 }
 
 TF_EntryGrid5::TF_EntryGrid5(QWidget *parent) : TCF_EntryGrid5(parent)

@@ -2,7 +2,6 @@
 
 #include "framework/entrygridsql.h"
 #include "framework/speedbutton.h"
-#include "framework/toolbar.h"
 #include "platform/db/datasource.h"
 #include "platform/db/query.h"
 #include "platform/ui/dbgrid.h"
@@ -12,8 +11,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
-#include <QStyle>
-#include <QVBoxLayout>
 
 namespace EntryGridPrivate {
 
@@ -77,69 +74,6 @@ QString gridFieldName(DbGrid *grid, int column)
     if (column >= 0 && column < grid->columnCount())
         return grid->columns().at(column).fieldName;
     return {};
-}
-
-RecordButtons addRecordButtons(ToolBar *bar, const QStyle *style)
-{
-    RecordButtons b;
-    b.Template_Separator1 = bar->addSpacer(QStringLiteral("Template_Separator1"), 5);
-    b.B_Novo = bar->addButton(QStringLiteral("B_Novo"), QStringLiteral("&Novo"),
-                              QStringLiteral("Cria um novo registro"),
-                              style->standardIcon(QStyle::SP_FileIcon));
-    b.B_Altera = bar->addButton(QStringLiteral("B_Altera"), QStringLiteral("&Altera"),
-                                QStringLiteral("Altera o registro corrente"),
-                                style->standardIcon(QStyle::SP_FileDialogDetailedView));
-    b.B_Exclui = bar->addButton(QStringLiteral("B_Exclui"), QStringLiteral("&Exclui"),
-                                QStringLiteral("Exclui o registro corrente"),
-                                style->standardIcon(QStyle::SP_TrashIcon));
-    b.Template_Separator2 = bar->addDivider(QStringLiteral("Template_Separator2"));
-    return b;
-}
-
-ClosingButtons addClosingButtons(ToolBar *bar, const QStyle *style, const QString &exitHint)
-{
-    ClosingButtons b;
-    b.B_Filtro = bar->addButton(QStringLiteral("B_Filtro"), QStringLiteral("&Filtro"),
-                                QStringLiteral("Filtra os dados"),
-                                style->standardIcon(QStyle::SP_FileDialogListView));
-    b.B_Print = bar->addButton(QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
-                               QStringLiteral("Imprime relatório de conferência"), printerIcon());
-    b.Template_Separator3 = bar->addDivider(QStringLiteral("Template_Separator3"));
-    b.B_Sair = bar->addButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), exitHint,
-                              style->standardIcon(QStyle::SP_DialogCloseButton));
-    return b;
-}
-
-CommandMenu buildCommandMenu(QWidget *window)
-{
-    CommandMenu m;
-    m.PopupMenu1 = new QMenu(window);
-    QMenu *menu = m.PopupMenu1;
-    menu->setObjectName(QStringLiteral("PopupMenu1"));
-    m.Novo1 = menuItem(menu, "Novo1", QStringLiteral("&Novo"), {QKeySequence(Qt::Key_Insert)});
-    m.Altera1 =
-        menuItem(menu, "Altera1", QStringLiteral("&Altera"),
-                 {QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)});
-    m.Exclui1 = menuItem(menu, "Exclui1", QStringLiteral("&Exclui"),
-                         {QKeySequence(Qt::CTRL | Qt::Key_Delete)});
-    m.N1 = menuSeparator(menu, "N1");
-    m.Filtro1 =
-        menuItem(menu, "Filtro1", QStringLiteral("&Filtro"), {QKeySequence(Qt::CTRL | Qt::Key_F)});
-    m.Imprime1 = menuItem(menu, "Imprime1", QStringLiteral("&Imprime"),
-                          {QKeySequence(Qt::CTRL | Qt::Key_P)});
-    m.N2 = menuSeparator(menu, "N2");
-    m.Sair1 =
-        menuItem(menu, "Sair1", QStringLiteral("&Sair"), {QKeySequence(Qt::ALT | Qt::Key_F4)});
-    return m;
-}
-
-QVBoxLayout *addClientLayout(QVBoxLayout *root)
-{
-    auto *client = new QVBoxLayout;
-    client->setContentsMargins(0, 0, 0, 0);
-    client->setSpacing(0);
-    root->addLayout(client, 1);
-    return client;
 }
 
 void clickButton(SpeedButton *button)

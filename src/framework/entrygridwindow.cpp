@@ -1,6 +1,8 @@
 #include "framework/entrygridwindow.h"
 
 #include "framework/entrygrid_p.h"
+#include "framework/speedbutton.h"
+#include "framework/toolbar.h"
 #include "platform/app/application.h"
 #include "platform/ui/dbgrid.h"
 
@@ -12,7 +14,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTimer>
+#include <QVBoxLayout>
 
 DatabaseWaitCursor::DatabaseWaitCursor()
 {
@@ -141,6 +145,64 @@ void EntryGridWindow::contextMenuEvent(QContextMenuEvent *event)
 }
 
 EntryGridCommandWindow::EntryGridCommandWindow(QWidget *parent) : EntryGridWindow(parent) {}
+
+void EntryGridCommandWindow::addRecordButtons(const QStyle *style)
+{
+    Template_Separator1 = ToolBar1->addSpacer(QStringLiteral("Template_Separator1"), 5);
+    B_Novo = ToolBar1->addButton(QStringLiteral("B_Novo"), QStringLiteral("&Novo"),
+                                 QStringLiteral("Cria um novo registro"),
+                                 style->standardIcon(QStyle::SP_FileIcon));
+    B_Altera = ToolBar1->addButton(QStringLiteral("B_Altera"), QStringLiteral("&Altera"),
+                                   QStringLiteral("Altera o registro corrente"),
+                                   style->standardIcon(QStyle::SP_FileDialogDetailedView));
+    B_Exclui = ToolBar1->addButton(QStringLiteral("B_Exclui"), QStringLiteral("&Exclui"),
+                                   QStringLiteral("Exclui o registro corrente"),
+                                   style->standardIcon(QStyle::SP_TrashIcon));
+    Template_Separator2 = ToolBar1->addDivider(QStringLiteral("Template_Separator2"));
+}
+
+void EntryGridCommandWindow::addClosingButtons(const QStyle *style, const QString &exitHint)
+{
+    B_Filtro = ToolBar1->addButton(QStringLiteral("B_Filtro"), QStringLiteral("&Filtro"),
+                                   QStringLiteral("Filtra os dados"),
+                                   style->standardIcon(QStyle::SP_FileDialogListView));
+    B_Print = ToolBar1->addButton(QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
+                                  QStringLiteral("Imprime relatório de conferência"),
+                                  EntryGridPrivate::printerIcon());
+    Template_Separator3 = ToolBar1->addDivider(QStringLiteral("Template_Separator3"));
+    B_Sair = ToolBar1->addButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), exitHint,
+                                 style->standardIcon(QStyle::SP_DialogCloseButton));
+}
+
+void EntryGridCommandWindow::buildCommandMenu()
+{
+    PopupMenu1 = new QMenu(this);
+    QMenu *menu = PopupMenu1;
+    menu->setObjectName(QStringLiteral("PopupMenu1"));
+    Novo1 = EntryGridPrivate::menuItem(menu, "Novo1", QStringLiteral("&Novo"),
+                                       {QKeySequence(Qt::Key_Insert)});
+    Altera1 = EntryGridPrivate::menuItem(
+        menu, "Altera1", QStringLiteral("&Altera"),
+        {QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)});
+    Exclui1 = EntryGridPrivate::menuItem(menu, "Exclui1", QStringLiteral("&Exclui"),
+                                         {QKeySequence(Qt::CTRL | Qt::Key_Delete)});
+    N1 = EntryGridPrivate::menuSeparator(menu, "N1");
+    Filtro1 = EntryGridPrivate::menuItem(menu, "Filtro1", QStringLiteral("&Filtro"),
+                                         {QKeySequence(Qt::CTRL | Qt::Key_F)});
+    Imprime1 = EntryGridPrivate::menuItem(menu, "Imprime1", QStringLiteral("&Imprime"),
+                                          {QKeySequence(Qt::CTRL | Qt::Key_P)});
+    N2 = EntryGridPrivate::menuSeparator(menu, "N2");
+    Sair1 = EntryGridPrivate::menuItem(menu, "Sair1", QStringLiteral("&Sair"),
+                                       {QKeySequence(Qt::ALT | Qt::Key_F4)});
+}
+
+void EntryGridCommandWindow::addClientLayout(QVBoxLayout *root)
+{
+    m_client = new QVBoxLayout;
+    m_client->setContentsMargins(0, 0, 0, 0);
+    m_client->setSpacing(0);
+    root->addLayout(m_client, 1);
+}
 
 void EntryGridCommandWindow::wireCommandMenu()
 {

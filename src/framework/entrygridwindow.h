@@ -5,6 +5,7 @@
 class QAction;
 class QFrame;
 class QMenu;
+class QStyle;
 class QVBoxLayout;
 class SpeedButton;
 class ToolBar;
@@ -113,6 +114,16 @@ public:
     void Sair1Click(QObject *Sender);
 
 protected:
+    // The record commands, first on ToolBar1: Novo, Altera, Exclui and a divider.
+    void addRecordButtons(const QStyle *style);
+    // The closing commands, last on ToolBar1: Filtro, Imprime, a divider and Sair with
+    // `exitHint`.
+    void addClosingButtons(const QStyle *style, const QString &exitHint);
+    // The popup menu that repeats the commands, with their shortcuts; the layout may add
+    // items before it hands the menu's shortcuts to the window.
+    void buildCommandMenu();
+    // The client area below the toolbar band, taking the rest of `root`'s height.
+    void addClientLayout(QVBoxLayout *root);
     // Connects the menu items to the handlers above, each inside the exception guard.
     void wireCommandMenu();
 
