@@ -14,7 +14,6 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QRadioButton>
 #include <QStyle>
 #include <QTableView>
@@ -210,21 +209,6 @@ bool EnterKeyHandler::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-OkCancelBar buildOkCancelBar(QWidget *dialog)
-{
-    OkCancelBar bar;
-    const ToolBarBand band = buildToolBarBand(dialog);
-    bar.Panel_ToolBar = band.Panel_ToolBar;
-    bar.ToolBar2 = band.ToolBar1;
-    bar.ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
-    bar.B_OK = bar.ToolBar2->addButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), QString(),
-                                       dialog->style()->standardIcon(QStyle::SP_DialogApplyButton));
-    bar.B_Cancela =
-        bar.ToolBar2->addButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString(),
-                                dialog->style()->standardIcon(QStyle::SP_DialogCancelButton));
-    return bar;
-}
-
 SpeedButton *addLocalizaButton(ToolBar *bar, const QWidget *dialog)
 {
     bar->addDivider(QStringLiteral("ToolButton1"));
@@ -252,48 +236,6 @@ ResultGrid buildResultGrid(QWidget *dialog)
     r.DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     r.DBGrid1->horizontalHeader()->setStretchLastSection(true);
     return r;
-}
-
-SearchMenu buildSearchMenu(QWidget *dialog, QWidget *grid)
-{
-    SearchMenu m;
-    m.PopupMenu1 = new QMenu(dialog);
-    m.PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    m.Pesquisar1 = m.PopupMenu1->addAction(QStringLiteral("&Localizar"));
-    m.Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
-    m.Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
-    m.N1 = m.PopupMenu1->addSeparator();
-    m.N1->setObjectName(QStringLiteral("N1"));
-    m.OK1 = m.PopupMenu1->addAction(QStringLiteral("OK"));
-    m.OK1->setObjectName(QStringLiteral("OK1"));
-    m.OK1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    m.Cancela1 = m.PopupMenu1->addAction(QStringLiteral("Cancela"));
-    m.Cancela1->setObjectName(QStringLiteral("Cancela1"));
-    m.Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
-    dialog->addActions({m.Pesquisar1, m.OK1, m.Cancela1});
-    QMenu *menu = m.PopupMenu1;
-    for (QWidget *w : {dialog, grid}) {
-        w->setContextMenuPolicy(Qt::CustomContextMenu);
-        QObject::connect(w, &QWidget::customContextMenuRequested, dialog,
-                         [menu, w](const QPoint &p) { menu->popup(w->mapToGlobal(p)); });
-    }
-    return m;
-}
-
-FindMenu buildFindMenu(QWidget *dialog, QWidget *owner)
-{
-    FindMenu m;
-    m.PopupMenu2 = new QMenu(dialog);
-    m.PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    m.Localizar1 = m.PopupMenu2->addAction(QStringLiteral("Localizar"));
-    m.Localizar1->setObjectName(QStringLiteral("Localizar1"));
-    m.Localizar1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    m.Localizar1->setShortcutContext(Qt::WidgetShortcut);
-    owner->setContextMenuPolicy(Qt::CustomContextMenu);
-    QMenu *menu = m.PopupMenu2;
-    QObject::connect(owner, &QWidget::customContextMenuRequested, dialog,
-                     [menu, owner](const QPoint &p) { menu->popup(owner->mapToGlobal(p)); });
-    return m;
 }
 
 QVBoxLayout *layOutDialog(QWidget *dialog, QWidget *toolBar, QWidget *panel, QWidget *grid)

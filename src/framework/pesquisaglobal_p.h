@@ -11,7 +11,6 @@ class Field;
 class Query;
 class QAction;
 class QComboBox;
-class QMenu;
 class QVBoxLayout;
 class ToolBar;
 class QKeyEvent;
@@ -100,16 +99,6 @@ private:
     std::function<void()> m_action;
 };
 
-// The band on top of every search dialog: ToolBar2 with OK and Cancela; more buttons may
-// follow.
-struct OkCancelBar
-{
-    QWidget *Panel_ToolBar = nullptr;
-    ToolBar *ToolBar2 = nullptr;
-    SpeedButton *B_OK = nullptr;
-    SpeedButton *B_Cancela = nullptr;
-};
-OkCancelBar buildOkCancelBar(QWidget *dialog);
 // B_Localiza at the far end of the band, after a divider; disabled until a word is typed.
 SpeedButton *addLocalizaButton(ToolBar *bar, const QWidget *dialog);
 
@@ -121,26 +110,6 @@ struct ResultGrid
     DbGrid *DBGrid1 = nullptr;
 };
 ResultGrid buildResultGrid(QWidget *dialog);
-
-// The dialog's menu (F3 finds, Enter is OK, Esc cancels): the dialog's and `grid`'s popup,
-// its shortcuts work anywhere in the dialog.
-struct SearchMenu
-{
-    QMenu *PopupMenu1 = nullptr;
-    QAction *Pesquisar1 = nullptr;
-    QAction *N1 = nullptr;
-    QAction *OK1 = nullptr;
-    QAction *Cancela1 = nullptr;
-};
-SearchMenu buildSearchMenu(QWidget *dialog, QWidget *grid);
-
-// The word's menu: one item, "Localizar", on Enter in `owner` only; `owner`'s popup.
-struct FindMenu
-{
-    QMenu *PopupMenu2 = nullptr;
-    QAction *Localizar1 = nullptr;
-};
-FindMenu buildFindMenu(QWidget *dialog, QWidget *owner);
 
 // Toolbar, word panel and grid from top to bottom; the grid takes the height. More may be
 // added at the end of the returned layout.

@@ -1,36 +1,64 @@
 #include "framework/pesquisaglobalbase.h"
 
 #include "framework/pesquisaglobal_p.h"
+#include "framework/toolbar.h"
 #include "platform/db/query.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
+#include <QStyle>
 
 using namespace pesquisa;
 
 PesquisaGlobalDialog::PesquisaGlobalDialog(QWidget *parent) : QDialog(parent)
 {
-    const OkCancelBar bar = buildOkCancelBar(this);
-    Panel_ToolBar = bar.Panel_ToolBar;
-    ToolBar2 = bar.ToolBar2;
-    B_OK = bar.B_OK;
-    B_Cancela = bar.B_Cancela;
+    const ToolBarBand band = buildToolBarBand(this);
+    Panel_ToolBar = band.Panel_ToolBar;
+    ToolBar2 = band.ToolBar1;
+    ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
+    B_OK = ToolBar2->addButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), QString(),
+                               style()->standardIcon(QStyle::SP_DialogApplyButton));
+    B_Cancela =
+        ToolBar2->addButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString(),
+                            style()->standardIcon(QStyle::SP_DialogCancelButton));
 }
 
 void PesquisaGlobalDialog::buildMenus(QWidget *grid, QWidget *findOwner)
 {
-    const SearchMenu menu = buildSearchMenu(this, grid);
-    PopupMenu1 = menu.PopupMenu1;
-    Pesquisar1 = menu.Pesquisar1;
-    N1 = menu.N1;
-    OK1 = menu.OK1;
-    Cancela1 = menu.Cancela1;
-    const FindMenu find = buildFindMenu(this, findOwner);
-    PopupMenu2 = find.PopupMenu2;
-    Localizar1 = find.Localizar1;
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Localizar"));
+    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
+    Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
+    N1 = PopupMenu1->addSeparator();
+    N1->setObjectName(QStringLiteral("N1"));
+    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
+    OK1->setObjectName(QStringLiteral("OK1"));
+    OK1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
+    Cancela1->setObjectName(QStringLiteral("Cancela1"));
+    Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
+    addActions({Pesquisar1, OK1, Cancela1});
+    for (QWidget *w : {static_cast<QWidget *>(this), grid}) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this,
+                [this, w](const QPoint &p) { PopupMenu1->popup(w->mapToGlobal(p)); });
+    }
+
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    Localizar1 = PopupMenu2->addAction(QStringLiteral("Localizar"));
+    Localizar1->setObjectName(QStringLiteral("Localizar1"));
+    Localizar1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    Localizar1->setShortcutContext(Qt::WidgetShortcut);
+    findOwner->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(findOwner, &QWidget::customContextMenuRequested, this,
+            [this, findOwner](const QPoint &p) { PopupMenu2->popup(findOwner->mapToGlobal(p)); });
 }
 
 PesquisaPalavraDialog::PesquisaPalavraDialog(QWidget *parent) : PesquisaGlobalDialog(parent) {}
