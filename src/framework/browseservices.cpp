@@ -4,28 +4,6 @@
 #include "platform/error.h"
 #include "session/datamodule.h"
 
-PermissionFlags readPermissionFlags()
-{
-    // The query object goes away on every path; a failure reaches the caller.
-    auto q = std::make_unique<Query>(nullptr,
-                                     DataModule_Library ? DataModule_Library->Database1 : nullptr);
-    q->setSql(QStringLiteral("SELECT NVL(koval.pkg_koval.get_NO_INSERT,0) NO_INSERT, "
-                             "NVL(koval.pkg_koval.get_NO_UPDATE,0) NO_UPDATE, "
-                             "NVL(koval.pkg_koval.get_NO_DELETE,0) NO_DELETE from DUAL"));
-    q->open();
-    // Exactly 1 forbids; anything else, null included, allows.
-    const auto flag = [&q](const char *name) {
-        Field *f = q->fieldByName(QString::fromLatin1(name));
-        return !f->isNull() && f->asFloat() == 1.0;
-    };
-    PermissionFlags flags;
-    flags.NO_Insert = flag("NO_INSERT");
-    flags.NO_Update = flag("NO_UPDATE");
-    flags.NO_Delete = flag("NO_DELETE");
-    q->close();
-    return flags;
-}
-
 namespace BrowseServices {
 namespace {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/permissions.h"
+
 #include "platform/db/database.h"
 
 #include <QList>
@@ -15,15 +17,6 @@ class GridView;
 class Query;
 class QWidget;
 
-// The user's permission flags: true means the session user may NOT do it. Read with one
-// query by every browse and detail window; a failure propagates.
-struct PermissionFlags
-{
-    bool NO_Insert = false;
-    bool NO_Update = false;
-    bool NO_Delete = false;
-};
-PermissionFlags readPermissionFlags();
 
 // What the browse windows need from the criteria filter dialog (TF_FiltroGlobal2).
 class FiltroGlobal2Dialog

@@ -1,6 +1,7 @@
 #include "framework/detailgridform.h"
 
 #include "framework/globalformtexts.h"
+#include "framework/permissions.h"
 #include "framework/globalformtools.h"
 #include "framework/speedbutton.h"
 #include "framework/toolbar.h"
@@ -191,22 +192,11 @@ bool DetailGridForm::eventFilter(QObject *watched, QEvent *event)
 
 void DetailGridForm::readPermissions()
 {
-    Database *db = DataModule_Library ? DataModule_Library->Database1 : nullptr;
-    if (!db && MainTable)
-        db = MainTable->database();
-    if (!db)
-        throw Error(QStringLiteral("Sem conexão com o banco de dados"));
-    QSqlQuery q =
-        db->run(QStringLiteral("SELECT NVL(koval.pkg_koval.get_NO_INSERT,0) NO_INSERT, "
-                               "NVL(koval.pkg_koval.get_NO_UPDATE,0) NO_UPDATE, "
-                               "NVL(koval.pkg_koval.get_NO_DELETE,0) NO_DELETE from DUAL"));
-    const bool row = q.next();
-    const auto flag = [&](int i) {
-        return row && !q.value(i).isNull() && q.value(i).toDouble() == 1;
-    };
-    NO_Insert = flag(0);
-    NO_Update = flag(1);
-    NO_Delete = flag(2);
+    const PermissionFlags flags =
+        readPermissionFlags(DataModule_Library || !MainTable ? nullptr : MainTable->database());
+    NO_Insert = flags.NO_Insert;
+    NO_Update = flags.NO_Update;
+    NO_Delete = flags.NO_Delete;
 }
 
 Query *DetailGridForm::requireMainTable() const
