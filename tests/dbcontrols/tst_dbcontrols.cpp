@@ -7,6 +7,7 @@
 #include "platform/ui/uiguard.h"
 #include "testdatabase.h"
 
+#include <QCalendarWidget>
 #include <QFormLayout>
 #include <QRadioButton>
 #include <QTest>
@@ -28,6 +29,7 @@ private Q_SLOTS:
     void maskedEditStoresMaskText();
     void choicesWriteTheirValues();
     void lookupAndDate();
+    void calendarPicksDay();
     void reloadsOnScrollAndCancel();
     void enterMovesFocusMemoKeepsIt();
 
@@ -290,6 +292,29 @@ void tst_DbControls::lookupAndDate()
     leave(m_dia);
     QCOMPARE(m_errors, QStringList());
     QCOMPARE(m_query->fieldByName("DIA")->value().toDate(), QDate(2025, 12, 31));
+}
+
+void tst_DbControls::calendarPicksDay()
+{
+    show();
+    m_dia->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_dia, Qt::Key_Down, Qt::AltModifier);
+    auto *cal = qobject_cast<QCalendarWidget *>(m_dia->calendar());
+    QVERIFY(cal);
+    QCOMPARE(cal->selectedDate(), QDate(2024, 5, 6)); // opens on the field's day
+    if (!qEnvironmentVariable("KOVAL_SCREENSHOTS").isEmpty())
+        cal->grab().save(qEnvironmentVariable("KOVAL_SCREENSHOTS") + "/dbdateedit_calendar.png");
+    Q_EMIT cal->activated(QDate(2026, 2, 14));
+    QTRY_VERIFY(!m_dia->calendar());
+    // Written at once, as a pick from a list is.
+    QCOMPARE(m_query->fieldByName("DIA")->value().toDate(), QDate(2026, 2, 14));
+    QCOMPARE(m_dia->displayText(), QStringLiteral("14/02/2026"));
+    QCOMPARE(m_errors, QStringList());
+
+    // A read-only field offers no calendar.
+    m_dia->setReadOnly(true);
+    m_dia->showCalendar();
+    QVERIFY(!m_dia->calendar());
 }
 
 void tst_DbControls::reloadsOnScrollAndCancel()

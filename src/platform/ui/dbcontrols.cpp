@@ -4,8 +4,11 @@
 #include "platform/ui/uiguard.h"
 
 #include <QAbstractItemView>
+#include <QAction>
+#include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -419,6 +422,25 @@ void DbLookupComboBox::hidePopup()
         ui::guard([this] { OnCloseUp(this); });
 }
 
+namespace {
+// A small page-of-calendar picture for the date field's button.
+QIcon calendarIcon()
+{
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter painter(&p);
+    painter.setPen(QColor(0x40, 0x40, 0x40));
+    painter.setBrush(Qt::white);
+    painter.drawRect(1, 2, 13, 12);
+    painter.fillRect(2, 3, 12, 3, QColor(0xC0, 0x30, 0x30));
+    for (int y = 8; y <= 12; y += 2) {
+        for (int x = 3; x <= 11; x += 3)
+            painter.fillRect(x, y, 2, 1, QColor(0x40, 0x40, 0x40));
+    }
+    return QIcon(p);
+}
+} // namespace
+
 DbDateEdit::DbDateEdit(QWidget *parent) : DbWidget(parent)
 {
     setDateOnly(true);
@@ -435,6 +457,60 @@ DbDateEdit::DbDateEdit(QWidget *parent) : DbWidget(parent)
             return;
         startTyping();
     });
+    QAction *open = addAction(calendarIcon(), QLineEdit::TrailingPosition);
+    open->setObjectName(QStringLiteral("calendarButton"));
+    open->setToolTip(QStringLiteral("Calendário (Alt+Seta para baixo)"));
+    connect(open, &QAction::triggered, this, &DbDateEdit::showCalendar);
+}
+
+void DbDateEdit::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Down && event->modifiers() == Qt::AltModifier) ||
+        (event->key() == Qt::Key_F4 && event->modifiers() == Qt::NoModifier)) {
+        showCalendar();
+        return;
+    }
+    DbWidget::keyPressEvent(event);
+}
+
+void DbDateEdit::showCalendar()
+{
+    if (isReadOnly() || !isEnabled() || !field())
+        return;
+    auto *cal = new QCalendarWidget;
+    cal->setObjectName(QStringLiteral("calendar"));
+    cal->setWindowFlags(Qt::Popup);
+    cal->setAttribute(Qt::WA_DeleteOnClose);
+    cal->setGridVisible(true);
+    const QDate shown = QDate::fromString(displayText().left(10), QStringLiteral("dd/MM/yyyy"));
+    cal->setSelectedDate(shown.isValid() ? shown : QDate::currentDate());
+    connect(cal, &QCalendarWidget::activated, this, [this, cal](QDate day) {
+        cal->close();
+        pick(day);
+    });
+    connect(cal, &QCalendarWidget::clicked, this, [this, cal](QDate day) {
+        cal->close();
+        pick(day);
+    });
+    cal->adjustSize();
+    cal->move(mapToGlobal(QPoint(0, height())));
+    m_calendar = cal;
+    cal->show();
+    cal->setFocus(Qt::PopupFocusReason);
+}
+
+void DbDateEdit::pick(const QDate &day)
+{
+    QString text = day.toString(QStringLiteral("dd/MM/yyyy"));
+    if (!m_dateOnly) {
+        // The time already typed stays; a new value starts at midnight.
+        const QString time = displayText().mid(11);
+        text += u' ' + (QTime::fromString(time, QStringLiteral("hh:mm:ss")).isValid()
+                            ? time
+                            : QStringLiteral("00:00:00"));
+    }
+    commitChoice([this, text] { setText(text); });
+    setFocus(Qt::PopupFocusReason);
 }
 
 void DbDateEdit::setDateOnly(bool on)

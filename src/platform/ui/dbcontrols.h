@@ -224,10 +224,19 @@ public:
     explicit DbDateEdit(QWidget *parent = nullptr);
     bool dateOnly() const { return m_dateOnly; }
     void setDateOnly(bool on);
+    // Opens the calendar under the field (also Alt+Down or F4); a picked day is written to
+    // the field at once, keeping the time of day of a date-time field.
+    void showCalendar();
+    QWidget *calendar() const { return m_calendar; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void load();
+    void pick(const QDate &day);
     bool m_dateOnly = true;
+    QPointer<QWidget> m_calendar;
 };
 
 // Shows a field's display text.
