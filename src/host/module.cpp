@@ -12,9 +12,7 @@
 #include "session/datamodule.h"
 #include "session/routines.h"
 
-#include <QCoreApplication>
 #include <QDialog>
-#include <QEventLoop>
 #include <QLabel>
 #include <QLocale>
 #include <QVBoxLayout>
@@ -38,8 +36,8 @@ template <class W> void freeRef(QPointer<W> &ref)
     delete w;
 }
 
-// Stands in for the browse form until the register's own window is linked in.
-QWidget *placeholderBrowseForm()
+// Stands in for the browse form until the register's own window is linked in here.
+QDialog *placeholderBrowseForm()
 {
     auto *dialog = new QDialog;
     dialog->setObjectName(QStringLiteral("F_PropriedadeRural"));
@@ -60,12 +58,6 @@ void setShortDateFormat()
 } // namespace
 
 namespace Module {
-
-Factories &factories()
-{
-    static Factories f;
-    return f;
-}
 
 bool isLoaded()
 {
@@ -125,8 +117,7 @@ void exFPropriedadeRural(unsigned int flag)
 {
     load();
     ModuleApplication *app = ModuleApplication::instance();
-    const auto &factory = factories().propriedadeRural;
-    QWidget *form = factory ? factory() : placeholderBrowseForm();
+    QDialog *form = placeholderBrowseForm();
     app->adopt(form);
     F_PropriedadeRural = form;
 
@@ -138,13 +129,8 @@ void exFPropriedadeRural(unsigned int flag)
                           QStringLiteral("Data/hora do servidor é muito diferente do computador "
                                          "local."),
                           QMessageBox::Ok);
-        } else if (auto *dialog = qobject_cast<QDialog *>(form)) {
-            dialog->exec();
         } else {
-            form->setWindowModality(Qt::ApplicationModal);
-            form->show();
-            while (form->isVisible())
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            form->exec();
         }
         delete form;
         return;

@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QPointer>
 #include <QWidget>
-#include <functional>
 
 class TDataModule_Library;
 class TF_PesquisaGlobal;
@@ -14,14 +13,6 @@ class TF_PesquisaGlobal5Report;
 // The module-wide objects that live from load to exit, and the steps behind the three
 // exported functions.
 namespace Module {
-
-// Window factories, filled in by the units that build those windows.
-struct Factories
-{
-    // Creates the rural property browse form (owned by the application object).
-    std::function<QWidget *()> propriedadeRural;
-};
-Factories &factories();
 
 // Load step: creates the module-wide objects (idempotent).
 void load();
