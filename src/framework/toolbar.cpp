@@ -24,9 +24,7 @@ SpeedButton *ToolBar::addButton(const QString &name, const QString &caption, con
     b->setHint(hint);
     if (!icon.isNull())
         b->setIcon(icon);
-    b->move(width() + 10000, 1); // after everything placed so far
-    b->show();
-    arrange();
+    append(b);
     return b;
 }
 
@@ -35,9 +33,7 @@ QWidget *ToolBar::addSpacer(const QString &name, int w)
     auto *s = new QWidget(this);
     s->setObjectName(name);
     s->setFixedSize(w, 26);
-    s->move(width() + 10000, 1);
-    s->show();
-    arrange();
+    append(s);
     return s;
 }
 
@@ -48,10 +44,15 @@ QFrame *ToolBar::addDivider(const QString &name)
     d->setFrameShape(QFrame::VLine);
     d->setFrameShadow(QFrame::Sunken);
     d->setFixedSize(8, 26);
-    d->move(width() + 10000, 1);
-    d->show();
-    arrange();
+    append(d);
     return d;
+}
+
+void ToolBar::append(QWidget *control)
+{
+    control->move(width() + 10000, 1); // after everything placed so far
+    control->show();
+    arrange();
 }
 
 void ToolBar::arrange()

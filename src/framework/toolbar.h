@@ -28,6 +28,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
+    void append(QWidget *control);
     bool m_arranging = false;
 };
 
