@@ -3,6 +3,7 @@
 #include "platform/app/dialogs.h"
 #include "platform/db/database.h"
 #include "session/datamodule.h"
+#include "scripteddialogs.h"
 #include "testdatabase.h"
 
 #include <QApplication>
