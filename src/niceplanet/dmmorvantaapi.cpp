@@ -38,5 +38,5 @@ void TDMMorvantaAPI::executaInsereLog()
         const QueryParam &p = q->paramByName(name);
         return bindValue(p.value, p.type, name);
     };
-    q->database()->run(q->sqlText(), binder);
+    q->database()->run(q->statement(), binder);
 }

@@ -3,6 +3,15 @@
 
 #include <QTest>
 
+// The statements an Oracle statement becomes, as text.
+static QStringList translated(const QString &oracle, sql::Dialect dialect)
+{
+    QStringList out;
+    for (const QList<sql::Token> &statement : sql::translate(sql::tokenize(oracle), dialect))
+        out << sql::join(statement);
+    return out;
+}
+
 class tst_SqlText : public QObject
 {
     Q_OBJECT
@@ -55,14 +64,14 @@ void tst_SqlText::positional()
     QFETCH(QString, sql);
     QFETCH(QString, text);
     QFETCH(QStringList, names);
-    const sql::PositionalSql p = sql::toPositional(sql);
+    const sql::PositionalSql p = sql::toPositional(sql::tokenize(sql));
     QCOMPARE(p.text, text);
     QCOMPARE(p.names, names);
 }
 
 void tst_SqlText::parameterNames()
 {
-    QCOMPARE(sql::parameterNames("a = :X or b = :y or c = :x or d = '::z'"),
+    QCOMPARE(sql::Statement("a = :X or b = :y or c = :x or d = '::z'").parameterNames(),
              (QStringList{"X", "y"}));
 }
 
@@ -158,13 +167,13 @@ void tst_SqlText::translate()
 {
     QFETCH(QString, oracle);
     QFETCH(QStringList, postgres);
-    QCOMPARE(sql::translate(oracle, sql::Dialect::PostgreSQL), postgres);
+    QCOMPARE(translated(oracle, sql::Dialect::PostgreSQL), postgres);
 }
 
 void tst_SqlText::oracleIsIdentity()
 {
     const QString s = "BEGIN KOVAL.PKG_KOVAL.SET_EMPRESA(:empresa); END;";
-    QCOMPARE(sql::translate(s, sql::Dialect::Oracle), QStringList{s});
+    QCOMPARE(translated(s, sql::Dialect::Oracle), QStringList{s});
 }
 
 QTEST_APPLESS_MAIN(tst_SqlText)
