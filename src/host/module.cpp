@@ -14,7 +14,6 @@
 
 #include <QDialog>
 #include <QLabel>
-#include <QLocale>
 #include <QVBoxLayout>
 
 QPointer<TF_PesquisaGlobal> F_PesquisaGlobal;
@@ -48,13 +47,6 @@ QDialog *placeholderBrowseForm()
     return dialog;
 }
 
-void setShortDateFormat()
-{
-    // The module shows and reads dates as day/month/year whatever the system says.
-    QLocale locale(QLocale::Portuguese, QLocale::Brazil);
-    QLocale::setDefault(locale);
-}
-
 } // namespace
 
 namespace Module {
@@ -76,8 +68,9 @@ void load()
     F_PesquisaGlobal5Report = app->create<TF_PesquisaGlobal5Report>();
     F_Erro = app->create<TF_Erro>();
     installInconsistenciaWindow();
+    // Dates are shown and read as day/month/year by the module's own locale
+    // (fmt::moduleLocale); the host's process locale stays as the host set it.
     DataModule_Library = new TDataModule_Library(app);
-    setShortDateFormat();
 }
 
 bool clocksAgree(const QDateTime &server, const QDateTime &local)

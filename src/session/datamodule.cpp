@@ -1,6 +1,7 @@
 #include "session/datamodule.h"
 
 #include "platform/app/settings.h"
+#include "platform/db/displayformat.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -111,7 +112,8 @@ void TDataModule_Library::Database1AfterConnect(Database &Sender)
     Sender.run(QStringLiteral("SET ROLE KOVAL_USER IDENTIFIED BY \"%1\"").arg(quoted));
     Sender.run(QStringLiteral("BEGIN KOVAL.SET_NLS_PARAMETERS; END;"));
     bool ok = false;
-    double company = QLocale().toDouble(Sender.param(QStringLiteral("DEFAULT COMPANY")), &ok);
+    double company =
+        fmt::moduleLocale().toDouble(Sender.param(QStringLiteral("DEFAULT COMPANY")), &ok);
     if (!ok)
         company = QLocale::c().toDouble(Sender.param(QStringLiteral("DEFAULT COMPANY")), &ok);
     if (!ok)

@@ -1,5 +1,7 @@
 #include "platform/db/database.h"
 
+#include "platform/db/displayformat.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QSqlDriver>
@@ -55,7 +57,7 @@ QVariant toNumber(const QVariant &value, const QString &name)
         return n;
     double d = QLocale::c().toDouble(s, &ok);
     if (!ok)
-        d = QLocale().toDouble(s, &ok);
+        d = fmt::moduleLocale().toDouble(s, &ok);
     if (!ok)
         badValue(value, ParamType::Number, name);
     return d;
