@@ -444,15 +444,15 @@ void DetailGridForm::B_SairClick(QObject *)
 
 void DetailGridForm::Novo1Click(QObject *)
 {
-    B_Novo->click();
+    B_Novo->runClick();
 }
 
 void DetailGridForm::Grava1Click(QObject *)
 {
-    B_Grava->click();
+    B_Grava->runClick();
 }
 
 void DetailGridForm::Sair1Click(QObject *)
 {
-    B_Sair->click();
+    B_Sair->runClick();
 }

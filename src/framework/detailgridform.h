@@ -105,6 +105,8 @@ public:
     virtual void B_NovoClick(QObject *Sender) = 0;
     virtual void B_GravaClick(QObject *Sender) = 0;
     virtual void B_SairClick(QObject *Sender);
+    // The menu items click their buttons: each runs the handler its button has now, whatever
+    // the button's state (as the browse base's items do).
     virtual void Novo1Click(QObject *Sender);
     virtual void Grava1Click(QObject *Sender);
     virtual void Sair1Click(QObject *Sender);
