@@ -401,14 +401,12 @@ bool DetailGridForm::canFocus(const QWidget *control)
            control->focusPolicy() != Qt::NoFocus;
 }
 
-void DetailGridForm::finishFocusedField(bool onlyDataAware)
+void DetailGridForm::finishFocusedField(bool onlyEdits)
 {
     QPointer<QWidget> control = focusedControl();
-    if (!control)
+    if (!control || (onlyEdits && !qobject_cast<DbEdit *>(control)))
         return;
     DbControl *dataAware = dynamic_cast<DbControl *>(control.data());
-    if (!dataAware && onlyDataAware)
-        return;
     DbControl::Handler onExit;
     if (dataAware)
         std::swap(onExit, dataAware->OnExit);

@@ -157,8 +157,8 @@ protected:
     void askToSave(const QString &question, CloseAction &Action);
     // Focuses `control` when it can take the focus.
     static bool canFocus(const QWidget *control);
-    // Finishes the focused field; `onlyDataAware` leaves other controls alone.
-    void finishFocusedField(bool onlyDataAware);
+    // Finishes the focused field; `onlyEdits` leaves every control but a data-aware edit alone.
+    void finishFocusedField(bool onlyEdits);
 
 private:
     void buildLayout(const Variant &variant);

@@ -171,6 +171,7 @@ private Q_SLOTS:
     void newAfterSave_data();
     void newAfterSave();
     void leaveHandlerRunsOnceAndCanStopSave();
+    void olderVariantFinishesOnlyEdits();
     void viewOnlyMode_data();
     void viewOnlyMode();
     void consultaRegistro_data();
@@ -632,6 +633,40 @@ void tst_DetailGrid::leaveHandlerRunsOnceAndCanStopSave()
         });
     QCOMPARE(seen, (QStringList{"500", "50"}));
     QCOMPARE(count("id = 1 and valor = 50"), 1);
+}
+
+void tst_DetailGrid::olderVariantFinishesOnlyEdits()
+{
+    ScopedScriptedDialogs dialogs;
+    DetailGridForm *form = makeForm(2);
+    auto *memo = ctl<DbMemo>(form, "DBMemo1");
+    auto *nome = ctl<DbEdit>(form, "DBEdit1");
+    int memoExits = 0, nomeExits = 0;
+    memo->OnExit = [&](QWidget *) { ++memoExits; };
+    nome->OnExit = [&](QWidget *) { ++nomeExits; };
+    drive(
+        form, [&] { form->AlteraRegistro(MainTable); },
+        [&] {
+            // In a memo the step leaves the field alone: no leave-field handler, same focus.
+            memo->setFocus(Qt::OtherFocusReason);
+            memo->moveCursor(QTextCursor::End);
+            QTest::keyClicks(memo, "x");
+            form->ExecutaOnExit();
+            QCOMPARE(memoExits, 0);
+            QVERIFY(memo->hasFocus());
+            // In an edit the typed text reaches its field, the handler runs once and the focus
+            // comes back.
+            type(nome, "fazenda c");
+            nomeExits = 0; // it was left once already, for the memo
+            form->ExecutaOnExit();
+            QCOMPARE(nomeExits, 1);
+            QCOMPARE(MainTable->fieldByName("NOME")->asString(), QStringLiteral("FAZENDA C"));
+            QVERIFY(nome->hasFocus());
+            form->B_Grava->click();
+            QVERIFY(!form->isVisible());
+        });
+    QCOMPARE(dialogs->shown().size(), 0);
+    QCOMPARE(count("id = 1 and nome = 'FAZENDA C' and obs = 'sedex'"), 1);
 }
 
 void tst_DetailGrid::viewOnlyMode_data()
