@@ -137,9 +137,9 @@ void libExit()
     freeRef(F_PesquisaGlobal2);
     freeRef(F_PesquisaGlobal5);
     freeRef(F_PesquisaGlobal5Report);
-    freeRef(F_Erro);
-    // No handler of the module may point at the freed error dialog.
+    // No handler of the module may point at the error dialog while it goes or after.
     ModuleApplication::instance()->clearExceptionHandler();
+    freeRef(F_Erro);
     TDataModule_Library *dm = DataModule_Library;
     DataModule_Library = nullptr;
     delete dm;

@@ -229,7 +229,13 @@ void tst_Host::libExitFreesModuleObjects()
     QPointer<QWidget> form = F_PropriedadeRural;
     form->close();
     QPointer<TDataModule_Library> dm = DataModule_Library;
+    // No handler may point at the error dialog once it is being freed.
+    bool handlerWhileFreed = true;
+    connect(F_Erro.data(), &QObject::destroyed, this, [&] {
+        handlerWhileFreed = ModuleApplication::instance()->hasExceptionHandler();
+    });
     Module::libExit();
+    QVERIFY(!handlerWhileFreed);
     QVERIFY(dm.isNull());
     QVERIFY(DataModule_Library == nullptr);
     QVERIFY(F_Erro.isNull());
