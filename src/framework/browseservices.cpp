@@ -1,6 +1,7 @@
 #include "framework/browseservices.h"
 
 #include "platform/db/query.h"
+#include "platform/db/sqltext.h"
 #include "platform/error.h"
 #include "session/datamodule.h"
 
@@ -104,7 +105,7 @@ QString toCommaText(const QStringList &items)
     QStringList out;
     for (const QString &s : items) {
         if (needsQuotes(s))
-            out << u'"' + QString(s).replace(u'"', QStringLiteral("\"\"")) + u'"';
+            out << sql::quoteIdentifier(s); // comma text quotes an entry as SQL quotes a name
         else
             out << s;
     }

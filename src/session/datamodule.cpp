@@ -2,6 +2,7 @@
 
 #include "platform/app/settings.h"
 #include "platform/db/displayformat.h"
+#include "platform/db/sqltext.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -107,9 +108,8 @@ void TDataModule_Library::Database1AfterConnect(Database &Sender)
             "Senha do papel KOVAL_USER não configurada (database/role_password)"));
     // The password cannot be a bound parameter here; as a quoted identifier it cannot
     // change the statement.
-    QString quoted = rolePassword;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    Sender.run(QStringLiteral("SET ROLE KOVAL_USER IDENTIFIED BY \"%1\"").arg(quoted));
+    Sender.run(QStringLiteral("SET ROLE KOVAL_USER IDENTIFIED BY %1")
+                   .arg(sql::quoteIdentifier(rolePassword)));
     Sender.run(QStringLiteral("BEGIN KOVAL.SET_NLS_PARAMETERS; END;"));
     bool ok = false;
     double company =

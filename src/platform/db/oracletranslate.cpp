@@ -1,5 +1,7 @@
 #include "platform/db/oracletranslate.h"
 
+#include "platform/db/sqltext.h"
+
 namespace sql {
 
 namespace {
@@ -262,8 +264,7 @@ QList<QList<Token>> translate(const QList<Token> &oracleSql, Dialect dialect)
             QString r = tokens.at(name).text;
             if (tokens.at(name).kind == Token::QuotedIdent)
                 r = r.mid(1, r.size() - 2);
-            return {tokenize(QStringLiteral("SELECT koval.enable_role('%1')")
-                                 .arg(r.replace(u'\'', QStringLiteral("''"))))};
+            return {tokenize(QStringLiteral("SELECT koval.enable_role(%1)").arg(quoteLiteral(r)))};
         }
     }
 
