@@ -97,11 +97,13 @@ void DetailGridForm::buildLayout(const Variant &variant)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Novo1 = addMenuItem(PopupMenu1, "Novo1", QStringLiteral("&Novo"), {QKeySequence(Qt::Key_Insert)});
+    Novo1 =
+        addMenuItem(PopupMenu1, "Novo1", QStringLiteral("&Novo"), {QKeySequence(Qt::Key_Insert)});
     Grava1 = addMenuItem(PopupMenu1, "Grava1", QStringLiteral("&Grava"),
                          {QKeySequence(Qt::CTRL | Qt::Key_S)});
     N1 = addMenuSeparator(PopupMenu1, "N1");
-    Sair1 = addMenuItem(PopupMenu1, "Sair1", QStringLiteral("&Sair"), {QKeySequence(Qt::Key_Escape)});
+    Sair1 =
+        addMenuItem(PopupMenu1, "Sair1", QStringLiteral("&Sair"), {QKeySequence(Qt::Key_Escape)});
     setPopupMenu(PopupMenu1);
 
     PopupMenu2 = new QMenu(this);

@@ -66,9 +66,9 @@ void EntryGridWindow::addClosingButtons(const QStyle *style, const QString &exit
     B_Filtro = ToolBar1->addButton(QStringLiteral("B_Filtro"), QStringLiteral("&Filtro"),
                                    QStringLiteral("Filtra os dados"),
                                    style->standardIcon(QStyle::SP_FileDialogListView));
-    B_Print = ToolBar1->addButton(QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
-                                  QStringLiteral("Imprime relatório de conferência"),
-                                  printerIcon());
+    B_Print =
+        ToolBar1->addButton(QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
+                            QStringLiteral("Imprime relatório de conferência"), printerIcon());
     Template_Separator3 = ToolBar1->addDivider(QStringLiteral("Template_Separator3"));
     B_Sair = ToolBar1->addButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), exitHint,
                                  style->standardIcon(QStyle::SP_DialogCloseButton));
@@ -91,7 +91,8 @@ void EntryGridWindow::buildCommandMenu()
     Imprime1 = addMenuItem(menu, "Imprime1", QStringLiteral("&Imprime"),
                            {QKeySequence(Qt::CTRL | Qt::Key_P)});
     N2 = addMenuSeparator(menu, "N2");
-    Sair1 = addMenuItem(menu, "Sair1", QStringLiteral("&Sair"), {QKeySequence(Qt::ALT | Qt::Key_F4)});
+    Sair1 =
+        addMenuItem(menu, "Sair1", QStringLiteral("&Sair"), {QKeySequence(Qt::ALT | Qt::Key_F4)});
 }
 
 void EntryGridWindow::addClientLayout(QVBoxLayout *root)

@@ -270,8 +270,8 @@ QString PesquisaPalavraDialog::wordCondition(const QString &column) const
     const CaseMode mode = RadioMaiuscula->isChecked()   ? CaseMode::Upper
                           : RadioMinuscula->isChecked() ? CaseMode::Lower
                                                         : CaseMode::Identical;
-    return conditionLine(!text.isValid() || text.toBool(), column, mode,
-                         ComboBox2->currentText(), Word_Search->text());
+    return conditionLine(!text.isValid() || text.toBool(), column, mode, ComboBox2->currentText(),
+                         Word_Search->text());
 }
 
 bool PesquisaPalavraDialog::searchWord(::Query *query)

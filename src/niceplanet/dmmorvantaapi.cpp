@@ -145,16 +145,17 @@ bool TDMMorvantaAPI::existeInterfaceSmgeo() const
 QString TDMMorvantaAPI::cpfProprietario(const QString &car,
                                         const QString &id_ordem_compra_gado) const
 {
-    QSqlQuery q = m_database->run(
-        kCpfProprietario.join(u'\n'),
-        SqlParams()
-            .text(QStringLiteral("numero_car"), car)
-            .number(QStringLiteral("id_ordem_compra_gado"), id_ordem_compra_gado));
+    QSqlQuery q =
+        m_database->run(kCpfProprietario.join(u'\n'),
+                        SqlParams()
+                            .text(QStringLiteral("numero_car"), car)
+                            .number(QStringLiteral("id_ordem_compra_gado"), id_ordem_compra_gado));
     return q.next() ? q.value(0).toString() : QString();
 }
 
-std::optional<QString> TDMMorvantaAPI::pecuaristaIntegrado(
-    const QString &id_ordem_compra_gado, const QString &id_propriedade_rural) const
+std::optional<QString>
+TDMMorvantaAPI::pecuaristaIntegrado(const QString &id_ordem_compra_gado,
+                                    const QString &id_propriedade_rural) const
 {
     QSqlQuery q = m_database->run(kPecuaristaIntegrado.join(u'\n'),
                                   ordemEPropriedade(id_ordem_compra_gado, id_propriedade_rural));
@@ -163,8 +164,9 @@ std::optional<QString> TDMMorvantaAPI::pecuaristaIntegrado(
     return q.value(0).toString();
 }
 
-std::optional<TDMMorvantaAPI::PropriedadeIntegrada> TDMMorvantaAPI::propriedadeIntegrada(
-    const QString &id_ordem_compra_gado, const QString &id_propriedade_rural) const
+std::optional<TDMMorvantaAPI::PropriedadeIntegrada>
+TDMMorvantaAPI::propriedadeIntegrada(const QString &id_ordem_compra_gado,
+                                     const QString &id_propriedade_rural) const
 {
     QSqlQuery q = m_database->run(kPropriedadeIntegrada.join(u'\n'),
                                   ordemEPropriedade(id_ordem_compra_gado, id_propriedade_rural));

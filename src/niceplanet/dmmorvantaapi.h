@@ -49,8 +49,9 @@ public:
         QString idPropriedade;
         QString idVinculo;
     };
-    std::optional<PropriedadeIntegrada> propriedadeIntegrada(
-        const QString &id_ordem_compra_gado, const QString &id_propriedade_rural) const;
+    std::optional<PropriedadeIntegrada>
+    propriedadeIntegrada(const QString &id_ordem_compra_gado,
+                         const QString &id_propriedade_rural) const;
 
 private:
     Database *m_database;

@@ -94,13 +94,13 @@ TPropriedade tNicePlanetAPI::listarPropriedade(const QString &car,
     r.pecuarista = listarPecuarista(FDMMorvantaAPI->cpfProprietario(car, id_ordem_compra_gado),
                                     id_ordem_compra_gado);
     if (r.pecuarista.idPecuarista.isEmpty())
-        r.pecuarista.idPecuarista = pecuaristaVinculado(r.idPropriedade, token, chave, identificador);
+        r.pecuarista.idPecuarista =
+            pecuaristaVinculado(r.idPropriedade, token, chave, identificador);
     return r;
 }
 
-void tNicePlanetAPI::lerPropriedade(const QString &car, const QString &token,
-                                    const QString &chave, const QString &identificador,
-                                    TPropriedade &r)
+void tNicePlanetAPI::lerPropriedade(const QString &car, const QString &token, const QString &chave,
+                                    const QString &identificador, TPropriedade &r)
 {
     buscarRecurso(QStringLiteral("propriedade"));
     const QString corpo = objetoJson({{QStringLiteral("car"), car}});
