@@ -138,11 +138,15 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
         cxGrid1CustomDrawCell(grid, cell);
     };
     // A click on the tick cell, or Space, flips the tick of that row.
-    connect(cxGrid1->table(), &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
-        if (m_multi && index.column() == grdColunSelecionado)
-            guarded([this] { inverteAtual(); });
-    });
+    connect(cxGrid1->table(), &QAbstractItemView::clicked, this,
+            &TF_PesquisaGlobal5Report::cellClicked);
     cxGrid1->table()->installEventFilter(this);
+}
+
+void TF_PesquisaGlobal5Report::cellClicked(const QModelIndex &index)
+{
+    if (m_multi && index.column() == grdColunSelecionado)
+        guarded([this] { inverteAtual(); });
 }
 
 QStringList TF_PesquisaGlobal5Report::baseStatement() const

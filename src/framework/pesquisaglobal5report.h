@@ -94,6 +94,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void cellClicked(const QModelIndex &index);
     QStringList baseStatement() const;
     void bindColumns();
     QStringList result();
