@@ -1,5 +1,6 @@
 #include "framework/browseservices.h"
 
+#include "framework/filtroglobal.h"
 #include "framework/filtroglobal2.h"
 #include "platform/db/query.h"
 #include "platform/db/updatesql.h"
@@ -65,6 +66,8 @@ std::unique_ptr<FiltroGlobal2Dialog> createFiltroGlobal2(QWidget *owner)
 
 std::unique_ptr<FiltroGlobalDialog> createFiltroGlobal(QWidget *owner)
 {
+    if (!registry().filtroGlobal)
+        return std::make_unique<TF_FiltroGlobal>(owner);
     return createFrom(registry().filtroGlobal, owner, "O filtro");
 }
 

@@ -85,8 +85,8 @@ public:
 
 // Where the units that build these dialogs and reports register them. The browse windows
 // create one for each use and free it afterwards; the owner passed is the browse window, or
-// nullptr for an object owned by the application. Without a registered factory the criteria
-// filter is the framework's own dialog (a null factory brings it back).
+// nullptr for an object owned by the application. Without a registered factory the filters
+// are the framework's own dialogs (a null factory brings them back).
 namespace BrowseServices {
 
 using FiltroGlobal2Factory = std::function<std::unique_ptr<FiltroGlobal2Dialog>(QWidget *owner)>;
@@ -98,7 +98,7 @@ void setFiltroGlobalFactory(FiltroGlobalFactory factory);
 void setListagem5Factory(ListingFactory factory);
 void setListagemFactory(ListingFactory factory);
 
-// The expression filter and the listings throw Error when nothing is registered.
+// The listings throw Error when nothing is registered.
 std::unique_ptr<FiltroGlobal2Dialog> createFiltroGlobal2(QWidget *owner);
 std::unique_ptr<FiltroGlobalDialog> createFiltroGlobal(QWidget *owner);
 std::unique_ptr<GridListingReport> createListagem5(QWidget *owner);
