@@ -12,6 +12,7 @@
 #include "platform/error.h"
 #include "session/datamodule.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -299,6 +300,9 @@ QString TF_FiltroGlobal::Filtro(Query *MainTable, bool Oculto)
         return ResultCommand;
     }
     PageControl1->setCurrentIndex(0);
+    // Owned by the application, but shown over the window that asked for it.
+    if (!parentWidget() && QApplication::activeWindow())
+        setParent(QApplication::activeWindow(), windowFlags());
     if (exec() == QDialog::Accepted)
         return ResultCommand;
     return statementText(MainTable);
