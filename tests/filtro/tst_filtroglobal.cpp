@@ -84,6 +84,8 @@ private Q_SLOTS:
 private:
     F_Historico *open();
     static void choose(QListWidget *list, const QString &text);
+    // The first column of an unsorted result, in ascending order.
+    static QStringList numbersInOrder(Query *q);
     QStringList sequencials(const QString &condition, const QString &order = {});
     int historyRows();
 
@@ -125,6 +127,14 @@ void tst_FiltroGlobal::choose(QListWidget *list, const QString &text)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(found.first()).center());
     QCOMPARE(list->currentItem(), found.first());
+}
+
+QStringList tst_FiltroGlobal::numbersInOrder(Query *q)
+{
+    QStringList c = columnOf(q, 0);
+    std::sort(c.begin(), c.end(),
+              [](const QString &a, const QString &b) { return a.toLongLong() < b.toLongLong(); });
+    return c;
 }
 
 QStringList tst_FiltroGlobal::sequencials(const QString &condition, const QString &order)
@@ -388,7 +398,7 @@ void tst_FiltroGlobal::sameStatementIgnoringCaseIsNotApplied()
     QVERIFY(one.ran());
     QCOMPARE(m_form->opened, 2);
     const QString applied = m_form->MainTable->sqlText();
-    QCOMPARE(columnOf(m_form->MainTable, 0), sequencials("h.tipo = 'B'"));
+    QCOMPARE(numbersInOrder(m_form->MainTable), sequencials("h.tipo = 'B'"));
 
     // The same statement in other letters: the rows are not read again, nothing is kept.
     WhenModal<TF_FiltroGlobal> two([&](TF_FiltroGlobal *d) {
@@ -412,7 +422,7 @@ void tst_FiltroGlobal::aplicaFiltroWithoutTheDialog()
     QCOMPARE(
         m_form->MainTable->sqlText(),
         F_Historico::wrapped(QStringLiteral(" where (\"Sequencial\" > 2) AND (\"Tipo\" = 'D')")));
-    QCOMPARE(columnOf(m_form->MainTable, 0),
+    QCOMPARE(numbersInOrder(m_form->MainTable),
              sequencials("h.sequencial_historico_bloqueio > 2 and h.tipo = 'D'"));
     QCOMPARE(m_form->ULTIMA_CONDICAO_EXTRA, QStringLiteral("\"Tipo\" = 'D'"));
     QCOMPARE((*m_fx.dialogs)->texts(), QStringList());
