@@ -8,6 +8,7 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/dbnavigator.h"
 
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -418,6 +419,19 @@ void tst_FiltroGlobal2::rowEditing()
         QCOMPARE(q->currentRow(), 0);
         QCOMPARE(queryRows(q), (QList<QStringList>{{"E", "Código", "IGUAL", "7", ""},
                                                    {"E", "Código", "IGUAL", "", ""}}));
+
+        // Eight rows show at a time; the current one stays in view.
+        for (int i = 0; i < 8; ++i)
+            insert->click();
+        QCOMPARE(q->currentRow(), 9);
+        QCOMPARE(d->DBCtrlGrid1->topRow(), 2);
+        QVERIFY(d->DBCtrlGrid1->findChild<QScrollBar *>()->isVisible());
+        QVERIFY(focusOn(d->DBEdit1));
+        for (int i = 0; i < 9; ++i)
+            QTest::keyClick(d->DBEdit1, Qt::Key_Up);
+        QCOMPARE(q->currentRow(), 0);
+        QCOMPARE(d->DBCtrlGrid1->topRow(), 0);
+        QCOMPARE(d->DBEdit1->text(), QStringLiteral("7"));
         d->B_Cancela->click();
     });
     m_form->B_Filtro->click();
