@@ -426,6 +426,7 @@ void tst_FiltroGlobal2::rowEditing()
         QCOMPARE(q->currentRow(), 9);
         QCOMPARE(d->DBCtrlGrid1->topRow(), 2);
         QVERIFY(d->DBCtrlGrid1->findChild<QScrollBar *>()->isVisible());
+        snap(d, QStringLiteral("filtroglobal2-rows"));
         QVERIFY(focusOn(d->DBEdit1));
         for (int i = 0; i < 9; ++i)
             QTest::keyClick(d->DBEdit1, Qt::Key_Up);
