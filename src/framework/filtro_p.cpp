@@ -1,10 +1,14 @@
 #include "framework/filtro_p.h"
 
+#include "framework/modulewindow.h"
 #include "framework/speedbutton.h"
 #include "framework/toolbar.h"
+#include "platform/app/guard.h"
 #include "platform/db/field.h"
 
+#include <QAction>
 #include <QLocale>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QStyle>
 
@@ -80,7 +84,7 @@ QString invalidDateMessage(const QString &styleWord)
     return QStringLiteral("Data Inválida!\n%1 válido : DD/MM/AAAA").arg(styleWord);
 }
 
-OkCancelBand buildOkCancelBand(QWidget *dialog)
+OkCancelBand buildOkCancelBand(ModuleWindow *dialog)
 {
     const ToolBarBand band = buildToolBarBand(dialog);
     OkCancelBand b;
@@ -93,6 +97,17 @@ OkCancelBand buildOkCancelBand(QWidget *dialog)
         b.ToolBar1->addButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"),
                               QStringLiteral("Fecha sem filtrar"),
                               dialog->style()->standardIcon(QStyle::SP_DialogCancelButton));
+    b.PopupMenu1 = new QMenu(dialog);
+    b.PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    b.OK1 = addMenuItem(b.PopupMenu1, "OK1", QStringLiteral("&OK"));
+    b.Cancela1 = addMenuItem(b.PopupMenu1, "Cancela1", QStringLiteral("&Cancela"),
+                             {QKeySequence(Qt::Key_Escape)});
+    dialog->setPopupMenu(b.PopupMenu1);
+    SpeedButton *ok = b.B_OK, *cancela = b.B_Cancela;
+    QObject::connect(b.OK1, &QAction::triggered, dialog,
+                     [ok] { guarded([ok] { ok->runClick(); }); });
+    QObject::connect(b.Cancela1, &QAction::triggered, dialog,
+                     [cancela] { guarded([cancela] { cancela->runClick(); }); });
     return b;
 }
 

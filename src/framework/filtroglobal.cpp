@@ -1,15 +1,15 @@
 #include "framework/filtroglobal.h"
 
-#include "framework/entrygridsql.h"
 #include "framework/filtro_p.h"
-#include "framework/pesquisaglobal_p.h"
 #include "framework/speedbutton.h"
 #include "framework/toolbar.h"
-#include "platform/app/application.h"
 #include "platform/app/dialogs.h"
+#include "platform/app/guard.h"
 #include "platform/db/query.h"
 #include "platform/db/singlestatement.h"
+#include "platform/db/sqltext.h"
 #include "platform/error.h"
+#include "platform/ui/busycursor.h"
 #include "session/datamodule.h"
 
 #include <QApplication>
@@ -56,7 +56,7 @@ QLabel *caption(QWidget *parent, const char *name, const QString &text, QWidget 
 
 } // namespace
 
-TCF_FiltroGlobal::TCF_FiltroGlobal(QWidget *parent) : QDialog(parent)
+TCF_FiltroGlobal::TCF_FiltroGlobal(QWidget *parent) : ModuleWindow(parent)
 {
     setObjectName(QStringLiteral("F_FiltroGlobal"));
     setWindowTitle(QStringLiteral("Filtro"));
@@ -67,6 +67,9 @@ TCF_FiltroGlobal::TCF_FiltroGlobal(QWidget *parent) : QDialog(parent)
     ToolBar1 = band.ToolBar1;
     B_OK = band.B_OK;
     B_Cancela = band.B_Cancela;
+    PopupMenu1 = band.PopupMenu1;
+    OK1 = band.OK1;
+    Cancela1 = band.Cancela1;
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -190,17 +193,13 @@ TCF_FiltroGlobal::TCF_FiltroGlobal(QWidget *parent) : QDialog(parent)
 
 TF_FiltroGlobal::TF_FiltroGlobal(QWidget *parent) : TCF_FiltroGlobal(parent)
 {
-    const auto onClick = [this](QPushButton *b, auto handler) {
-        connect(b, &QPushButton::clicked, this,
-                [this, b, handler] { guarded([this, b, handler] { (this->*handler)(b); }); });
-    };
     B_OK->OnClick = [this] { B_OKClick(B_OK); };
     B_Cancela->OnClick = [this] { B_CancelaClick(B_Cancela); };
-    onClick(SpeedButton1, &TF_FiltroGlobal::SpeedButton1Click);
-    onClick(SpeedButton2, &TF_FiltroGlobal::SpeedButton2Click);
-    onClick(B_Periodo, &TF_FiltroGlobal::B_PeriodoClick);
-    onClick(B_adiciona, &TF_FiltroGlobal::B_adicionaClick);
-    onClick(B_Remove, &TF_FiltroGlobal::B_RemoveClick);
+    onSignal(SpeedButton1, &QPushButton::clicked, this, &TF_FiltroGlobal::SpeedButton1Click);
+    onSignal(SpeedButton2, &QPushButton::clicked, this, &TF_FiltroGlobal::SpeedButton2Click);
+    onSignal(B_Periodo, &QPushButton::clicked, this, &TF_FiltroGlobal::B_PeriodoClick);
+    onSignal(B_adiciona, &QPushButton::clicked, this, &TF_FiltroGlobal::B_adicionaClick);
+    onSignal(B_Remove, &QPushButton::clicked, this, &TF_FiltroGlobal::B_RemoveClick);
 
     const struct
     {
@@ -241,10 +240,10 @@ TF_FiltroGlobal::TF_FiltroGlobal(QWidget *parent) : TCF_FiltroGlobal(parent)
         const QString text = QString::fromLatin1(w.text);
         connect(w.button, &QPushButton::clicked, this, [this, text] { append(text); });
     }
-    connect(ListFieldOrder, &QListWidget::itemDoubleClicked, this,
-            [this] { guarded([this] { B_adicionaClick(ListFieldOrder); }); });
-    connect(ListFieldOrderSelect, &QListWidget::itemDoubleClicked, this,
-            [this] { guarded([this] { B_RemoveClick(ListFieldOrderSelect); }); });
+    onSignal(ListFieldOrder, &QListWidget::itemDoubleClicked, this,
+             &TF_FiltroGlobal::B_adicionaClick);
+    onSignal(ListFieldOrderSelect, &QListWidget::itemDoubleClicked, this,
+             &TF_FiltroGlobal::B_RemoveClick);
 }
 
 TF_FiltroGlobal::~TF_FiltroGlobal() = default;
@@ -351,10 +350,10 @@ bool TF_FiltroGlobal::okStep()
             const QString name = withoutDesc(entry);
             const Field *f = MTable ? MTable->findField(name) : nullptr;
             // Quoted always: a caption in mixed case is found only by its exact name.
-            entries << EntryGridSql::quotedName(f ? f->originName() : name) +
+            entries << sql::quoteIdentifier(f ? f->originName() : name) +
                            (name == entry ? QString() : Desc);
         }
-        sort = EntryGridSql::OrderByMarker + QStringLiteral(" order by ") + entries.join(u',');
+        sort = sql::OrderByMarker + QStringLiteral(" order by ") + entries.join(u',');
     }
 
     const QString select =
@@ -378,7 +377,7 @@ bool TF_FiltroGlobal::okStep()
     if (!sql::isSingleStatement(ResultCommand) || !sql::isSingleStatement(test))
         return refuse(QStringLiteral("O critério não pode conter ';' nem outro comando."));
 
-    pesquisa::BusyCursor busy;
+    BusyCursor busy;
     if (MTable)
         Query1->setDatabase(MTable->database());
     Query1->setSql(test);
@@ -429,7 +428,7 @@ std::optional<QString> TF_FiltroGlobal::valueFor(const Field *field, const QStri
 {
     switch (filtro::columnKind(field)) {
     case filtro::ColumnKind::Text:
-        return pesquisa::textLiteral(value);
+        return sql::quoteLiteral(value);
     case filtro::ColumnKind::Date:
         if (const auto d = filtro::dateLiteral(value))
             return d;
@@ -466,7 +465,7 @@ void TF_FiltroGlobal::ComparacaoClick(const QString &operador, const QString &ti
     if (value.isEmpty())
         return;
     if (const auto v = valueFor(field, value))
-        append(u' ' + EntryGridSql::quotedName(column) + u' ' + operador + u' ' + *v);
+        append(u' ' + sql::quoteIdentifier(column) + u' ' + operador + u' ' + *v);
 }
 
 void TF_FiltroGlobal::LikeClick(const QString &caption, const QString &pattern)
@@ -477,8 +476,8 @@ void TF_FiltroGlobal::LikeClick(const QString &caption, const QString &pattern)
     const QString value = inputBox(caption, column);
     if (value.isEmpty())
         return;
-    append(u' ' + EntryGridSql::quotedName(column) + QStringLiteral(" like ") +
-           pesquisa::textLiteral(pattern.arg(value.trimmed())));
+    append(u' ' + sql::quoteIdentifier(column) + QStringLiteral(" like ") +
+           sql::quoteLiteral(pattern.arg(value.trimmed())));
 }
 
 void TF_FiltroGlobal::B_PeriodoClick(QObject *)
@@ -501,7 +500,7 @@ void TF_FiltroGlobal::B_PeriodoClick(QObject *)
     const auto v2 = valueFor(field, final);
     if (!v2)
         return;
-    append(u' ' + EntryGridSql::quotedName(column) + QStringLiteral(" BETWEEN ") + *v1 +
+    append(u' ' + sql::quoteIdentifier(column) + QStringLiteral(" BETWEEN ") + *v1 +
            QStringLiteral(" AND ") + *v2);
 }
 

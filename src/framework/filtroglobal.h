@@ -1,11 +1,13 @@
 #pragma once
 
 #include "framework/browseservices.h"
+#include "framework/modulewindow.h"
 
-#include <QDialog>
 #include <optional>
 
 class Field;
+class QAction;
+class QMenu;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -19,7 +21,7 @@ class ToolBar;
 
 // Layout of the expression filter dialog: the condition page (columns, the condition memo,
 // the builder buttons) and the sort page (columns, the chosen sort, add and remove).
-class TCF_FiltroGlobal : public QDialog
+class TCF_FiltroGlobal : public ModuleWindow
 {
     Q_OBJECT
 public:
@@ -29,6 +31,9 @@ public:
     ToolBar *ToolBar1;
     SpeedButton *B_OK;
     SpeedButton *B_Cancela;
+    QMenu *PopupMenu1;
+    QAction *OK1;
+    QAction *Cancela1;
     QTabWidget *PageControl1;
 
     QWidget *TabSheet1;

@@ -1,17 +1,16 @@
 #include "framework/filtroglobal2.h"
 
-#include "framework/entrygrid_p.h"
-#include "framework/entrygridsql.h"
 #include "framework/filtro_p.h"
-#include "framework/pesquisaglobal_p.h"
 #include "framework/speedbutton.h"
 #include "framework/toolbar.h"
-#include "platform/app/application.h"
 #include "platform/app/dialogs.h"
+#include "platform/app/guard.h"
 #include "platform/db/datasource.h"
 #include "platform/db/query.h"
+#include "platform/db/sqltext.h"
 #include "platform/db/updatesql.h"
 #include "platform/error.h"
+#include "platform/ui/busycursor.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbctrlgrid.h"
 #include "platform/ui/dbnavigator.h"
@@ -70,7 +69,7 @@ QString sqlOperator(const QString &name)
 
 } // namespace
 
-TCF_FiltroGlobal2::TCF_FiltroGlobal2(QWidget *parent) : QDialog(parent)
+TCF_FiltroGlobal2::TCF_FiltroGlobal2(QWidget *parent) : ModuleWindow(parent)
 {
     setObjectName(QStringLiteral("F_FiltroGlobal2"));
     setWindowTitle(QStringLiteral("Filtro"));
@@ -80,6 +79,9 @@ TCF_FiltroGlobal2::TCF_FiltroGlobal2(QWidget *parent) : QDialog(parent)
     ToolBar1 = band.ToolBar1;
     B_OK = band.B_OK;
     B_Cancela = band.B_Cancela;
+    PopupMenu1 = band.PopupMenu1;
+    OK1 = band.OK1;
+    Cancela1 = band.Cancela1;
 
     Database *db = DataModule_Library ? DataModule_Library->Database1 : nullptr;
     Upd_Criterio = new UpdateSql(this);
@@ -296,7 +298,7 @@ QString TF_FiltroGlobal2::valuePart(const QString &operador, const QString &valo
     const auto write = [kind](const QString &value) -> QString {
         switch (kind) {
         case filtro::ColumnKind::Text:
-            return pesquisa::textLiteral(value);
+            return sql::quoteLiteral(value);
         case filtro::ColumnKind::Date:
             if (const auto d = filtro::dateLiteral(value))
                 return *d;
@@ -342,7 +344,7 @@ QStringList TF_FiltroGlobal2::conditionLines() const
     Q_Criterio->first();
     for (int n = 0; !Q_Criterio->eof(); ++n, Q_Criterio->next()) {
         if (n == 0)
-            lines << EntryGridSql::WhereMarker << QStringLiteral("WHERE ");
+            lines << sql::WhereMarker << QStringLiteral("WHERE ");
         const QString campo = trimmedText(Q_Criterio->fieldByName(QStringLiteral("CAMPO")));
         const QString operador = trimmedText(Q_Criterio->fieldByName(QStringLiteral("OPERADOR")));
         if (campo.isEmpty())
@@ -360,8 +362,8 @@ QStringList TF_FiltroGlobal2::conditionLines() const
         const QString value =
             valuePart(operador, trimmedText(Q_Criterio->fieldByName(QStringLiteral("VALOR1"))),
                       trimmedText(Q_Criterio->fieldByName(QStringLiteral("VALOR2"))), field);
-        lines << conector + QStringLiteral("  ") + EntryGridSql::quotedName(name) + u' ' + sql +
-                     u' ' + value;
+        lines << conector + QStringLiteral("  ") + sql::quoteIdentifier(name) + u' ' + sql + u' ' +
+                     value;
     }
     return lines;
 }
@@ -370,15 +372,15 @@ bool TF_FiltroGlobal2::aplicaFiltro()
 {
     if (!m_table)
         return false;
-    QStringList S = EntryGridPrivate::statementLines(m_table);
+    QStringList S = sql::lines(m_table->sqlText());
     QStringList T;
     // The title click's sort goes after the new condition; the previous condition goes.
-    const int o = pesquisa::lastMarkerLine(S, EntryGridSql::OrderByMarker);
+    const qsizetype o = sql::lastMarkerLine(S, sql::OrderByMarker);
     if (o > 0) {
         T = S.mid(o);
         S.erase(S.begin() + o, S.end());
     }
-    const int w = pesquisa::lastMarkerLine(S, EntryGridSql::WhereMarker);
+    const qsizetype w = sql::lastMarkerLine(S, sql::WhereMarker);
     if (w > 0)
         S.erase(S.begin() + w, S.end());
 
@@ -396,7 +398,7 @@ bool TF_FiltroGlobal2::aplicaFiltro()
         for (int i = 0; i < params.size() && i < ParametersValues.size(); ++i)
             params[i].setValue(ParametersValues.at(i).value, ParametersValues.at(i).type);
     };
-    pesquisa::BusyCursor busy;
+    BusyCursor busy;
     bool passed = false;
     QryTeste->setDatabase(m_table->database());
     QryTeste->setSql(S + QStringList{condition.isEmpty() ? QStringLiteral("WHERE 1 = 0")

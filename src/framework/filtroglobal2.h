@@ -1,8 +1,7 @@
 #pragma once
 
 #include "framework/browseservices.h"
-
-#include <QDialog>
+#include "framework/modulewindow.h"
 
 class DataSource;
 class DbComboBox;
@@ -10,6 +9,8 @@ class DbCtrlGrid;
 class DbEdit;
 class DbNavigator;
 class Field;
+class QAction;
+class QMenu;
 class QLabel;
 class Query;
 class SpeedButton;
@@ -20,7 +21,7 @@ struct QueryParam;
 // Layout of the criteria filter dialog: OK and Cancela on top, the navigator that inserts and
 // deletes criteria rows, and the control grid of the rows (connector, column, comparison, two
 // values) over the in-memory criteria table.
-class TCF_FiltroGlobal2 : public QDialog
+class TCF_FiltroGlobal2 : public ModuleWindow
 {
     Q_OBJECT
 public:
@@ -30,6 +31,9 @@ public:
     ToolBar *ToolBar1;
     SpeedButton *B_OK;
     SpeedButton *B_Cancela;
+    QMenu *PopupMenu1;
+    QAction *OK1;
+    QAction *Cancela1;
     QWidget *Panel1;
     QLabel *Label1;
     QLabel *Label2;

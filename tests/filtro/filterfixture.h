@@ -2,8 +2,10 @@
 
 #include "platform/app/application.h"
 #include "platform/app/dialogs.h"
+#include "platform/app/guard.h"
 #include "platform/db/query.h"
 #include "platform/error.h"
+#include "scripteddialogs.h"
 #include "session/datamodule.h"
 #include "testdatabase.h"
 #include "widgettest.h"

@@ -433,7 +433,8 @@ void tst_FiltroGlobal2::rowEditing()
         QCOMPARE(q->currentRow(), 0);
         QCOMPARE(d->DBCtrlGrid1->topRow(), 0);
         QCOMPARE(d->DBEdit1->text(), QStringLiteral("7"));
-        d->B_Cancela->click();
+        QTest::keyClick(d, Qt::Key_Escape); // Cancela
+        QVERIFY(!d->isVisible());
     });
     m_form->B_Filtro->click();
     QVERIFY(editing.ran());

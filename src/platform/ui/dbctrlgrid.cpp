@@ -1,7 +1,7 @@
 #include "platform/ui/dbctrlgrid.h"
 
+#include "platform/app/guard.h"
 #include "platform/ui/dbcontrols.h"
-#include "platform/ui/uiguard.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -75,7 +75,7 @@ void DbCtrlGrid::setDataSource(DataSource *source)
                                  [this] {
                                      // Every row is drawn from memory.
                                      if (Query *q = query(); q && q->isActive())
-                                         ui::guard([q] { q->fetchAll(); });
+                                         guarded([q] { q->fetchAll(); });
                                      relayout();
                                  })
                       << connect(source, &DataSource::recordChanged, this, again)
@@ -202,7 +202,7 @@ bool DbCtrlGrid::moveTo(int row)
     Query *q = query();
     if (!q || !q->isActive() || row < 0 || row >= rowTotal())
         return false;
-    return ui::guard([q, row] { q->setCurrentRow(row); });
+    return guarded([q, row] { q->setCurrentRow(row); });
 }
 
 void DbCtrlGrid::resizeEvent(QResizeEvent *event)

@@ -1,7 +1,7 @@
 #include "platform/ui/dbnavigator.h"
 
 #include "platform/app/dialogs.h"
-#include "platform/ui/uiguard.h"
+#include "platform/app/guard.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -50,10 +50,8 @@ DbNavigator::DbNavigator(QWidget *parent) : QWidget(parent)
     };
     m_insert = button("nbInsert", QStringLiteral("Inserir registro"), true);
     m_delete = button("nbDelete", QStringLiteral("Excluir registro"), false);
-    connect(m_insert, &QToolButton::clicked, this,
-            [this] { ui::guard([this] { insertRecord(); }); });
-    connect(m_delete, &QToolButton::clicked, this,
-            [this] { ui::guard([this] { deleteRecord(); }); });
+    onSignal(m_insert, &QToolButton::clicked, this, &DbNavigator::insertRecord);
+    onSignal(m_delete, &QToolButton::clicked, this, &DbNavigator::deleteRecord);
     updateButtons();
 }
 
