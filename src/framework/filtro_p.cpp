@@ -1,16 +1,9 @@
 #include "framework/filtro_p.h"
 
-#include "framework/modulewindow.h"
-#include "framework/speedbutton.h"
-#include "framework/toolbar.h"
-#include "platform/app/guard.h"
 #include "platform/db/field.h"
 
-#include <QAction>
 #include <QLocale>
-#include <QMenu>
 #include <QRegularExpression>
-#include <QStyle>
 
 namespace filtro {
 
@@ -82,33 +75,6 @@ std::optional<QString> numberLiteral(const QString &text)
 QString invalidDateMessage(const QString &styleWord)
 {
     return QStringLiteral("Data Inválida!\n%1 válido : DD/MM/AAAA").arg(styleWord);
-}
-
-OkCancelBand buildOkCancelBand(ModuleWindow *dialog)
-{
-    const ToolBarBand band = buildToolBarBand(dialog);
-    OkCancelBand b;
-    b.Panel_ToolBar = band.Panel_ToolBar;
-    b.ToolBar1 = band.ToolBar1;
-    b.B_OK = b.ToolBar1->addButton(QStringLiteral("B_OK"), QStringLiteral("&OK"),
-                                   QStringLiteral("Aplica o filtro"),
-                                   dialog->style()->standardIcon(QStyle::SP_DialogApplyButton));
-    b.B_Cancela =
-        b.ToolBar1->addButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"),
-                              QStringLiteral("Fecha sem filtrar"),
-                              dialog->style()->standardIcon(QStyle::SP_DialogCancelButton));
-    b.PopupMenu1 = new QMenu(dialog);
-    b.PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    b.OK1 = addMenuItem(b.PopupMenu1, "OK1", QStringLiteral("&OK"));
-    b.Cancela1 = addMenuItem(b.PopupMenu1, "Cancela1", QStringLiteral("&Cancela"),
-                             {QKeySequence(Qt::Key_Escape)});
-    dialog->setPopupMenu(b.PopupMenu1);
-    SpeedButton *ok = b.B_OK, *cancela = b.B_Cancela;
-    QObject::connect(b.OK1, &QAction::triggered, dialog,
-                     [ok] { guarded([ok] { ok->runClick(); }); });
-    QObject::connect(b.Cancela1, &QAction::triggered, dialog,
-                     [cancela] { guarded([cancela] { cancela->runClick(); }); });
-    return b;
 }
 
 } // namespace filtro

@@ -5,12 +5,6 @@
 #include <optional>
 
 class Field;
-class ModuleWindow;
-class QAction;
-class QMenu;
-class QWidget;
-class SpeedButton;
-class ToolBar;
 
 // How the filter dialogs write a value the user typed for a column of the browse query. A
 // typed value only ever becomes a literal: a text in quotes (inner quotes doubled), a date
@@ -31,19 +25,5 @@ std::optional<QString> numberLiteral(const QString &text);
 
 // The message of a day that cannot be read; the dialogs word its second line differently.
 QString invalidDateMessage(const QString &styleWord);
-
-// The band on top of both filter dialogs, with OK and Cancela, and the dialog's menu that
-// repeats them (Esc cancels).
-struct OkCancelBand
-{
-    QWidget *Panel_ToolBar = nullptr;
-    ToolBar *ToolBar1 = nullptr;
-    SpeedButton *B_OK = nullptr;
-    SpeedButton *B_Cancela = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *OK1 = nullptr;
-    QAction *Cancela1 = nullptr;
-};
-OkCancelBand buildOkCancelBand(ModuleWindow *dialog);
 
 } // namespace filtro

@@ -56,20 +56,10 @@ QLabel *caption(QWidget *parent, const char *name, const QString &text, QWidget 
 
 } // namespace
 
-TCF_FiltroGlobal::TCF_FiltroGlobal(QWidget *parent) : ModuleWindow(parent)
+TCF_FiltroGlobal::TCF_FiltroGlobal(QWidget *parent) : FiltroDialog(parent)
 {
     setObjectName(QStringLiteral("F_FiltroGlobal"));
-    setWindowTitle(QStringLiteral("Filtro"));
     resize(640, 420);
-
-    const filtro::OkCancelBand band = filtro::buildOkCancelBand(this);
-    Panel_ToolBar = band.Panel_ToolBar;
-    ToolBar1 = band.ToolBar1;
-    B_OK = band.B_OK;
-    B_Cancela = band.B_Cancela;
-    PopupMenu1 = band.PopupMenu1;
-    OK1 = band.OK1;
-    Cancela1 = band.Cancela1;
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "framework/browseservices.h"
-#include "framework/modulewindow.h"
+#include "framework/filtrodialog.h"
 
 #include <optional>
 
 class Field;
-class QAction;
-class QMenu;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -16,24 +14,15 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class Query;
-class SpeedButton;
-class ToolBar;
 
 // Layout of the expression filter dialog: the condition page (columns, the condition memo,
 // the builder buttons) and the sort page (columns, the chosen sort, add and remove).
-class TCF_FiltroGlobal : public ModuleWindow
+class TCF_FiltroGlobal : public FiltroDialog
 {
     Q_OBJECT
 public:
     explicit TCF_FiltroGlobal(QWidget *parent = nullptr);
 
-    QWidget *Panel_ToolBar;
-    ToolBar *ToolBar1;
-    SpeedButton *B_OK;
-    SpeedButton *B_Cancela;
-    QMenu *PopupMenu1;
-    QAction *OK1;
-    QAction *Cancela1;
     QTabWidget *PageControl1;
 
     QWidget *TabSheet1;

@@ -69,19 +69,9 @@ QString sqlOperator(const QString &name)
 
 } // namespace
 
-TCF_FiltroGlobal2::TCF_FiltroGlobal2(QWidget *parent) : ModuleWindow(parent)
+TCF_FiltroGlobal2::TCF_FiltroGlobal2(QWidget *parent) : FiltroDialog(parent)
 {
     setObjectName(QStringLiteral("F_FiltroGlobal2"));
-    setWindowTitle(QStringLiteral("Filtro"));
-
-    const filtro::OkCancelBand band = filtro::buildOkCancelBand(this);
-    Panel_ToolBar = band.Panel_ToolBar;
-    ToolBar1 = band.ToolBar1;
-    B_OK = band.B_OK;
-    B_Cancela = band.B_Cancela;
-    PopupMenu1 = band.PopupMenu1;
-    OK1 = band.OK1;
-    Cancela1 = band.Cancela1;
 
     Database *db = DataModule_Library ? DataModule_Library->Database1 : nullptr;
     Upd_Criterio = new UpdateSql(this);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/browseservices.h"
-#include "framework/modulewindow.h"
+#include "framework/filtrodialog.h"
 
 class DataSource;
 class DbComboBox;
@@ -9,31 +9,20 @@ class DbCtrlGrid;
 class DbEdit;
 class DbNavigator;
 class Field;
-class QAction;
-class QMenu;
 class QLabel;
 class Query;
-class SpeedButton;
-class ToolBar;
 class UpdateSql;
 struct QueryParam;
 
 // Layout of the criteria filter dialog: OK and Cancela on top, the navigator that inserts and
 // deletes criteria rows, and the control grid of the rows (connector, column, comparison, two
 // values) over the in-memory criteria table.
-class TCF_FiltroGlobal2 : public ModuleWindow
+class TCF_FiltroGlobal2 : public FiltroDialog
 {
     Q_OBJECT
 public:
     explicit TCF_FiltroGlobal2(QWidget *parent = nullptr);
 
-    QWidget *Panel_ToolBar;
-    ToolBar *ToolBar1;
-    SpeedButton *B_OK;
-    SpeedButton *B_Cancela;
-    QMenu *PopupMenu1;
-    QAction *OK1;
-    QAction *Cancela1;
     QWidget *Panel1;
     QLabel *Label1;
     QLabel *Label2;
