@@ -20,12 +20,10 @@ TCF_ProcessarContabilizacaoInconsistencia::TCF_ProcessarContabilizacaoInconsiste
     : TF_Single_Form5(parent)
 {
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
-    setWindowTitle(QStringLiteral("Inconsistências Contabilização"));
     resize(900, 420);
 
     Separator_Imprime = ToolBar1->addDivider(QStringLiteral("Separator_Imprime"));
-    B_Imprime = ToolBar1->addButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
-                                    QStringLiteral("Imprimir o relatório"),
+    B_Imprime = ToolBar1->addButton(QStringLiteral("B_Imprime"), {}, {},
                                     style()->standardIcon(QStyle::SP_DialogApplyButton));
 
     Q_Inconsistencia =
@@ -64,6 +62,15 @@ TCF_ProcessarContabilizacaoInconsistencia::TCF_ProcessarContabilizacaoInconsiste
     cxGrid1->setFooterSummary(0, GridSummary{GridSummary::Count, QStringLiteral("Total:,0")});
     cxGrid1->setDataSource(DS_Inconsistencia);
     mainLayout()->addWidget(cxGrid1, 1);
+    retranslate();
+}
+
+void TCF_ProcessarContabilizacaoInconsistencia::retranslate()
+{
+    TF_Single_Form5::retranslate();
+    setWindowTitle(tr("Inconsistências Contabilização"));
+    B_Imprime->setCaption(tr("&Imprime"));
+    B_Imprime->setHint(tr("Imprimir o relatório"));
 }
 
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget *parent)

@@ -21,6 +21,9 @@ public:
     Query *Q_Inconsistencia;
     DataSource *DS_Inconsistencia;
     GridView *cxGrid1;
+
+protected:
+    void retranslate() override;
 };
 
 // Lists what the online accounting check recorded in KOVAL_FIS.INCONSISTENCIA_CONTABILIZACAO.

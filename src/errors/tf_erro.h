@@ -25,6 +25,11 @@ public:
     QMenu *PopupMenu1;
     QAction *Copiarinformaestcnicas1;
     QAction *Fechar1;
+
+protected:
+    // The caption, the button and the menu in the module's language.
+    void retranslate();
+    void changeEvent(QEvent *event) override;
 };
 
 // The module's error dialog: turns the text of any unhandled failure into the user's message

@@ -12,15 +12,6 @@ namespace {
 DetailGridForm::Variant variant2()
 {
     DetailGridForm::Variant v;
-    v.textsName = QStringLiteral("siLang_F_DetailGrid2");
-    v.hintNovo = {QStringLiteral("Grava e insere um novo registro"),
-                  QStringLiteral("Graba e inserta un nuevo registro"),
-                  QStringLiteral("Save and insert a new record")};
-    v.hintGrava = {QStringLiteral("Grava e fecha a tela"),
-                   QStringLiteral("Graba y cierra la pantalla"),
-                   QStringLiteral("Save and close the window")};
-    v.hintSair = {QStringLiteral("Fechar a tela"), QStringLiteral("Cerrar la pantalla"),
-                  QStringLiteral("Close the window")};
     v.modificaShortcut = QKeySequence(Qt::ALT | Qt::Key_Return);
     v.resizable = true;
     return v;
@@ -31,7 +22,16 @@ DetailGridForm::Variant variant2()
 TF_DetailGrid2::TF_DetailGrid2(QWidget *parent) : DetailGridForm(variant2(), parent)
 {
     setObjectName(QStringLiteral("F_DetailGrid2"));
+    TF_DetailGrid2::retranslate();
     TF_DetailGrid2::FormCreate(this);
+}
+
+void TF_DetailGrid2::retranslate()
+{
+    DetailGridForm::retranslate();
+    B_Novo->setHint(tr("Grava e insere um novo registro"));
+    B_Grava->setHint(tr("Grava e fecha a tela"));
+    B_Sair->setHint(tr("Fechar a tela"));
 }
 
 void TF_DetailGrid2::FormCreate(QObject *)

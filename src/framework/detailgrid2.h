@@ -25,4 +25,7 @@ public:
     void FormClose(QObject *Sender, CloseAction &Action) override;
     void B_NovoClick(QObject *Sender) override;
     void B_GravaClick(QObject *Sender) override;
+
+protected:
+    void retranslate() override;
 };

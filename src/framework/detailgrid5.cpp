@@ -1,6 +1,5 @@
 #include "framework/detailgrid5.h"
 
-#include "framework/globalformtexts.h"
 #include "framework/speedbutton.h"
 #include "platform/app/dialogs.h"
 #include "platform/db/query.h"
@@ -13,15 +12,6 @@ namespace {
 DetailGridForm::Variant variant5()
 {
     DetailGridForm::Variant v;
-    v.textsName = QStringLiteral("siLang_F_DetailGrid5");
-    v.hintNovo = {QStringLiteral("Gravar e inserir um registro"),
-                  QStringLiteral("Grabar e insertar un registro"),
-                  QStringLiteral("Save and insert a record")};
-    v.hintGrava = {QStringLiteral("Gravar e fechar a tela"),
-                   QStringLiteral("Grabar y cerrar la pantalla"),
-                   QStringLiteral("Save and close the window")};
-    v.hintSair = {QStringLiteral("Fechar a janela"), QStringLiteral("Cerrar la ventana"),
-                  QStringLiteral("Close the window")};
     v.modificaShortcut = QKeySequence(Qt::Key_Return);
     v.resizable = false;
     return v;
@@ -32,14 +22,16 @@ DetailGridForm::Variant variant5()
 TF_DetailGrid5::TF_DetailGrid5(QWidget *parent) : DetailGridForm(variant5(), parent)
 {
     setObjectName(QStringLiteral("F_DetailGrid5"));
-    siLang->add({
-        {QStringLiteral("IDS_0"), FormTexts::Message, QStringLiteral("Deseja excluir registro?"),
-         QStringLiteral("Desea borrar el registro?"), QStringLiteral("Do you delete record?")},
-        {QStringLiteral("IDS_1"), FormTexts::Message,
-         QStringLiteral("Dados alterados. Deseja gravar o registro?"),
-         QStringLiteral("Desea gravar el registro?"), QStringLiteral("Do you save record?")},
-    });
+    TF_DetailGrid5::retranslate();
     TF_DetailGrid5::FormCreate(this);
+}
+
+void TF_DetailGrid5::retranslate()
+{
+    DetailGridForm::retranslate();
+    B_Novo->setHint(tr("Gravar e inserir um registro"));
+    B_Grava->setHint(tr("Gravar e fechar a tela"));
+    B_Sair->setHint(tr("Fechar a janela"));
 }
 
 void TF_DetailGrid5::FormCreate(QObject *)
@@ -76,7 +68,7 @@ void TF_DetailGrid5::ConsultaRegistro(Query *MTable)
 void TF_DetailGrid5::ExcluiRegistro(Query *MTable, bool Pergunta, int Retorno)
 {
     if (Pergunta)
-        Retorno = Dialogs::confirm(siLang->text(QStringLiteral("IDS_0"))) == QMessageBox::Yes
+        Retorno = Dialogs::confirm(tr("Deseja excluir registro?", "IDS_0")) == QMessageBox::Yes
                       ? mrYes
                       : mrNo;
     if (Retorno != mrYes)
@@ -102,7 +94,7 @@ void TF_DetailGrid5::FormClose(QObject *, CloseAction &Action)
         return;
     if (MainTable->isEditing())
         ExecutaOnExit();
-    askToSave(siLang->text(QStringLiteral("IDS_1")), Action);
+    askToSave(tr("Dados alterados. Deseja gravar o registro?", "IDS_1"), Action);
 }
 
 void TF_DetailGrid5::B_NovoClick(QObject *Sender)

@@ -32,4 +32,5 @@ public:
 
 protected:
     void initialControlChanged(QWidget *control) override;
+    void retranslate() override;
 };

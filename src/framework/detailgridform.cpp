@@ -1,6 +1,5 @@
 #include "framework/detailgridform.h"
 
-#include "framework/globalformtexts.h"
 #include "framework/permissions.h"
 #include "framework/speedbutton.h"
 #include "framework/titlesort.h"
@@ -85,56 +84,41 @@ void DetailGridForm::buildLayout(const Variant &variant)
 
     QStyle *st = style();
     Template_Separator1 = ToolBar1->addSpacer(QStringLiteral("Template_Separator1"), 5);
-    B_Novo = ToolBar1->addButton(QStringLiteral("B_Novo"), QStringLiteral("&Novo"),
-                                 variant.hintNovo.value(0), st->standardIcon(QStyle::SP_FileIcon));
-    B_Grava = ToolBar1->addButton(QStringLiteral("B_Grava"), QStringLiteral("&Grava"),
-                                  variant.hintGrava.value(0),
+    B_Novo = ToolBar1->addButton(QStringLiteral("B_Novo"), {}, {},
+                                 st->standardIcon(QStyle::SP_FileIcon));
+    B_Grava = ToolBar1->addButton(QStringLiteral("B_Grava"), {}, {},
                                   st->standardIcon(QStyle::SP_DialogSaveButton));
     Template_Separator2 = ToolBar1->addDivider(QStringLiteral("Template_Separator2"));
-    B_Sair = ToolBar1->addButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
-                                 variant.hintSair.value(0),
+    B_Sair = ToolBar1->addButton(QStringLiteral("B_Sair"), {}, {},
                                  st->standardIcon(QStyle::SP_DialogCloseButton));
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Novo1 =
-        addMenuItem(PopupMenu1, "Novo1", QStringLiteral("&Novo"), {QKeySequence(Qt::Key_Insert)});
-    Grava1 = addMenuItem(PopupMenu1, "Grava1", QStringLiteral("&Grava"),
-                         {QKeySequence(Qt::CTRL | Qt::Key_S)});
+    Novo1 = addMenuItem(PopupMenu1, "Novo1", {}, {QKeySequence(Qt::Key_Insert)});
+    Grava1 = addMenuItem(PopupMenu1, "Grava1", {}, {QKeySequence(Qt::CTRL | Qt::Key_S)});
     N1 = addMenuSeparator(PopupMenu1, "N1");
-    Sair1 =
-        addMenuItem(PopupMenu1, "Sair1", QStringLiteral("&Sair"), {QKeySequence(Qt::Key_Escape)});
+    Sair1 = addMenuItem(PopupMenu1, "Sair1", {}, {QKeySequence(Qt::Key_Escape)});
     setPopupMenu(PopupMenu1);
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Adiciona1 = addMenuItem(PopupMenu2, "Adiciona1", QStringLiteral("&Adiciona"),
-                            {QKeySequence(Qt::Key_Insert)});
-    Modifica1 = addMenuItem(PopupMenu2, "Modifica1", QStringLiteral("&Modifica"),
-                            {variant.modificaShortcut});
-    Exclui1 = addMenuItem(PopupMenu2, "Exclui1", QStringLiteral("&Exclui"),
-                          {QKeySequence(Qt::CTRL | Qt::Key_Delete)});
+    Adiciona1 = addMenuItem(PopupMenu2, "Adiciona1", {}, {QKeySequence(Qt::Key_Insert)});
+    Modifica1 = addMenuItem(PopupMenu2, "Modifica1", {}, {variant.modificaShortcut});
+    Exclui1 = addMenuItem(PopupMenu2, "Exclui1", {}, {QKeySequence(Qt::CTRL | Qt::Key_Delete)});
+    DetailGridForm::retranslate();
+}
 
-    const auto hint = [](const char *name, const QStringList &t) {
-        return FormTexts::Entry{QString::fromUtf8(name), FormTexts::Hint, t.value(0), t.value(1),
-                                t.value(2)};
-    };
-    siLang =
-        new FormTexts(this, variant.textsName,
-                      {
-                          {"B_Novo", FormTexts::Caption, "&Novo", "&Nuevo", "&New"},
-                          {"Novo1", FormTexts::Caption, "&Novo", "&Nuevo", "&New"},
-                          {"B_Grava", FormTexts::Caption, "&Grava", "&Graba", "&Save"},
-                          {"Grava1", FormTexts::Caption, "&Grava", "&Graba", "&Save"},
-                          {"B_Sair", FormTexts::Caption, "&Sair", "&Salir", "E&xit"},
-                          {"Sair1", FormTexts::Caption, "&Sair", "&Salir", "E&xit"},
-                          {"Adiciona1", FormTexts::Caption, "&Adiciona", "&Agrega", "&Add"},
-                          {"Modifica1", FormTexts::Caption, "&Modifica", "&Modifica", "&Modify"},
-                          {"Exclui1", FormTexts::Caption, "&Exclui", "&Borra", "&Delete"},
-                          hint("B_Novo", variant.hintNovo),
-                          hint("B_Grava", variant.hintGrava),
-                          hint("B_Sair", variant.hintSair),
-                      });
+void DetailGridForm::retranslate()
+{
+    B_Novo->setCaption(tr("&Novo"));
+    Novo1->setText(tr("&Novo"));
+    B_Grava->setCaption(tr("&Grava"));
+    Grava1->setText(tr("&Grava"));
+    B_Sair->setCaption(tr("&Sair"));
+    Sair1->setText(tr("&Sair"));
+    Adiciona1->setText(tr("&Adiciona"));
+    Modifica1->setText(tr("&Modifica"));
+    Exclui1->setText(tr("&Exclui"));
 }
 
 void DetailGridForm::usePopupMenu(QWidget *control, QMenu *menu)

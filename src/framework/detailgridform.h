@@ -10,7 +10,6 @@
 
 class DbGrid;
 class Database;
-class FormTexts;
 class QAction;
 class QFrame;
 class QMenu;
@@ -71,7 +70,6 @@ public:
     QAction *Adiciona1;
     QAction *Modifica1;
     QAction *Exclui1;
-    FormTexts *siLang;
 
     QPointer<Query> MainTable;
     QPointer<QWidget> FirstTabField;
@@ -126,8 +124,6 @@ public:
     // What tells the two variants' layouts apart.
     struct Variant
     {
-        QString textsName;
-        QStringList hintNovo, hintGrava, hintSair; // Portuguese, Spanish, English
         QKeySequence modificaShortcut;
         bool resizable = false;
     };
@@ -148,6 +144,8 @@ protected:
     bool mayClose() override;
     void keyTyped(QChar &key) override { FormKeyPress(this, key); }
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The captions both variants share; each variant sets its own hints.
+    void retranslate() override;
 
     Query *requireMainTable() const;
     static Database *requireDatabase(Query *table);

@@ -1,7 +1,6 @@
 #include "framework/entrygrid5.h"
 
 #include "framework/browseservices.h"
-#include "framework/entrygridcaptions.h"
 #include "framework/speedbutton.h"
 #include "framework/titlesort.h"
 #include "framework/toolbar.h"
@@ -67,13 +66,10 @@ TCF_EntryGrid5::TCF_EntryGrid5(QWidget *parent) : EntryGridWindow(parent)
 
     QStyle *st = style();
     addRecordButtons(st);
-    B_Localiza = ToolBar1->addButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localiza"),
-                                     QStringLiteral("Localiza um registro"),
+    B_Localiza = ToolBar1->addButton(QStringLiteral("B_Localiza"), {}, {},
                                      st->standardIcon(QStyle::SP_FileDialogContentsView));
-    B_Pesquisa_Principal =
-        ToolBar1->addButton(QStringLiteral("B_Pesquisa_Principal"), QStringLiteral("&Pesquisa"),
-                            QStringLiteral("Localiza um registro"),
-                            st->standardIcon(QStyle::SP_FileDialogContentsView));
+    B_Pesquisa_Principal = ToolBar1->addButton(QStringLiteral("B_Pesquisa_Principal"), {}, {},
+                                               st->standardIcon(QStyle::SP_FileDialogContentsView));
     B_Pesquisa_Principal->hide();
     addClosingButtons(st, QStringLiteral("Fechar a janela"));
 
@@ -96,32 +92,27 @@ TCF_EntryGrid5::TCF_EntryGrid5(QWidget *parent) : EntryGridWindow(parent)
     Q_Criterio_Filtro2->setObjectName(QStringLiteral("Q_Criterio_Filtro2"));
     prepareCriteriaTable(Q_Criterio_Filtro2, Upd_Criterio);
 
-    siLang_F_EntryGrid5 = new CaptionTable(this);
-    siLang_F_EntryGrid5->setObjectName(QStringLiteral("siLang_F_EntryGrid5"));
-    CaptionTable *t = siLang_F_EntryGrid5;
-    for (QObject *o : {static_cast<QObject *>(B_Novo), static_cast<QObject *>(Novo1)})
-        t->addCaption(o, QStringLiteral("&Novo"), QStringLiteral("&Nuevo"), QStringLiteral("&New"));
-    for (QObject *o : {static_cast<QObject *>(B_Altera), static_cast<QObject *>(Altera1)})
-        t->addCaption(o, QStringLiteral("&Altera"), QStringLiteral("&Edita"),
-                      QStringLiteral("&Edit"));
-    for (QObject *o : {static_cast<QObject *>(B_Exclui), static_cast<QObject *>(Exclui1)})
-        t->addCaption(o, QStringLiteral("&Exclui"), QStringLiteral("&Borra"),
-                      QStringLiteral("&Delete"));
-    t->addCaption(B_Localiza, QStringLiteral("&Localiza"), QStringLiteral("En&contra"),
-                  QStringLiteral("&Find"));
-    for (QObject *o : {static_cast<QObject *>(B_Filtro), static_cast<QObject *>(Filtro1)})
-        t->addCaption(o, QStringLiteral("&Filtro"), QStringLiteral("&Filtro"),
-                      QStringLiteral("&Filter"));
-    for (QObject *o : {static_cast<QObject *>(B_Print), static_cast<QObject *>(Imprime1)})
-        t->addCaption(o, QStringLiteral("&Imprime"), QStringLiteral("&Imprime"),
-                      QStringLiteral("&Print"));
-    for (QObject *o : {static_cast<QObject *>(B_Sair), static_cast<QObject *>(Sair1)})
-        t->addCaption(o, QStringLiteral("&Sair"), QStringLiteral("&Salir"),
-                      QStringLiteral("E&xit"));
-    t->addString(QStringLiteral("IDS_0"), QStringLiteral("Listagem "), QStringLiteral("Listado"),
-                 QStringLiteral("Report"));
-
+    TCF_EntryGrid5::retranslate();
     addClientLayout(root);
+}
+
+void TCF_EntryGrid5::retranslate()
+{
+    const auto set = [](SpeedButton *b, QAction *item, const QString &caption,
+                        const QString &hint) {
+        b->setCaption(caption);
+        b->setHint(hint);
+        if (item)
+            item->setText(caption);
+    };
+    set(B_Novo, Novo1, tr("&Novo"), tr("Cria um novo registro"));
+    set(B_Altera, Altera1, tr("&Altera"), tr("Altera o registro corrente"));
+    set(B_Exclui, Exclui1, tr("&Exclui"), tr("Exclui o registro corrente"));
+    set(B_Localiza, nullptr, tr("&Localiza"), tr("Localiza um registro"));
+    set(B_Pesquisa_Principal, nullptr, tr("&Pesquisa"), tr("Localiza um registro"));
+    set(B_Filtro, Filtro1, tr("&Filtro"), tr("Filtra os dados"));
+    set(B_Print, Imprime1, tr("&Imprime"), tr("Imprime relatório de conferência"));
+    set(B_Sair, Sair1, tr("&Sair"), tr("Fechar a janela"));
 }
 
 TF_EntryGrid5::TF_EntryGrid5(QWidget *parent) : TCF_EntryGrid5(parent)
@@ -204,7 +195,7 @@ void TF_EntryGrid5::B_PrintClick(QObject *)
         listing->CriaRelatorio(cxGridTV.data());
     else
         listing->CriaRelatorio(cxGridBandTV.data());
-    listing->setTitle(siLang_F_EntryGrid5->string(QStringLiteral("IDS_0")) + windowTitle());
+    listing->setTitle(tr("Listagem ", "IDS_0: listing title prefix") + windowTitle());
     listing->Preview();
 }
 

@@ -2,7 +2,6 @@
 
 #include "framework/entrygridwindow.h"
 
-class CaptionTable;
 class DataSource;
 class DbGrid;
 class FiltroGlobal2Dialog;
@@ -30,7 +29,9 @@ public:
     UpdateSql *UPD_MainTable;
     Query *Q_Criterio_Filtro2;
     UpdateSql *Upd_Criterio;
-    CaptionTable *siLang_F_EntryGrid5;
+
+protected:
+    void retranslate() override;
 };
 
 // The browse window base: permission flags, enabling of the commands, title-click sorting,

@@ -10,23 +10,30 @@
 
 FiltroDialog::FiltroDialog(QWidget *parent) : ModuleWindow(parent)
 {
-    setWindowTitle(QStringLiteral("Filtro"));
     const ToolBarBand band = buildToolBarBand(this);
     Panel_ToolBar = band.Panel_ToolBar;
     ToolBar1 = band.ToolBar1;
-    B_OK = ToolBar1->addButton(QStringLiteral("B_OK"), QStringLiteral("&OK"),
-                               QStringLiteral("Aplica o filtro"),
+    B_OK = ToolBar1->addButton(QStringLiteral("B_OK"), {}, {},
                                style()->standardIcon(QStyle::SP_DialogApplyButton));
-    B_Cancela = ToolBar1->addButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"),
-                                    QStringLiteral("Fecha sem filtrar"),
+    B_Cancela = ToolBar1->addButton(QStringLiteral("B_Cancela"), {}, {},
                                     style()->standardIcon(QStyle::SP_DialogCancelButton));
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    OK1 = addMenuItem(PopupMenu1, "OK1", QStringLiteral("&OK"));
-    Cancela1 = addMenuItem(PopupMenu1, "Cancela1", QStringLiteral("&Cancela"),
-                           {QKeySequence(Qt::Key_Escape)});
+    OK1 = addMenuItem(PopupMenu1, "OK1", {});
+    Cancela1 = addMenuItem(PopupMenu1, "Cancela1", {}, {QKeySequence(Qt::Key_Escape)});
     setPopupMenu(PopupMenu1);
     // The items click the buttons, whatever handler the buttons have then.
     onSignal(OK1, &QAction::triggered, B_OK, &SpeedButton::runClick);
     onSignal(Cancela1, &QAction::triggered, B_Cancela, &SpeedButton::runClick);
+}
+
+void FiltroDialog::retranslate()
+{
+    setWindowTitle(tr("Filtro"));
+    B_OK->setCaption(tr("&OK"));
+    B_OK->setHint(tr("Aplica o filtro"));
+    OK1->setText(tr("&OK"));
+    B_Cancela->setCaption(tr("&Cancela"));
+    B_Cancela->setHint(tr("Fecha sem filtrar"));
+    Cancela1->setText(tr("&Cancela"));
 }

@@ -24,4 +24,6 @@ public:
 
 protected:
     explicit FiltroDialog(QWidget *parent);
+    // The caption and the band; a dialog calls it once it is built.
+    void retranslate() override;
 };

@@ -36,19 +36,17 @@ QString withoutDesc(const QString &entry)
     return entry.endsWith(Desc, Qt::CaseInsensitive) ? entry.chopped(Desc.size()) : entry;
 }
 
-QPushButton *builderButton(QWidget *parent, const char *name, const QString &caption,
-                           const QString &hint = {})
+QPushButton *builderButton(QWidget *parent, const char *name, const QString &caption = {})
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
-    b->setToolTip(hint);
     b->setAutoDefault(false);
     return b;
 }
 
-QLabel *caption(QWidget *parent, const char *name, const QString &text, QWidget *buddy)
+QLabel *caption(QWidget *parent, const char *name, QWidget *buddy)
 {
-    auto *l = new QLabel(text, parent);
+    auto *l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
     l->setBuddy(buddy);
     return l;
@@ -70,37 +68,30 @@ TCF_FiltroGlobal::TCF_FiltroGlobal(QWidget *parent) : FiltroDialog(parent)
     ListFieldWhere = new QListWidget(TabSheet1);
     ListFieldWhere->setObjectName(QStringLiteral("ListFieldWhere"));
     ListFieldWhere->setSortingEnabled(true);
-    Label1 = caption(TabSheet1, "Label1", QStringLiteral("Campos disponíveis"), ListFieldWhere);
+    Label1 = caption(TabSheet1, "Label1", ListFieldWhere);
     MemoWhere = new QPlainTextEdit(TabSheet1);
     MemoWhere->setObjectName(QStringLiteral("MemoWhere"));
     MemoWhere->setTabChangesFocus(true);
-    Label2 = caption(TabSheet1, "Label2", QStringLiteral("Critério"), MemoWhere);
-    SpeedButton1 = builderButton(TabSheet1, "SpeedButton1", QStringLiteral("&Limpar"),
-                                 QStringLiteral("Limpa o critério"));
-    SpeedButton2 = builderButton(TabSheet1, "SpeedButton2", QStringLiteral("&Restaurar"),
-                                 QStringLiteral("Restaura o critério inicial"));
+    Label2 = caption(TabSheet1, "Label2", MemoWhere);
+    SpeedButton1 = builderButton(TabSheet1, "SpeedButton1");
+    SpeedButton2 = builderButton(TabSheet1, "SpeedButton2");
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Operadores"), TabSheet1);
+    GroupBox1 = new QGroupBox(TabSheet1);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    B_Igual = builderButton(GroupBox1, "B_Igual", QStringLiteral("="), QStringLiteral("Igual"));
-    B_Diferente =
-        builderButton(GroupBox1, "B_Diferente", QStringLiteral("<>"), QStringLiteral("Diferente"));
-    B_Menor = builderButton(GroupBox1, "B_Menor", QStringLiteral("<"), QStringLiteral("Menor"));
-    B_Maior = builderButton(GroupBox1, "B_Maior", QStringLiteral(">"), QStringLiteral("Maior"));
-    B_MenorIgual = builderButton(GroupBox1, "B_MenorIgual", QStringLiteral("<="),
-                                 QStringLiteral("Menor ou Igual"));
-    B_MaiorIgual = builderButton(GroupBox1, "B_MaiorIgual", QStringLiteral(">="),
-                                 QStringLiteral("Maior ou Igual"));
-    B_Iniciado = builderButton(GroupBox1, "B_Iniciado", QStringLiteral("Iniciado por"));
-    B_Contendo = builderButton(GroupBox1, "B_Contendo", QStringLiteral("Contendo"));
-    B_Finalizado = builderButton(GroupBox1, "B_Finalizado", QStringLiteral("Finalizado por"));
-    B_Periodo = builderButton(GroupBox1, "B_Periodo", QStringLiteral("Período"));
+    B_Igual = builderButton(GroupBox1, "B_Igual", QStringLiteral("="));
+    B_Diferente = builderButton(GroupBox1, "B_Diferente", QStringLiteral("<>"));
+    B_Menor = builderButton(GroupBox1, "B_Menor", QStringLiteral("<"));
+    B_Maior = builderButton(GroupBox1, "B_Maior", QStringLiteral(">"));
+    B_MenorIgual = builderButton(GroupBox1, "B_MenorIgual", QStringLiteral("<="));
+    B_MaiorIgual = builderButton(GroupBox1, "B_MaiorIgual", QStringLiteral(">="));
+    B_Iniciado = builderButton(GroupBox1, "B_Iniciado");
+    B_Contendo = builderButton(GroupBox1, "B_Contendo");
+    B_Finalizado = builderButton(GroupBox1, "B_Finalizado");
+    B_Periodo = builderButton(GroupBox1, "B_Periodo");
     B_E = builderButton(GroupBox1, "B_E", QStringLiteral("E"));
     B_OU = builderButton(GroupBox1, "B_OU", QStringLiteral("OU"));
-    B_AbreParenteses = builderButton(GroupBox1, "B_AbreParenteses", QStringLiteral("("),
-                                     QStringLiteral("Abre Parênteses"));
-    B_FechaParenteses = builderButton(GroupBox1, "B_FechaParenteses", QStringLiteral(")"),
-                                      QStringLiteral("Fecha Parênteses"));
+    B_AbreParenteses = builderButton(GroupBox1, "B_AbreParenteses", QStringLiteral("("));
+    B_FechaParenteses = builderButton(GroupBox1, "B_FechaParenteses", QStringLiteral(")"));
     auto *ops = new QGridLayout(GroupBox1);
     ops->setSpacing(4);
     const QList<QPushButton *> small{
@@ -132,7 +123,7 @@ TCF_FiltroGlobal::TCF_FiltroGlobal(QWidget *parent) : FiltroDialog(parent)
     page1->setColumnStretch(0, 2);
     page1->setColumnStretch(1, 3);
     page1->setRowStretch(1, 1);
-    PageControl1->addTab(TabSheet1, QStringLiteral("Critério de Seleção"));
+    PageControl1->addTab(TabSheet1, {});
 
     // Sort page: columns | add and remove | chosen sort.
     TabSheet2 = new QWidget;
@@ -140,13 +131,13 @@ TCF_FiltroGlobal::TCF_FiltroGlobal(QWidget *parent) : FiltroDialog(parent)
     ListFieldOrder = new QListWidget(TabSheet2);
     ListFieldOrder->setObjectName(QStringLiteral("ListFieldOrder"));
     ListFieldOrder->setSortingEnabled(true);
-    Label3 = caption(TabSheet2, "Label3", QStringLiteral("Campos disponíveis"), ListFieldOrder);
+    Label3 = caption(TabSheet2, "Label3", ListFieldOrder);
     ListFieldOrderSelect = new QListWidget(TabSheet2);
     ListFieldOrderSelect->setObjectName(QStringLiteral("ListFieldOrderSelect"));
-    Label4 = caption(TabSheet2, "Label4", QStringLiteral("Classificar por"), ListFieldOrderSelect);
-    B_adiciona = builderButton(TabSheet2, "B_adiciona", QStringLiteral("&Adiciona >>"));
-    B_Remove = builderButton(TabSheet2, "B_Remove", QStringLiteral("<< &Remove"));
-    ckDesc = new QCheckBox(QStringLiteral("Decrescente"), TabSheet2);
+    Label4 = caption(TabSheet2, "Label4", ListFieldOrderSelect);
+    B_adiciona = builderButton(TabSheet2, "B_adiciona");
+    B_Remove = builderButton(TabSheet2, "B_Remove");
+    ckDesc = new QCheckBox(TabSheet2);
     ckDesc->setObjectName(QStringLiteral("ckDesc"));
     auto *moves = new QVBoxLayout;
     moves->addStretch(1);
@@ -166,7 +157,7 @@ TCF_FiltroGlobal::TCF_FiltroGlobal(QWidget *parent) : FiltroDialog(parent)
     page2->addWidget(ListFieldOrderSelect, 1, 2);
     page2->setColumnStretch(0, 1);
     page2->setColumnStretch(2, 1);
-    PageControl1->addTab(TabSheet2, QStringLiteral("Classificação"));
+    PageControl1->addTab(TabSheet2, {});
 
     Query1 = new Query(this, DataModule_Library ? DataModule_Library->Database1 : nullptr);
     Query1->setObjectName(QStringLiteral("Query1"));
@@ -179,6 +170,38 @@ TCF_FiltroGlobal::TCF_FiltroGlobal(QWidget *parent) : FiltroDialog(parent)
     body->setContentsMargins(8, 8, 8, 8);
     body->addWidget(PageControl1);
     layout->addLayout(body, 1);
+    retranslate();
+}
+
+void TCF_FiltroGlobal::retranslate()
+{
+    FiltroDialog::retranslate();
+    PageControl1->setTabText(0, tr("Critério de Seleção"));
+    PageControl1->setTabText(1, tr("Classificação"));
+    Label1->setText(tr("Campos disponíveis"));
+    Label2->setText(tr("Critério"));
+    SpeedButton1->setText(tr("&Limpar"));
+    SpeedButton1->setToolTip(tr("Limpa o critério"));
+    SpeedButton2->setText(tr("&Restaurar"));
+    SpeedButton2->setToolTip(tr("Restaura o critério inicial"));
+    GroupBox1->setTitle(tr("Operadores"));
+    B_Igual->setToolTip(tr("Igual"));
+    B_Diferente->setToolTip(tr("Diferente"));
+    B_Menor->setToolTip(tr("Menor"));
+    B_Maior->setToolTip(tr("Maior"));
+    B_MenorIgual->setToolTip(tr("Menor ou Igual"));
+    B_MaiorIgual->setToolTip(tr("Maior ou Igual"));
+    B_Iniciado->setText(tr("Iniciado por"));
+    B_Contendo->setText(tr("Contendo"));
+    B_Finalizado->setText(tr("Finalizado por"));
+    B_Periodo->setText(tr("Período"));
+    B_AbreParenteses->setToolTip(tr("Abre Parênteses"));
+    B_FechaParenteses->setToolTip(tr("Fecha Parênteses"));
+    Label3->setText(tr("Campos disponíveis"));
+    Label4->setText(tr("Classificar por"));
+    B_adiciona->setText(tr("&Adiciona >>"));
+    B_Remove->setText(tr("<< &Remove"));
+    ckDesc->setText(tr("Decrescente"));
 }
 
 TF_FiltroGlobal::TF_FiltroGlobal(QWidget *parent) : TCF_FiltroGlobal(parent)

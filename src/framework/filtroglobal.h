@@ -58,6 +58,9 @@ public:
     QCheckBox *ckDesc;
 
     Query *Query1;
+
+protected:
+    void retranslate() override;
 };
 
 // The expression filter dialog (TF_FiltroGlobal) of the older browse window. The user builds

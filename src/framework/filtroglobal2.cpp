@@ -86,7 +86,7 @@ TCF_FiltroGlobal2::TCF_FiltroGlobal2(QWidget *parent) : FiltroDialog(parent)
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
-    Label1 = new QLabel(QStringLiteral("Critério de Seleção"), Panel1);
+    Label1 = new QLabel(Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
     QFont bold = Label1->font();
     bold.setBold(true);
@@ -137,15 +137,15 @@ TCF_FiltroGlobal2::TCF_FiltroGlobal2(QWidget *parent) : FiltroDialog(parent)
     DBCtrlGrid1->setDataSource(DS_Criterio);
 
     // The column titles stand over the row's controls.
-    const auto title = [this](const char *name, const QString &text, int width) {
-        auto *l = new QLabel(text, Panel1);
+    const auto title = [this](const char *name, int width) {
+        auto *l = new QLabel(Panel1);
         l->setObjectName(QString::fromLatin1(name));
         l->setFixedWidth(width);
         return l;
     };
-    Label2 = title("Label2", QStringLiteral("Campo"), CampoWidth);
-    Label3 = title("Label3", QStringLiteral("Operador"), OperadorWidth);
-    Label4 = title("Label4", QStringLiteral("Valor"), 2 * ValorWidth + Spacing);
+    Label2 = title("Label2", CampoWidth);
+    Label3 = title("Label3", OperadorWidth);
+    Label4 = title("Label4", 2 * ValorWidth + Spacing);
     auto *titles = new QHBoxLayout;
     titles->setContentsMargins(DBCtrlGrid1->frameWidth() + Margin, 0, 0, 0);
     titles->setSpacing(Spacing);
@@ -173,7 +173,17 @@ TCF_FiltroGlobal2::TCF_FiltroGlobal2(QWidget *parent) : FiltroDialog(parent)
     layout->setSpacing(0);
     layout->addWidget(Panel_ToolBar);
     layout->addWidget(Panel1, 1);
+    retranslate();
     layout->setSizeConstraint(QLayout::SetMinimumSize);
+}
+
+void TCF_FiltroGlobal2::retranslate()
+{
+    FiltroDialog::retranslate();
+    Label1->setText(tr("Critério de Seleção"));
+    Label2->setText(tr("Campo"));
+    Label3->setText(tr("Operador"));
+    Label4->setText(tr("Valor"));
 }
 
 TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget *parent) : TCF_FiltroGlobal2(parent)

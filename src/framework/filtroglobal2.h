@@ -39,6 +39,9 @@ public:
     DataSource *DS_Criterio;
     UpdateSql *Upd_Criterio;
     Query *QryTeste;
+
+protected:
+    void retranslate() override;
 };
 
 // The criteria filter dialog (TF_FiltroGlobal2). Filtro shows it over the browse query; OK

@@ -36,18 +36,24 @@ TF_Single_Form5::TF_Single_Form5(QWidget *parent) : TF_Global_Form5(parent)
     setObjectName(QStringLiteral("F_Single_Form5"));
     setResizable(true);
     setKeyPreview(true);
-    B_Sair = ToolBar1->addButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
-                                 QStringLiteral("Fechar a tela"),
+    B_Sair = ToolBar1->addButton(QStringLiteral("B_Sair"), {}, {},
                                  style()->standardIcon(QStyle::SP_DialogCloseButton));
     PopupMenu3 = new QMenu(this);
     PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
-    Sair1 =
-        addMenuItem(PopupMenu3, "Sair1", QStringLiteral("&Sair"), {QKeySequence(Qt::Key_Escape)});
+    Sair1 = addMenuItem(PopupMenu3, "Sair1", {}, {QKeySequence(Qt::Key_Escape)});
     setPopupMenu(PopupMenu3);
+    TF_Single_Form5::retranslate();
 
     B_Sair->OnClick = [this] { B_SairClick(B_Sair); };
     onSignal(Sair1, &QAction::triggered, this, &TF_Single_Form5::Sair1Click);
     TF_Single_Form5::FormCreate(this);
+}
+
+void TF_Single_Form5::retranslate()
+{
+    B_Sair->setCaption(tr("&Sair"));
+    B_Sair->setHint(tr("Fechar a tela"));
+    Sair1->setText(tr("&Sair"));
 }
 
 void TF_Single_Form5::FormCreate(QObject *)
@@ -77,21 +83,31 @@ TF_Consult_Form5::TF_Consult_Form5(QWidget *parent) : TF_Single_Form5(parent)
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     QStyle *st = style();
     Separator_Consulta = ToolBar1->addDivider(QStringLiteral("Separator_Consulta"));
-    B_Localiza = ToolBar1->addButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
-                                     QStringLiteral("Localiza um registro"),
+    B_Localiza = ToolBar1->addButton(QStringLiteral("B_Localiza"), {}, {},
                                      st->standardIcon(QStyle::SP_FileDialogContentsView));
-    b_detalhe = ToolBar1->addButton(QStringLiteral("b_detalhe"), QStringLiteral("&Detalhes"),
-                                    QStringLiteral("Exibir detalhes do item selecionado"),
+    b_detalhe = ToolBar1->addButton(QStringLiteral("b_detalhe"), {}, {},
                                     st->standardIcon(QStyle::SP_FileDialogDetailedView));
-    b_imprime = ToolBar1->addButton(QStringLiteral("b_imprime"), QStringLiteral("&Imprime"),
-                                    QStringLiteral("Imprimir os dados da consulta"),
+    b_imprime = ToolBar1->addButton(QStringLiteral("b_imprime"), {}, {},
                                     st->standardIcon(QStyle::SP_DialogApplyButton));
-    b_grafico = ToolBar1->addButton(QStringLiteral("b_grafico"), QStringLiteral("&Gráfico"),
-                                    QStringLiteral("Exibir o gráfico da consulta"));
+    b_grafico = ToolBar1->addButton(QStringLiteral("b_grafico"), {}, {});
     b_grafico->hide();
     PrintDialog1 = new QPrintDialog(this);
     PrintDialog1->setObjectName(QStringLiteral("PrintDialog1"));
+    TF_Consult_Form5::retranslate();
     B_Localiza->OnClick = [this] { B_LocalizaClick(B_Localiza); };
+}
+
+void TF_Consult_Form5::retranslate()
+{
+    TF_Single_Form5::retranslate();
+    B_Localiza->setCaption(tr("&Localizar"));
+    B_Localiza->setHint(tr("Localiza um registro"));
+    b_detalhe->setCaption(tr("&Detalhes"));
+    b_detalhe->setHint(tr("Exibir detalhes do item selecionado"));
+    b_imprime->setCaption(tr("&Imprime"));
+    b_imprime->setHint(tr("Imprimir os dados da consulta"));
+    b_grafico->setCaption(tr("&Gráfico"));
+    b_grafico->setHint(tr("Exibir o gráfico da consulta"));
 }
 
 void TF_Consult_Form5::B_LocalizaClick(QObject *)

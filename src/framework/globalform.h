@@ -50,6 +50,7 @@ public:
 
 protected:
     void keyTyped(QChar &key) override { FormKeyPress(this, key); }
+    void retranslate() override;
 };
 
 // Adds the commands of a query window; maximisable. Only locating and sorting act in the base.
@@ -69,4 +70,7 @@ public:
     // Takes the focus from every control, so a pending edit is finished before a locate.
     virtual void B_LocalizaClick(QObject *Sender);
     virtual void CliqueTitulo(DbGrid *Grid, int Column);
+
+protected:
+    void retranslate() override;
 };

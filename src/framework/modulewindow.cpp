@@ -162,6 +162,13 @@ bool ModuleWindow::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+void ModuleWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        guarded([this] { retranslate(); });
+    QDialog::changeEvent(event);
+}
+
 bool ModuleWindow::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate)

@@ -16,7 +16,9 @@ class QMenu;
 //    window (a window closes on Esc through a command of its own) and Enter clicks no button;
 //  - the control the layout names to get the focus on show, the focused control, taking the
 //    focus away (so a pending edit is finished) and moving it to the next control;
-//  - modal showing, a fixed or resizable border, centring, and the window's popup menu.
+//  - modal showing, a fixed or resizable border, centring, and the window's popup menu;
+//  - the window's texts in the module's language: retranslate() runs when the language
+//    changes, for open and hidden windows alike.
 //
 // A base's constructor wires these hooks to the handlers of its layout (FormShow, FormClose,
 // FormKeyPress, ...); a descendant overrides those handlers and calls the base ones where it
@@ -68,6 +70,12 @@ protected:
     // `key` is the typed character, '\r' for Enter; clearing it swallows the key.
     virtual void keyTyped(QChar &key) { Q_UNUSED(key); }
     virtual void initialControlChanged(QWidget *control) { Q_UNUSED(control); }
+    // Sets the window's captions, hints and menu items with tr(), in the active language.
+    // Each class that has texts of its own overrides it, calls its base's first and calls it
+    // once at the end of its constructor; texts the language does not change stay out of it.
+    virtual void retranslate() {}
+
+    void changeEvent(QEvent *event) override;
 
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -24,32 +24,25 @@
 TCF_PesquisaGlobal::TCF_PesquisaGlobal(QWidget *parent) : PesquisaGlobalDialog(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal"));
-    setWindowTitle(QStringLiteral("Pesquisa "));
     resize(620, 420);
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Word_Search = new QLineEdit(Panel1);
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
-    B_Pesquisa = new QPushButton(QStringLiteral("&Pesquisar"), Panel1);
+    B_Pesquisa = new QPushButton(Panel1);
     B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
     B_Pesquisa->setAutoDefault(false);
     B_Pesquisa->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    Label1 = new QLabel(QStringLiteral("Modo de Pesquisa:"), Panel1);
+    Label1 = new QLabel(Panel1);
     Label1->setObjectName(QStringLiteral("Label1"));
-    RadioConteudo = new QRadioButton(QStringLiteral("Conteúdo"), Panel1);
+    RadioConteudo = new QRadioButton(Panel1);
     RadioConteudo->setObjectName(QStringLiteral("RadioConteudo"));
-    RadioConteudo->setToolTip(
-        QStringLiteral("Considera o conteúdo do campo para executar a pesquisa"));
     RadioConteudo->setChecked(true);
-    RadioIniciado = new QRadioButton(QStringLiteral("Iniciado por"), Panel1);
+    RadioIniciado = new QRadioButton(Panel1);
     RadioIniciado->setObjectName(QStringLiteral("RadioIniciado"));
-    RadioIniciado->setToolTip(
-        QStringLiteral("Considera o início do campo para executar a pesquisa"));
-    RadioFinalizado = new QRadioButton(QStringLiteral("Finalizado por"), Panel1);
+    RadioFinalizado = new QRadioButton(Panel1);
     RadioFinalizado->setObjectName(QStringLiteral("RadioFinalizado"));
-    RadioFinalizado->setToolTip(
-        QStringLiteral("Considera o final do campo para executar a pesquisa"));
     auto *panelLayout = new QVBoxLayout(Panel1);
     panelLayout->setContentsMargins(8, 8, 8, 4);
     panelLayout->setSpacing(4);
@@ -71,6 +64,20 @@ TCF_PesquisaGlobal::TCF_PesquisaGlobal(QWidget *parent) : PesquisaGlobalDialog(p
     buildMenus(DBGrid1, Word_Search);
 
     layOut(Panel1, DBGrid1);
+    retranslate();
+}
+
+void TCF_PesquisaGlobal::retranslate()
+{
+    PesquisaGlobalDialog::retranslate();
+    B_Pesquisa->setText(tr("&Pesquisar"));
+    Label1->setText(tr("Modo de Pesquisa:"));
+    RadioConteudo->setText(tr("Conteúdo"));
+    RadioConteudo->setToolTip(tr("Considera o conteúdo do campo para executar a pesquisa"));
+    RadioIniciado->setText(tr("Iniciado por"));
+    RadioIniciado->setToolTip(tr("Considera o início do campo para executar a pesquisa"));
+    RadioFinalizado->setText(tr("Finalizado por"));
+    RadioFinalizado->setToolTip(tr("Considera o final do campo para executar a pesquisa"));
 }
 
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : TCF_PesquisaGlobal(parent)

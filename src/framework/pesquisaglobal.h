@@ -30,6 +30,9 @@ public:
     DbGrid *DBGrid1;
     ::Query *Query;
     DataSource *DataSource1;
+
+protected:
+    void retranslate() override;
 };
 
 // The first search dialog (F_PesquisaGlobal). The caller prepares it: it sets the statement of

@@ -29,10 +29,9 @@ const QStringList operadores2{
 TCF_PesquisaGlobal2::TCF_PesquisaGlobal2(QWidget *parent) : PesquisaPalavraDialog(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal2"));
-    setWindowTitle(QStringLiteral("Pesquisa "));
     resize(620, 420);
 
-    B_Pesquisa = new QPushButton(QStringLiteral("&Pesquisar"));
+    B_Pesquisa = new QPushButton;
     B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
     B_Pesquisa->setAutoDefault(false);
     B_Pesquisa->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
@@ -50,6 +49,13 @@ TCF_PesquisaGlobal2::TCF_PesquisaGlobal2(QWidget *parent) : PesquisaPalavraDialo
     setTabOrder(Word_Search, B_Pesquisa);
     setTabOrder(B_Pesquisa, RadioMaiuscula);
     setTabOrder(RadioMaiuscula, DBGrid1);
+    retranslate();
+}
+
+void TCF_PesquisaGlobal2::retranslate()
+{
+    PesquisaPalavraDialog::retranslate();
+    B_Pesquisa->setText(tr("&Pesquisar"));
 }
 
 TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent) : TCF_PesquisaGlobal2(parent)

@@ -18,6 +18,9 @@ public:
     DbGrid *DBGrid1;
     ::Query *Query;
     DataSource *DataSource1;
+
+protected:
+    void retranslate() override;
 };
 
 // The older search dialog (F_PesquisaGlobal2), still used by the postal-code register. As

@@ -27,7 +27,6 @@ bool isRowId(const QString &name)
 TCF_PesquisaGlobal5::TCF_PesquisaGlobal5(QWidget *parent) : PesquisaPalavraDialog(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5"));
-    setWindowTitle(QStringLiteral("Pesquisa "));
     resize(620, 420);
 
     B_Localiza = addLocalizaButton();
@@ -44,6 +43,7 @@ TCF_PesquisaGlobal5::TCF_PesquisaGlobal5(QWidget *parent) : PesquisaPalavraDialo
     setTabOrder(ComboBox2, Word_Search);
     setTabOrder(Word_Search, RadioMaiuscula);
     setTabOrder(RadioMaiuscula, DBGrid1);
+    retranslate();
 }
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent) : TCF_PesquisaGlobal5(parent)

@@ -55,7 +55,6 @@ TCF_PesquisaGlobal5Report::TCF_PesquisaGlobal5Report(QWidget *parent)
     : PesquisaPalavraDialog(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
-    setWindowTitle(QStringLiteral("Pesquisa "));
     resize(680, 460);
 
     B_Localiza = addLocalizaButton();
@@ -64,9 +63,9 @@ TCF_PesquisaGlobal5Report::TCF_PesquisaGlobal5Report(QWidget *parent)
 
     Panel_Ativo = new QWidget(Panel1);
     Panel_Ativo->setObjectName(QStringLiteral("Panel_Ativo"));
-    chkAtivos = new QCheckBox(QStringLiteral("Ativos"), Panel_Ativo);
+    chkAtivos = new QCheckBox(Panel_Ativo);
     chkAtivos->setObjectName(QStringLiteral("chkAtivos"));
-    chkInativos = new QCheckBox(QStringLiteral("Inativos"), Panel_Ativo);
+    chkInativos = new QCheckBox(Panel_Ativo);
     chkInativos->setObjectName(QStringLiteral("chkInativos"));
     auto *ativoLayout = new QHBoxLayout(Panel_Ativo);
     ativoLayout->setContentsMargins(0, 0, 0, 0);
@@ -92,11 +91,11 @@ TCF_PesquisaGlobal5Report::TCF_PesquisaGlobal5Report(QWidget *parent)
 
     Panel_Selecao = new QWidget(this);
     Panel_Selecao->setObjectName(QStringLiteral("Panel_Selecao"));
-    b_SelecionarTodos = new QPushButton(QStringLiteral("Selecionar Todos"), Panel_Selecao);
+    b_SelecionarTodos = new QPushButton(Panel_Selecao);
     b_SelecionarTodos->setObjectName(QStringLiteral("b_SelecionarTodos"));
-    b_DesmarcarTodos = new QPushButton(QStringLiteral("Desmarcar Todos"), Panel_Selecao);
+    b_DesmarcarTodos = new QPushButton(Panel_Selecao);
     b_DesmarcarTodos->setObjectName(QStringLiteral("b_DesmarcarTodos"));
-    b_InverterSelecao = new QPushButton(QStringLiteral("Inverter Seleção"), Panel_Selecao);
+    b_InverterSelecao = new QPushButton(Panel_Selecao);
     b_InverterSelecao->setObjectName(QStringLiteral("b_InverterSelecao"));
     auto *selLayout = new QHBoxLayout(Panel_Selecao);
     selLayout->setContentsMargins(8, 0, 8, 8);
@@ -117,6 +116,17 @@ TCF_PesquisaGlobal5Report::TCF_PesquisaGlobal5Report(QWidget *parent)
     setTabOrder(RadioMaiuscula, chkAtivos);
     setTabOrder(chkAtivos, chkInativos);
     setTabOrder(chkInativos, cxGrid1->table());
+    retranslate();
+}
+
+void TCF_PesquisaGlobal5Report::retranslate()
+{
+    PesquisaPalavraDialog::retranslate();
+    chkAtivos->setText(tr("Ativos"));
+    chkInativos->setText(tr("Inativos"));
+    b_SelecionarTodos->setText(tr("Selecionar Todos"));
+    b_DesmarcarTodos->setText(tr("Desmarcar Todos"));
+    b_InverterSelecao->setText(tr("Inverter Seleção"));
 }
 
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)

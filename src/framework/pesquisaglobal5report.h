@@ -53,6 +53,9 @@ public:
     ::Query *Query;
     UpdateSql *UpdateSQL1;
     DataSource *DataSource1;
+
+protected:
+    void retranslate() override;
 };
 
 // The search dialog of report parameters (F_PesquisaGlobal5Report): the caller fills

@@ -31,13 +31,29 @@ PesquisaGlobalDialog::PesquisaGlobalDialog(QWidget *parent) : ModuleWindow(paren
     Panel_ToolBar = band.Panel_ToolBar;
     ToolBar2 = band.ToolBar1;
     ToolBar2->setObjectName(QStringLiteral("ToolBar2"));
-    B_OK = ToolBar2->addButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), QString(),
+    B_OK = ToolBar2->addButton(QStringLiteral("B_OK"), {}, {},
                                style()->standardIcon(QStyle::SP_DialogApplyButton));
-    B_Cancela =
-        ToolBar2->addButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString(),
-                            style()->standardIcon(QStyle::SP_DialogCancelButton));
+    B_Cancela = ToolBar2->addButton(QStringLiteral("B_Cancela"), {}, {},
+                                    style()->standardIcon(QStyle::SP_DialogCancelButton));
     B_OK->OnClick = [this] { B_OKClick(B_OK); };
     B_Cancela->OnClick = [this] { B_CancelaClick(B_Cancela); };
+}
+
+void PesquisaGlobalDialog::retranslate()
+{
+    setWindowTitle(tr("Pesquisa "));
+    B_OK->setCaption(tr("&OK"));
+    B_Cancela->setCaption(tr("&Cancela"));
+    if (m_localiza) {
+        m_localiza->setCaption(tr("&Localizar"));
+        m_localiza->setHint(tr("Localiza um registro"));
+    }
+    if (PopupMenu1) {
+        Pesquisar1->setText(tr("&Localizar"));
+        OK1->setText(tr("OK"));
+        Cancela1->setText(tr("Cancela"));
+        Localizar1->setText(tr("Localizar"));
+    }
 }
 
 void PesquisaGlobalDialog::B_OKClick(QObject *)
@@ -54,19 +70,17 @@ void PesquisaGlobalDialog::buildMenus(QWidget *grid, QWidget *findOwner)
 {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = addMenuItem(PopupMenu1, "Pesquisar1", QStringLiteral("&Localizar"),
-                             {QKeySequence(Qt::Key_F3)});
+    Pesquisar1 = addMenuItem(PopupMenu1, "Pesquisar1", {}, {QKeySequence(Qt::Key_F3)});
     N1 = addMenuSeparator(PopupMenu1, "N1");
-    OK1 = addMenuItem(PopupMenu1, "OK1", QStringLiteral("OK"),
+    OK1 = addMenuItem(PopupMenu1, "OK1", {},
                       {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    Cancela1 = addMenuItem(PopupMenu1, "Cancela1", QStringLiteral("Cancela"),
-                           {QKeySequence(Qt::Key_Escape)});
+    Cancela1 = addMenuItem(PopupMenu1, "Cancela1", {}, {QKeySequence(Qt::Key_Escape)});
     setPopupMenu(PopupMenu1);
     setControlMenu(grid, PopupMenu1);
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Localizar1 = addMenuItem(PopupMenu2, "Localizar1", QStringLiteral("Localizar"),
+    Localizar1 = addMenuItem(PopupMenu2, "Localizar1", {},
                              {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     Localizar1->setShortcutContext(Qt::WidgetShortcut);
     setControlMenu(findOwner, PopupMenu2);
@@ -110,12 +124,10 @@ SpeedButton *PesquisaGlobalDialog::addLocalizaButton()
 {
     ToolBar2->addDivider(QStringLiteral("ToolButton1"));
     ToolBar2->addSpacer(QStringLiteral("Panel2"), 1);
-    SpeedButton *button =
-        ToolBar2->addButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
-                            QStringLiteral("Localiza um registro"),
-                            style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    button->setEnabled(false);
-    return button;
+    m_localiza = ToolBar2->addButton(QStringLiteral("B_Localiza"), {}, {},
+                                     style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    m_localiza->setEnabled(false);
+    return m_localiza;
 }
 
 void PesquisaGlobalDialog::buildResultGrid(::Query *&query, DataSource *&source, DbGrid *&grid)
@@ -229,12 +241,12 @@ QHBoxLayout *PesquisaPalavraDialog::addWordPanel(const QStringList &operators, Q
         row->addWidget(trailing);
     grid->addLayout(row, 0, 0);
 
-    RadioMaiuscula = new QRadioButton(QStringLiteral("&Maiúsculas"), Panel1);
+    RadioMaiuscula = new QRadioButton(Panel1);
     RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
     RadioMaiuscula->setChecked(true);
-    RadioMinuscula = new QRadioButton(QStringLiteral("Mi&núsculas"), Panel1);
+    RadioMinuscula = new QRadioButton(Panel1);
     RadioMinuscula->setObjectName(QStringLiteral("RadioMinuscula"));
-    RadioIdentico = new QRadioButton(QStringLiteral("&Idêntico"), Panel1);
+    RadioIdentico = new QRadioButton(Panel1);
     RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
     auto *modes = new QHBoxLayout;
     modes->setSpacing(16);
@@ -244,6 +256,16 @@ QHBoxLayout *PesquisaPalavraDialog::addWordPanel(const QStringList &operators, Q
     modes->addStretch(1);
     grid->addLayout(modes, 1, 0);
     return modes;
+}
+
+void PesquisaPalavraDialog::retranslate()
+{
+    PesquisaGlobalDialog::retranslate();
+    if (RadioMaiuscula) {
+        RadioMaiuscula->setText(tr("&Maiúsculas"));
+        RadioMinuscula->setText(tr("Mi&núsculas"));
+        RadioIdentico->setText(tr("&Idêntico"));
+    }
 }
 
 void PesquisaPalavraDialog::fillColumns(const ::Query *query)

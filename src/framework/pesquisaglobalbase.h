@@ -79,9 +79,12 @@ protected:
     static bool isEnter(const QKeyEvent *event);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The band, the menus and the window title; a dialog calls it once it is built.
+    void retranslate() override;
 
 private:
     QHash<QObject *, std::function<void()>> m_enterActions;
+    SpeedButton *m_localiza = nullptr;
 };
 
 // A search dialog with the word panel: column, comparison, word and case mode.
@@ -114,4 +117,5 @@ protected:
     // Opens `query` again with the typed word's condition in place of the previous one; false,
     // and nothing done, while no column is chosen.
     bool searchWord(::Query *query);
+    void retranslate() override;
 };

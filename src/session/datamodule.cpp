@@ -12,29 +12,6 @@
 
 TDataModule_Library *DataModule_Library = nullptr;
 
-QString GridLocalizer::text(const QString &key, const QString &fallback) const
-{
-    if (!m_active)
-        return fallback;
-    return m_texts.value(key, fallback);
-}
-
-bool GridLocalizer::load(const QString &path, int index)
-{
-    QSettings file(path, QSettings::IniFormat);
-    const QStringList languages = file.childGroups();
-    if (index < 0 || index >= languages.size())
-        return false;
-    m_language = languages.at(index);
-    m_texts.clear();
-    file.beginGroup(m_language);
-    for (const QString &key : file.childKeys())
-        m_texts.insert(key, file.value(key).toString());
-    file.endGroup();
-    m_active = true;
-    return true;
-}
-
 TDataModule_Library::TDataModule_Library(QObject *parent)
     : QObject(parent), Database1(new Database(QStringLiteral("Data_Base"), this)),
       siLangDispatcher_Main(new LanguageDispatcher(this)), cxLocalizer(new GridLocalizer(this))
@@ -92,20 +69,25 @@ QStringList TDataModule_Library::configuredParams()
 
 void TDataModule_Library::DataModuleCreate(QObject *)
 {
-    const QString path = QDir(QCoreApplication::applicationDirPath())
-                             .filePath(QStringLiteral("traducaodevexpress.ini"));
+    // Beside the host's executable, when the installation has one.
+    loadGridTranslation(QCoreApplication::applicationDirPath());
+}
+
+bool TDataModule_Library::loadGridTranslation(const QString &folder)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("traducaodevexpress.ini"));
     if (!QFileInfo::exists(path))
-        return;
-    cxLocalizer->load(path, 1);
+        return false;
+    return cxLocalizer->load(path, 1);
 }
 
 void TDataModule_Library::Database1AfterConnect(Database &Sender)
 {
-    const QString rolePassword = ModuleSettings::value(QStringLiteral("database/role_password"))
-                                     .toString();
+    const QString rolePassword =
+        ModuleSettings::value(QStringLiteral("database/role_password")).toString();
     if (rolePassword.isEmpty())
-        throw DatabaseError(QStringLiteral(
-            "Senha do papel KOVAL_USER não configurada (database/role_password)"));
+        throw DatabaseError(
+            QStringLiteral("Senha do papel KOVAL_USER não configurada (database/role_password)"));
     // The password cannot be a bound parameter here; as a quoted identifier it cannot
     // change the statement.
     Sender.run(QStringLiteral("SET ROLE KOVAL_USER IDENTIFIED BY %1")

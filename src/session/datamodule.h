@@ -2,30 +2,10 @@
 
 #include "platform/app/languagedispatcher.h"
 #include "platform/db/database.h"
+#include "platform/ui/gridlocalizer.h"
 
 #include <QHash>
 #include <QObject>
-
-// The grid toolkit's own texts in the user's language, from the optional translation file
-// beside the host's executable (one INI section per language).
-class GridLocalizer : public QObject
-{
-    Q_OBJECT
-public:
-    using QObject::QObject;
-    bool isActive() const { return m_active; }
-    QString language() const { return m_language; }
-    // The translated text of a toolkit string, or `fallback` when inactive or unknown.
-    QString text(const QString &key, const QString &fallback) const;
-    // Loads `path`, selects the language at `index` (0-based) and activates; false if the
-    // file has no such language.
-    bool load(const QString &path, int index);
-
-private:
-    bool m_active = false;
-    QString m_language;
-    QHash<QString, QString> m_texts;
-};
 
 // The module's data module: the connection "Data_Base" shared by every query, the language
 // dispatcher and the grid toolkit's localizer.
@@ -41,6 +21,9 @@ public:
     GridLocalizer *cxLocalizer;
 
     void DataModuleCreate(QObject *Sender);
+    // Loads the grid translation file "traducaodevexpress.ini" of `folder` and selects its
+    // second language; false, with the grids' built-in texts kept, when there is none.
+    bool loadGridTranslation(const QString &folder);
     void Database1AfterConnect(Database &Sender);
     void SetEmpresa(double codigo_empresa);
 

@@ -1,6 +1,5 @@
 #include "framework/detailgrid2.h"
 #include "framework/detailgrid5.h"
-#include "framework/globalformtexts.h"
 #include "framework/speedbutton.h"
 #include "platform/app/application.h"
 #include "platform/app/dialogs.h"
@@ -11,8 +10,8 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/gridview.h"
-#include "session/datamodule.h"
 #include "scripteddialogs.h"
+#include "session/datamodule.h"
 #include "testdatabase.h"
 
 #include <QAction>
@@ -963,7 +962,6 @@ void tst_DetailGrid::languages()
     lang->setActiveLanguage(3);
     QCOMPARE(texts(form5),
              (QStringList{"&New", "&Save", "E&xit", "E&xit", "Save and close the window"}));
-    QCOMPARE(form5->siLang->objectName(), QStringLiteral("siLang_F_DetailGrid5"));
 
     dialogs->expect(QMessageBox::No);
     form5->ExcluiRegistro(MainTable, true, 0);
@@ -988,7 +986,6 @@ void tst_DetailGrid::languages()
     DetailGridForm *form2 = makeForm(2);
     QCOMPARE(texts(form2),
              (QStringList{"&New", "&Save", "E&xit", "E&xit", "Save and close the window"}));
-    QCOMPARE(form2->siLang->objectName(), QStringLiteral("siLang_F_DetailGrid2"));
     drive(
         form2, [&] { form2->AlteraRegistro(MainTable); },
         [&] {

@@ -8,8 +8,8 @@
 #include "platform/error.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/gridview.h"
-#include "session/datamodule.h"
 #include "scripteddialogs.h"
+#include "session/datamodule.h"
 #include "testdatabase.h"
 
 #include <QAction>
@@ -183,7 +183,7 @@ void tst_EntryGrid2::toolbarAndMenu()
     QVERIFY(!base.B_Print->isEnabled()); // until a descendant enables it
     QCOMPARE(base.B_Sair->hint(), QStringLiteral("Fechar a tela"));
     for (const char *absent : {"Template_Panel1", "B_Localiza", "B_Pesquisa_Principal",
-                               "Q_Criterio_Filtro2", "Upd_Criterio", "siLang_F_EntryGrid5"})
+                               "Q_Criterio_Filtro2", "Upd_Criterio"})
         QVERIFY2(!base.findChild<QObject *>(QString::fromLatin1(absent)), absent);
     QList<QWidget *> bar;
     for (const char *name : {"B_Novo", "B_Altera", "B_Exclui", "Template_Separator2", "B_Filtro",

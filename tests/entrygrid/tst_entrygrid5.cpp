@@ -9,8 +9,8 @@
 #include "platform/error.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/gridview.h"
-#include "session/datamodule.h"
 #include "scripteddialogs.h"
+#include "session/datamodule.h"
 #include "testdatabase.h"
 
 #include <QAction>
@@ -254,7 +254,6 @@ void tst_EntryGrid5::toolbarAndMenu()
     QVERIFY(m_form->findChild<UpdateSql *>("UPD_MainTable"));
     QCOMPARE(m_form->findChild<UpdateSql *>("Upd_Criterio")->modifySql(),
              QStringList{"/* inserido para permitir alterar */"});
-    QVERIFY(m_form->findChild<QObject *>("siLang_F_EntryGrid5"));
     // The kept criteria start empty, with the filter dialog's columns.
     Query *criteria = m_form->Q_Criterio_Filtro2;
     QVERIFY(criteria->isActive());

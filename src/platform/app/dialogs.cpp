@@ -14,13 +14,13 @@ QString Dialogs::caption(Kind kind)
 {
     switch (kind) {
     case Kind::Error:
-        return QStringLiteral("Erro");
+        return QCoreApplication::translate("Dialogs", "Erro");
     case Kind::Warning:
-        return QStringLiteral("Atenção");
+        return QCoreApplication::translate("Dialogs", "Atenção");
     case Kind::Information:
-        return QStringLiteral("Informação");
+        return QCoreApplication::translate("Dialogs", "Informação");
     case Kind::Confirmation:
-        return QStringLiteral("Confirmação");
+        return QCoreApplication::translate("Dialogs", "Confirmação");
     }
     return {};
 }

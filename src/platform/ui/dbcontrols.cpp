@@ -1,6 +1,7 @@
 #include "platform/ui/dbcontrols.h"
 
 #include "platform/app/guard.h"
+#include "platform/app/languagedispatcher.h"
 #include "platform/db/displayformat.h"
 #include "platform/error.h"
 
@@ -457,10 +458,17 @@ DbDateEdit::DbDateEdit(QWidget *parent) : DbWidget(parent)
             return;
         startTyping();
     });
-    QAction *open = addAction(calendarIcon(), QLineEdit::TrailingPosition);
-    open->setObjectName(QStringLiteral("calendarButton"));
-    open->setToolTip(QStringLiteral("Calendário (Alt+Seta para baixo)"));
-    connect(open, &QAction::triggered, this, &DbDateEdit::showCalendar);
+    m_calendarButton = addAction(calendarIcon(), QLineEdit::TrailingPosition);
+    m_calendarButton->setObjectName(QStringLiteral("calendarButton"));
+    m_calendarButton->setToolTip(tr("Calendário (Alt+Seta para baixo)"));
+    connect(m_calendarButton, &QAction::triggered, this, &DbDateEdit::showCalendar);
+}
+
+void DbDateEdit::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        m_calendarButton->setToolTip(tr("Calendário (Alt+Seta para baixo)"));
+    DbWidget::changeEvent(event);
 }
 
 void DbDateEdit::keyPressEvent(QKeyEvent *event)
@@ -482,7 +490,7 @@ void DbDateEdit::showCalendar()
     cal->setWindowFlags(Qt::Popup);
     cal->setAttribute(Qt::WA_DeleteOnClose);
     cal->setGridVisible(true);
-    cal->setLocale(fmt::moduleLocale()); // month and day names in the module's language
+    cal->setLocale(LanguageDispatcher::activeLocale()); // month and day names
     const QDate shown = QDate::fromString(displayText().left(10), QStringLiteral("dd/MM/yyyy"));
     cal->setSelectedDate(shown.isValid() ? shown : QDate::currentDate());
     connect(cal, &QCalendarWidget::activated, this, [this, cal](QDate day) {

@@ -228,12 +228,14 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void load();
     void pick(const QDate &day);
     bool m_dateOnly = true;
     QPointer<QWidget> m_calendar;
+    QAction *m_calendarButton = nullptr;
 };
 
 // Shows a field's display text.

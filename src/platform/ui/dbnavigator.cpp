@@ -3,6 +3,7 @@
 #include "platform/app/dialogs.h"
 #include "platform/app/guard.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QToolButton>
@@ -37,22 +38,35 @@ DbNavigator::DbNavigator(QWidget *parent) : QWidget(parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    const auto button = [this, layout](const char *name, const QString &hint, bool plus) {
+    const auto button = [this, layout](const char *name, bool plus) {
         auto *b = new QToolButton(this);
         b->setObjectName(QString::fromLatin1(name));
         b->setIcon(signIcon(this, plus));
-        b->setToolTip(hint);
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoRaise(false);
         b->setFixedSize(26, 24);
         layout->addWidget(b);
         return b;
     };
-    m_insert = button("nbInsert", QStringLiteral("Inserir registro"), true);
-    m_delete = button("nbDelete", QStringLiteral("Excluir registro"), false);
+    m_insert = button("nbInsert", true);
+    m_delete = button("nbDelete", false);
+    retranslate();
     onSignal(m_insert, &QToolButton::clicked, this, &DbNavigator::insertRecord);
     onSignal(m_delete, &QToolButton::clicked, this, &DbNavigator::deleteRecord);
     updateButtons();
+}
+
+void DbNavigator::retranslate()
+{
+    m_insert->setToolTip(tr("Inserir registro"));
+    m_delete->setToolTip(tr("Excluir registro"));
+}
+
+void DbNavigator::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
 }
 
 DbNavigator::~DbNavigator()

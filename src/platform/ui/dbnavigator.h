@@ -29,8 +29,12 @@ public:
     void insertRecord();
     void deleteRecord();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void updateButtons();
+    void retranslate();
 
     QPointer<DataSource> m_source;
     QList<QMetaObject::Connection> m_connections;

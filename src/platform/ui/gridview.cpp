@@ -1,10 +1,12 @@
 #include "platform/ui/gridview.h"
 
-#include "platform/db/displayformat.h"
 #include "platform/app/guard.h"
+#include "platform/db/displayformat.h"
+#include "platform/ui/gridlocalizer.h"
 
 #include <QDesktopServices>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -157,6 +159,12 @@ GridView::GridView(QWidget *parent)
     m_bandBar->hide();
     m_footer = new GridFooter(this);
     m_footer->hide();
+    m_emptyText = new QLabel(m_table->viewport());
+    m_emptyText->setObjectName(QStringLiteral("emptyText"));
+    m_emptyText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_emptyText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_emptyText->setForegroundRole(QPalette::PlaceholderText);
+    m_emptyText->hide();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -178,6 +186,7 @@ GridView::GridView(QWidget *parent)
         refreshDecorations();
     });
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &GridView::refreshDecorations);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &GridView::refreshDecorations);
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex &index) {
         if (index.column() >= m_columns.size() ||
             m_columns.at(index.column()).kind != GridViewColumn::Hyperlink)
@@ -319,6 +328,25 @@ void GridView::refreshDecorations()
 {
     m_bandBar->update();
     m_footer->update();
+    // The empty-grid text over the rows' area, while there is no row to show.
+    const bool empty = m_model->rowCount() == 0 && m_model->columnCount() > 0;
+    if (empty) {
+        m_emptyText->setText(GridLocalizer::emptyGridText());
+        m_emptyText->setGeometry(0, 6, m_table->viewport()->width(),
+                                 m_emptyText->fontMetrics().height() + 4);
+    }
+    m_emptyText->setVisible(empty);
+}
+
+QString GridView::emptyText() const
+{
+    return m_emptyText->isHidden() ? QString() : m_emptyText->text();
+}
+
+void GridView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    refreshDecorations();
 }
 
 void GridView::setBandsShown(bool shown)

@@ -4,6 +4,8 @@
 #include "platform/ui/querymodel.h"
 
 #include <QTableView>
+
+class QLabel;
 #include <QWidget>
 #include <functional>
 
@@ -62,6 +64,8 @@ public:
     void setFooterSummary(int column, const GridSummary &summary);
     QString footerText(int column) const;
     bool footerVisible() const;
+    // The text shown over an empty grid (the built-in one or the translation file's).
+    QString emptyText() const;
 
     // Links open with the system's handler unless this is off (the signal is sent anyway).
     void setOpenLinks(bool open) { m_openLinks = open; }
@@ -76,6 +80,7 @@ Q_SIGNALS:
 
 protected:
     void setBandsShown(bool shown);
+    void resizeEvent(QResizeEvent *event) override;
     QList<QString> m_bands;
 
 private:
@@ -85,6 +90,7 @@ private:
     QTableView *m_table;
     QWidget *m_bandBar;
     QWidget *m_footer;
+    QLabel *m_emptyText;
     QList<GridViewColumn> m_columns;
     QHash<int, GridSummary> m_summaries;
     bool m_openLinks = true;

@@ -1,0 +1,545 @@
+#include "errors/inconsistencia.h"
+#include "errors/tf_erro.h"
+#include "framework/detailgrid2.h"
+#include "framework/detailgrid5.h"
+#include "framework/entrygrid2.h"
+#include "framework/entrygrid5.h"
+#include "framework/filtroglobal.h"
+#include "framework/filtroglobal2.h"
+#include "framework/globalform.h"
+#include "framework/pesquisaglobal.h"
+#include "framework/pesquisaglobal2.h"
+#include "framework/pesquisaglobal5.h"
+#include "framework/pesquisaglobal5report.h"
+#include "framework/speedbutton.h"
+#include "host/module.h"
+#include "platform/app/dialogs.h"
+#include "platform/app/guard.h"
+#include "platform/db/datasource.h"
+#include "platform/db/query.h"
+#include "platform/error.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/gridlocalizer.h"
+#include "platform/ui/gridview.h"
+#include "session/datamodule.h"
+#include "testdatabase.h"
+#include "widgettest.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <functional>
+
+namespace {
+
+// A browse window as a register builds one, over a one-row statement.
+class Browse5 : public TF_EntryGrid5
+{
+public:
+    Browse5() { MainTable->setSql({QStringLiteral("select 1 as \"Código\" from dual")}); }
+};
+
+class Browse2 : public TF_EntryGrid2
+{
+public:
+    Browse2()
+    {
+        auto *rows = new Query(this, DataModule_Library->Database1);
+        rows->setSql({QStringLiteral("select 1 as \"Código\" from dual")});
+        MainTable = rows;
+    }
+};
+
+using Factory = std::function<QWidget *()>;
+
+const QHash<QString, Factory> &factories()
+{
+    static const QHash<QString, Factory> all{
+        {"TF_EntryGrid5", [] { return new Browse5; }},
+        {"TF_EntryGrid2", [] { return new Browse2; }},
+        {"TF_DetailGrid5", [] { return new TF_DetailGrid5; }},
+        {"TF_DetailGrid2", [] { return new TF_DetailGrid2; }},
+        {"TF_Single_Form5", [] { return new TF_Single_Form5; }},
+        {"TF_Consult_Form5", [] { return new TF_Consult_Form5; }},
+        {"TF_PesquisaGlobal",
+         [] {
+             auto *d = new TF_PesquisaGlobal;
+             d->Query->setDatabase(DataModule_Library->Database1);
+             d->Query->setSql({QStringLiteral("select 1 as \"Código\" from dual")});
+             return d;
+         }},
+        {"TF_PesquisaGlobal2", [] { return new TF_PesquisaGlobal2; }},
+        {"TF_PesquisaGlobal5", [] { return new TF_PesquisaGlobal5; }},
+        {"TF_PesquisaGlobal5Report", [] { return new TF_PesquisaGlobal5Report; }},
+        {"TF_FiltroGlobal", [] { return new TF_FiltroGlobal; }},
+        {"TF_FiltroGlobal2", [] { return new TF_FiltroGlobal2; }},
+        {"TF_Erro", [] { return new TF_Erro; }},
+        {"TF_ProcessarContabilizacaoInconsistencia",
+         [] { return new TF_ProcessarContabilizacaoInconsistencia; }},
+    };
+    return all;
+}
+
+// What the user reads of a component: "name" is its caption (button, menu item, label, group,
+// tab page 0 of a page control), "name?" its hint, "#title" the window's title.
+QString shown(QWidget *window, const QString &probe)
+{
+    if (probe == QLatin1String("#title"))
+        return window->windowTitle();
+    const bool hint = probe.endsWith(u'?');
+    const QString name = hint ? probe.chopped(1) : probe;
+    QObject *o = window->findChild<QObject *>(name);
+    if (!o)
+        return QStringLiteral("<no %1>").arg(name);
+    if (auto *a = qobject_cast<QAction *>(o))
+        return hint ? a->toolTip() : a->text();
+    auto *w = qobject_cast<QWidget *>(o);
+    if (hint)
+        return w->toolTip();
+    if (auto *b = qobject_cast<QAbstractButton *>(w))
+        return b->text();
+    if (auto *l = qobject_cast<QLabel *>(w))
+        return l->text();
+    if (auto *g = qobject_cast<QGroupBox *>(w))
+        return g->title();
+    if (auto *t = qobject_cast<QTabWidget *>(w))
+        return t->tabText(0);
+    return QStringLiteral("<%1 has no text>").arg(name);
+}
+
+QStringList shownAll(QWidget *window, const QStringList &probes)
+{
+    QStringList out;
+    for (const QString &p : probes)
+        out << shown(window, p);
+    return out;
+}
+
+} // namespace
+
+// The module's languages: every window in the language DBSync selects, Qt's own texts with
+// it, and the grid translation file.
+class tst_Languages : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void windows_data();
+    void windows();
+    void detailQuestions_data();
+    void detailQuestions();
+    void gridTranslationFile_data();
+    void gridTranslationFile();
+    void gridTranslationFileAbsent();
+    void gridEmptyText();
+
+private:
+    // DBSync with the host's LANGUAGE parameter; an empty value writes none.
+    void dbSync(const QString &language);
+
+    std::unique_ptr<TestDatabase> m_db;
+    QStringList m_errors;
+};
+
+void tst_Languages::initTestCase()
+{
+    m_db = std::make_unique<TestDatabase>();
+    m_db->connect(QStringLiteral("host"));
+}
+
+void tst_Languages::init()
+{
+    m_errors.clear();
+    // Failures are recorded, not shown by the error dialog DBSync installs.
+    setExceptionRouter([this](std::exception_ptr e) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception &x) {
+            m_errors << errorMessage(x);
+        } catch (...) {
+            m_errors << QStringLiteral("?");
+        }
+    });
+    Module::load();
+}
+
+void tst_Languages::cleanup()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        w->close();
+    Module::libExit();
+    setExceptionRouter(nullptr);
+}
+
+void tst_Languages::dbSync(const QString &language)
+{
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("host")));
+    QVERIFY(q.exec(QStringLiteral("delete from koval.koval_session")));
+    QVERIFY(q.exec(QStringLiteral("insert into koval.koval_session (name, c_value, n_value) "
+                                  "values ('*BDE*USER NAME', 'KOVAL', 1)")));
+    if (!language.isEmpty()) {
+        q.prepare(QStringLiteral("insert into koval.koval_session (name, c_value, n_value) "
+                                 "values ('*BDE*LANGUAGE', ?, 2)"));
+        q.addBindValue(language);
+        QVERIFY(q.exec());
+    }
+    Module::dbSync(QStringLiteral("host"));
+}
+
+void tst_Languages::windows_data()
+{
+    QTest::addColumn<QStringList>("probes");
+    QTest::addColumn<QStringList>("pt");
+    QTest::addColumn<QStringList>("es");
+    QTest::addColumn<QStringList>("en");
+
+    QTest::newRow("TF_EntryGrid5")
+        << QStringList{"B_Novo",     "B_Novo?",  "Novo1",   "B_Altera", "B_Exclui", "Exclui1",
+                       "B_Localiza", "B_Filtro", "B_Print", "Imprime1", "B_Sair",   "B_Sair?"}
+        << QStringList{"&Novo",     "Cria um novo registro",
+                       "&Novo",     "&Altera",
+                       "&Exclui",   "&Exclui",
+                       "&Localiza", "&Filtro",
+                       "&Imprime",  "&Imprime",
+                       "&Sair",     "Fechar a janela"}
+        << QStringList{"&Nuevo",    "Crea un nuevo registro",
+                       "&Nuevo",    "&Edita",
+                       "&Borra",    "&Borra",
+                       "En&contra", "&Filtro",
+                       "&Imprime",  "&Imprime",
+                       "&Salir",    "Cierre la ventana"}
+        << QStringList{"&New",    "Create a new record",
+                       "&New",    "&Edit",
+                       "&Delete", "&Delete",
+                       "&Find",   "&Filter",
+                       "&Print",  "&Print",
+                       "E&xit",   "Close the window"};
+    // The older browse base has no translations: it stays Portuguese.
+    const QStringList entry2{"&Novo", "&Altera", "&Sair", "Fechar a tela", "Permissões"};
+    QTest::newRow("TF_EntryGrid2")
+        << QStringList{"B_Novo", "B_Altera", "B_Sair", "B_Sair?", "Permisses1"} << entry2 << entry2
+        << entry2;
+    QTest::newRow("TF_DetailGrid5")
+        << QStringList{"B_Novo", "B_Novo?", "B_Grava",   "Grava1",    "B_Grava?",
+                       "B_Sair", "Sair1",   "Adiciona1", "Modifica1", "Exclui1"}
+        << QStringList{"&Novo",
+                       "Gravar e inserir um registro",
+                       "&Grava",
+                       "&Grava",
+                       "Gravar e fechar a tela",
+                       "&Sair",
+                       "&Sair",
+                       "&Adiciona",
+                       "&Modifica",
+                       "&Exclui"}
+        << QStringList{"&Nuevo",
+                       "Grabar e insertar un registro",
+                       "&Graba",
+                       "&Graba",
+                       "Grabar y cerrar la pantalla",
+                       "&Salir",
+                       "&Salir",
+                       "&Agrega",
+                       "&Modifica",
+                       "&Borra"}
+        << QStringList{"&New",
+                       "Save and insert a record",
+                       "&Save",
+                       "&Save",
+                       "Save and close the window",
+                       "E&xit",
+                       "E&xit",
+                       "&Add",
+                       "&Modify",
+                       "&Delete"};
+    QTest::newRow("TF_DetailGrid2")
+        << QStringList{"B_Grava", "B_Grava?", "B_Sair?"}
+        << QStringList{"&Grava", "Grava e fecha a tela", "Fechar a tela"}
+        << QStringList{"&Graba", "Graba y cierra la pantalla", "Cerrar la pantalla"}
+        << QStringList{"&Save", "Save and close the window", "Close the window"};
+    QTest::newRow("TF_Single_Form5") << QStringList{"B_Sair", "B_Sair?", "Sair1"}
+                                     << QStringList{"&Sair", "Fechar a tela", "&Sair"}
+                                     << QStringList{"&Salir", "Cerrar la pantalla", "&Salir"}
+                                     << QStringList{"E&xit", "Close the window", "E&xit"};
+    QTest::newRow("TF_Consult_Form5")
+        << QStringList{"B_Localiza", "b_detalhe", "b_imprime", "b_imprime?", "B_Sair"}
+        << QStringList{"&Localizar", "&Detalhes", "&Imprime", "Imprimir os dados da consulta",
+                       "&Sair"}
+        << QStringList{"&Buscar", "&Detalles", "&Imprime", "Imprimir los datos de la consulta",
+                       "&Salir"}
+        << QStringList{"&Find", "&Details", "&Print", "Print the query's data", "E&xit"};
+    QTest::newRow("TF_PesquisaGlobal")
+        << QStringList{"#title", "B_OK",          "B_Cancela", "B_Pesquisa",
+                       "Label1", "RadioIniciado", "Cancela1"}
+        << QStringList{"Pesquisa ",         "&OK",          "&Cancela", "&Pesquisar",
+                       "Modo de Pesquisa:", "Iniciado por", "Cancela"}
+        << QStringList{"Búsqueda ",         "&OK",          "&Cancela", "&Buscar",
+                       "Modo de Búsqueda:", "Iniciado por", "Cancela"}
+        << QStringList{"Search ",      "&OK",           "&Cancel", "&Search",
+                       "Search Mode:", "Starting with", "Cancel"};
+    QTest::newRow("TF_PesquisaGlobal2")
+        << QStringList{"#title", "B_Pesquisa", "RadioMaiuscula", "Localizar1"}
+        << QStringList{"Pesquisa ", "&Pesquisar", "&Maiúsculas", "Localizar"}
+        << QStringList{"Búsqueda ", "&Buscar", "&Mayúsculas", "Buscar"}
+        << QStringList{"Search ", "&Search", "&Upper case", "Find"};
+    QTest::newRow("TF_PesquisaGlobal5")
+        << QStringList{"#title", "B_OK", "B_Localiza", "B_Localiza?", "Pesquisar1", "RadioIdentico"}
+        << QStringList{"Pesquisa ",  "&OK",      "&Localizar", "Localiza um registro",
+                       "&Localizar", "&Idêntico"}
+        << QStringList{"Búsqueda ", "&OK",      "&Buscar", "Encuentra un registro",
+                       "&Buscar",   "&Idéntico"}
+        << QStringList{"Search ", "&OK", "&Find", "Find a record", "&Find", "E&xact"};
+    QTest::newRow("TF_PesquisaGlobal5Report")
+        << QStringList{"#title", "chkAtivos", "b_InverterSelecao", "RadioMinuscula"}
+        << QStringList{"Pesquisa ", "Ativos", "Inverter Seleção", "Mi&núsculas"}
+        << QStringList{"Búsqueda ", "Activos", "Invertir Selección", "Mi&núsculas"}
+        << QStringList{"Search ", "Active", "Invert Selection", "&Lower case"};
+    QTest::newRow("TF_FiltroGlobal")
+        << QStringList{"#title",     "B_Cancela", "PageControl1", "GroupBox1",
+                       "B_Contendo", "B_Igual?",  "ckDesc"}
+        << QStringList{"Filtro",   "&Cancela", "Critério de Seleção", "Operadores",
+                       "Contendo", "Igual",    "Decrescente"}
+        << QStringList{"Filtro", "&Cancela",   "Criterio de Selección", "Operadores", "Conteniendo",
+                       "Igual",  "Descendente"}
+        << QStringList{"Filter",     "&Cancel", "Selection Criteria", "Operators",
+                       "Containing", "Equal",   "Descending"};
+    QTest::newRow("TF_FiltroGlobal2")
+        << QStringList{"#title", "B_OK?", "Label2", "Label4", "nbInsert?"}
+        << QStringList{"Filtro", "Aplica o filtro", "Campo", "Valor", "Inserir registro"}
+        << QStringList{"Filtro", "Aplica el filtro", "Campo", "Valor", "Insertar registro"}
+        << QStringList{"Filter", "Apply the filter", "Field", "Value", "Insert record"};
+    QTest::newRow("TF_Erro")
+        << QStringList{"#title", "SpeedButton1", "Copiarinformaestcnicas1", "Fechar1"}
+        << QStringList{"Mensagem", "&OK", "Copiar informações técnicas", "Fechar"}
+        << QStringList{"Mensaje", "&OK", "Copiar información técnica", "Cerrar"}
+        << QStringList{"Message", "&OK", "Copy technical information", "Close"};
+    QTest::newRow("TF_ProcessarContabilizacaoInconsistencia")
+        << QStringList{"#title", "B_Imprime", "B_Imprime?", "B_Sair"}
+        << QStringList{"Inconsistências Contabilização", "&Imprime", "Imprimir o relatório",
+                       "&Sair"}
+        << QStringList{"Inconsistencias de Contabilización", "&Imprime", "Imprimir el informe",
+                       "&Salir"}
+        << QStringList{"Accounting Inconsistencies", "&Print", "Print the report", "E&xit"};
+}
+
+void tst_Languages::windows()
+{
+    QFETCH(QStringList, probes);
+    QFETCH(QStringList, pt);
+    QFETCH(QStringList, es);
+    QFETCH(QStringList, en);
+    const Factory make = factories().value(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(make);
+
+    dbSync(QStringLiteral("1"));
+    std::unique_ptr<QWidget> open(make());
+    open->resize(560, 300);
+    open->show();
+    QVERIFY2(QTest::qWaitForWindowExposed(open.get()), qPrintable(m_errors.join(u'|')));
+    QCOMPARE(shownAll(open.get(), probes), pt);
+
+    // The host's LANGUAGE: English, Spanish, then Portuguese for anything but a number and for
+    // no parameter at all; the open window follows at once, one opened later starts in it.
+    const struct
+    {
+        const char *language;
+        QStringList expected;
+    } steps[] = {{"3", en}, {"2", es}, {"x", pt}, {"3", en}, {"", pt}, {"7", pt}};
+    for (const auto &step : steps) {
+        dbSync(QString::fromLatin1(step.language));
+        QCOMPARE(shownAll(open.get(), probes), step.expected);
+        std::unique_ptr<QWidget> later(make());
+        QCOMPARE(shownAll(later.get(), probes), step.expected);
+        if (step.language == QByteArray("3"))
+            snap(open.get(), QStringLiteral("language-en-") + QTest::currentDataTag());
+        if (step.language == QByteArray("2"))
+            snap(open.get(), QStringLiteral("language-es-") + QTest::currentDataTag());
+    }
+    snap(open.get(), QStringLiteral("language-pt-") + QTest::currentDataTag());
+    QVERIFY(open->isVisible());
+    QCOMPARE(m_errors, QStringList());
+}
+
+void tst_Languages::detailQuestions_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("deleteQuestion");
+    QTest::addColumn<QStringList>("deleteButtons");
+    QTest::addColumn<QString>("saveQuestion");
+    QTest::addColumn<QStringList>("saveButtons");
+    QTest::newRow("Portuguese") << "1"
+                                << "Confirmação"
+                                << "Deseja excluir registro?" << QStringList{"&Sim", "&Não"}
+                                << "Dados alterados. Deseja gravar o registro?"
+                                << QStringList{"&Sim", "&Não", "Cancelar"};
+    QTest::newRow("Spanish") << "2"
+                             << "Confirmación"
+                             << "Desea borrar el registro?" << QStringList{"&Sí", "&No"}
+                             << "Desea gravar el registro?"
+                             << QStringList{"&Sí", "&No", "Cancelar"};
+    QTest::newRow("English") << "3"
+                             << "Confirmation"
+                             << "Do you delete record?" << QStringList{"&Yes", "&No"}
+                             << "Do you save record?" << QStringList{"&Yes", "&No", "Cancel"};
+}
+
+void tst_Languages::detailQuestions()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, caption);
+    QFETCH(QString, deleteQuestion);
+    QFETCH(QStringList, deleteButtons);
+    QFETCH(QString, saveQuestion);
+    QFETCH(QStringList, saveButtons);
+    dbSync(language);
+
+    Query rows(nullptr, DataModule_Library->Database1);
+    rows.setSql({QStringLiteral("select 1 as id, cast('a' as varchar(10)) as nome from dual")});
+    rows.setCachedUpdates(true);
+    rows.open();
+    DataSource source(nullptr, &rows);
+    TF_DetailGrid5 form;
+    auto *nome = new DbEdit(&form);
+    nome->setObjectName(QStringLiteral("DBEdit1"));
+    nome->setDataSource(&source);
+    nome->setDataField(QStringLiteral("NOME"));
+    form.mainLayout()->addWidget(nome);
+
+    // The real message boxes: what they say and the buttons Qt puts on them; No is answered.
+    struct Seen
+    {
+        QString title, text;
+        QStringList buttons;
+    };
+    QList<Seen> seen;
+    std::function<void()> answerNo = [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(20, answerNo);
+            return;
+        }
+        Seen s{box->windowTitle(), box->text(), {}};
+        for (QMessageBox::StandardButton b :
+             {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+            if (QAbstractButton *button = box->button(b))
+                s.buttons << button->text();
+        seen << s;
+        snap(box, QStringLiteral("language-question-") + language);
+        box->button(QMessageBox::No)->click();
+    };
+
+    QTimer::singleShot(0, answerNo);
+    form.ExcluiRegistro(&rows, true, 0);
+    QTimer::singleShot(0, &form, [&] {
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        nome->setFocus();
+        typeText(nome, QStringLiteral("b"));
+        QTimer::singleShot(0, answerNo);
+        form.B_Sair->click();
+    });
+    form.AlteraRegistro(&rows);
+
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen.at(0).title, caption);
+    QCOMPARE(seen.at(0).text, deleteQuestion);
+    QCOMPARE(seen.at(0).buttons, deleteButtons);
+    QCOMPARE(seen.at(1).text, saveQuestion);
+    QCOMPARE(seen.at(1).buttons, saveButtons);
+    QCOMPARE(rows.recordCount(), 1); // No deletes nothing
+}
+
+void tst_Languages::gridTranslationFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("emptyText");
+    // Index 1 in the file's own order: the second section, whatever its name sorts as.
+    QTest::newRow("second section, not the second name")
+        << "[Portugues]\nEmptyGridText=<Sem dados>\n\n[English]\nEmptyGridText=<Nothing>\n"
+           "[Espanol]\nEmptyGridText=<Sin datos>\n"
+        << "English"
+        << "<Nothing>";
+    QTest::newRow("comments, quotes and a text the section lacks")
+        << "; grid texts\n[Zulu]\nEmptyGridText=z\n[Alfa]\nOther=1\n"
+        << "Alfa"
+        << "<No data to display>";
+    QTest::newRow("Windows code page and line ends")
+        << QString::fromLatin1("[Ingles]\r\nEmptyGridText=x\r\n[Portugues]\r\n"
+                               "EmptyGridText=\"<N\xe3o h\xe1 dados>\"\r\n")
+        << "Portugues" << QString::fromUtf8("<Não há dados>");
+}
+
+void tst_Languages::gridTranslationFile()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, language);
+    QFETCH(QString, emptyText);
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("traducaodevexpress.ini")));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    // Latin-1 bytes for the code-page row, UTF-8 otherwise.
+    f.write(QTest::currentDataTag() == QByteArray("Windows code page and line ends")
+                ? file.toLatin1()
+                : file.toUtf8());
+    f.close();
+
+    dbSync(QStringLiteral("1"));
+    DataModule_Library->loadGridTranslation(dir.path());
+    QVERIFY(DataModule_Library->cxLocalizer->isActive());
+    QCOMPARE(DataModule_Library->cxLocalizer->language(), language);
+    GridView grid;
+    grid.setColumns({GridViewColumn{QStringLiteral("ID")}});
+    Query rows(nullptr, DataModule_Library->Database1);
+    rows.setSql({QStringLiteral("select 1 as id from dual where 1 = 0")});
+    DataSource source(nullptr, &rows);
+    grid.setDataSource(&source);
+    rows.open();
+    QCOMPARE(grid.emptyText(), emptyText);
+}
+
+void tst_Languages::gridTranslationFileAbsent()
+{
+    // Loaded from beside the executable at load: there is none here, so nothing is active.
+    QVERIFY(!QFile::exists(QCoreApplication::applicationDirPath() + "/traducaodevexpress.ini"));
+    QVERIFY(!DataModule_Library->cxLocalizer->isActive());
+    QTemporaryDir empty;
+    QVERIFY(!DataModule_Library->loadGridTranslation(empty.path()));
+    QVERIFY(!DataModule_Library->cxLocalizer->isActive());
+    QCOMPARE(GridLocalizer::emptyGridText(), QStringLiteral("<No data to display>"));
+}
+
+void tst_Languages::gridEmptyText()
+{
+    dbSync(QStringLiteral("3"));
+    Query rows(nullptr, DataModule_Library->Database1);
+    rows.setSql({QStringLiteral("select 1 as id from dual where 1 = :n")});
+    rows.paramByName(QStringLiteral("n")).setAsNumber(0);
+    DataSource source(nullptr, &rows);
+    GridView grid;
+    grid.setColumns({GridViewColumn{QStringLiteral("ID")}});
+    grid.setDataSource(&source);
+    grid.resize(300, 120);
+    grid.show();
+    rows.open();
+    QCOMPARE(grid.emptyText(), QStringLiteral("<No data to display>"));
+    snap(&grid, QStringLiteral("language-empty-grid"));
+    rows.close();
+    rows.paramByName(QStringLiteral("n")).setAsNumber(1);
+    rows.open();
+    QCOMPARE(grid.emptyText(), QString());
+}
+
+QTEST_MAIN(tst_Languages)
+#include "tst_languages.moc"
