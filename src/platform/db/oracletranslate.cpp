@@ -1,5 +1,6 @@
 #include "platform/db/oracletranslate.h"
 
+#include "platform/db/outerjoin.h"
 #include "platform/db/sqllexer.h"
 
 namespace sql {
@@ -250,7 +251,7 @@ QStringList translate(const QString &oracleSql, Dialect dialect)
     if (dialect == Dialect::Oracle)
         return {oracleSql};
 
-    const QList<Token> tokens = tokenize(oracleSql);
+    const QList<Token> tokens = rewriteOuterJoins(tokenize(oracleSql));
     const qsizetype first = nextSignificant(tokens, 0);
     if (first >= tokens.size())
         return {oracleSql};
