@@ -14,6 +14,8 @@
 
 using namespace pesquisa;
 
+QPointer<TF_PesquisaGlobal5> F_PesquisaGlobal5;
+
 namespace {
 
 const QStringList operadores5{

@@ -2,6 +2,7 @@
 
 #include "framework/pesquisaglobalbase.h"
 
+#include <QPointer>
 #include <QVariant>
 
 class DataSource;
@@ -62,3 +63,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
 };
+
+// The module-wide instance, created at load and freed at exit (host/module.h).
+extern QPointer<TF_PesquisaGlobal5> F_PesquisaGlobal5;
