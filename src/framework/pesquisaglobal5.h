@@ -61,7 +61,7 @@ public:
     virtual void QueryAfterOpen(::Query *DataSet);
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void shown() override { FormShow(this); }
 };
 
 // The module-wide instance, created at load and freed at exit (host/module.h).
