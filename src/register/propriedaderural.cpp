@@ -2,13 +2,14 @@
 
 #include "framework/pesquisaglobal5.h"
 #include "framework/speedbutton.h"
-#include "platform/app/application.h"
+#include "platform/app/guard.h"
 #include "platform/app/dialogs.h"
 #include "platform/app/inputquery.h"
 #include "platform/db/datasource.h"
 #include "platform/db/query.h"
 #include "platform/error.h"
 #include "platform/ui/dbcontrols.h"
+#include "platform/ui/busycursor.h"
 #include "platform/ui/dbgrid.h"
 #include "register/propriedaderuraldetalhe.h"
 #include "register/registerdata.h"
@@ -84,7 +85,7 @@ TF_PropriedadeRural::TF_PropriedadeRural(QWidget *parent) : TCF_PropriedadeRural
     DBGrid1->OnDrawColumnCell = [this](DbGrid *grid, DbGridCell &cell) {
         DBGrid1DrawColumnCell(grid, cell);
     };
-    connect(Edit1, &QLineEdit::textChanged, this, [this] { guarded([this] { Edit1Change(Edit1); }); });
+    onSignal(Edit1, &QLineEdit::textChanged, this, &TF_PropriedadeRural::Edit1Change);
     new CodeBoxWatcher(Edit1, this);
 
     MainTable->AfterInsert = [this](Query *q) { MainTableAfterInsert(q); };
@@ -272,7 +273,7 @@ void TF_PropriedadeRural::B_LocalizaClick(QObject *Sender)
                                    : QStringLiteral("\"%1\" não é um código de pecuarista válido: "
                                                     "informe somente números.")
                                          .arg(text));
-    DatabaseWaitCursor wait;
+    BusyCursor wait;
     Q_Entidade->close();
     Q_Entidade->paramByName(QStringLiteral("ENTIDADE")).setAsNumber(code);
     Q_Entidade->open();

@@ -2,7 +2,7 @@
 
 #include "framework/pesquisaglobal5.h"
 #include "framework/speedbutton.h"
-#include "platform/app/application.h"
+#include "platform/app/guard.h"
 #include "platform/app/dialogs.h"
 #include "platform/db/datasource.h"
 #include "platform/db/query.h"
@@ -59,9 +59,8 @@ void onF3(QWidget *control, std::function<void()> action)
 TF_PropriedadeRuralDetalhe::TF_PropriedadeRuralDetalhe(TF_PropriedadeRural *browse)
     : TCF_PropriedadeRuralDetalhe(browse)
 {
-    OnCloseQuery = [this](QObject *s, bool &canClose) { FormCloseQuery(s, canClose); };
-    connect(PageControl1, &QTabWidget::currentChanged, this,
-            [this] { guarded([this] { PageControl1Change(PageControl1); }); });
+    onSignal(PageControl1, &QTabWidget::currentChanged, this,
+             &TF_PropriedadeRuralDetalhe::PageControl1Change);
     DBEdit6->OnExit = [this](QWidget *s) { DBEdit6Exit(s); };
     onF3(DBEdit6, [this] { DBEdit6KeyDown(DBEdit6, Qt::Key_F3); });
     SpeedButton8->OnClick = [this] { SpeedButton8Click(SpeedButton8); };
@@ -70,10 +69,8 @@ TF_PropriedadeRuralDetalhe::TF_PropriedadeRuralDetalhe(TF_PropriedadeRural *brow
 
     SpeedButton5->OnClick = [this] { SpeedButton5Click(SpeedButton5); };
     SpeedButton7->OnClick = [this] { SpeedButton7Click(SpeedButton7); };
-    connect(Adiciona1, &QAction::triggered, this,
-            [this] { guarded([this] { SpeedButton5Click(Adiciona1); }); });
-    connect(Exclui1, &QAction::triggered, this,
-            [this] { guarded([this] { SpeedButton7Click(Exclui1); }); });
+    onSignal(Adiciona1, &QAction::triggered, this, &TF_PropriedadeRuralDetalhe::SpeedButton5Click);
+    onSignal(Exclui1, &QAction::triggered, this, &TF_PropriedadeRuralDetalhe::SpeedButton7Click);
     DBGrid2->OnEnter = [this](DbGrid *g) { DBGrid2Enter(g); };
     DBGrid2->OnColExit = [this](DbGrid *g) { DBGrid2ColExit(g); };
     DBGrid2->OnTitleClick = [this](DbGrid *, int column) { DBGrid2TitleClick(column); };
@@ -517,23 +514,12 @@ void TF_PropriedadeRuralDetalhe::SpeedButton7Click(QObject *)
         d->cancel(); // never written: nothing to delete in the database
         return;
     }
-    Database &db = database();
-    const bool started = !db.inTransaction();
-    if (started)
-        db.startTransaction();
     try {
-        d->deleteRecord();
+        TransactionScope tx(database());
+        d->deleteRecord(); // written by the row's delete rule, inside this transaction
         d->applyUpdates();
-        if (db.inTransaction())
-            db.commit();
+        tx.commit();
     } catch (...) {
-        if (db.inTransaction()) {
-            try {
-                db.rollback();
-            } catch (const std::exception &) {
-                // The failure that brought us here is the one to report.
-            }
-        }
         d->cancelUpdates();
         reopenDistances(); // what the database holds
         throw;
@@ -715,6 +701,13 @@ void TF_PropriedadeRuralDetalhe::FormCloseQuery(QObject *, bool &CanClose)
         return;
     Dialogs::error(QStringLiteral("CEP não encontrado!"));
     CanClose = false;
+}
+
+bool TF_PropriedadeRuralDetalhe::mayClose()
+{
+    bool CanClose = true;
+    FormCloseQuery(this, CanClose);
+    return CanClose && TF_DetailGrid5::mayClose();
 }
 
 void TF_PropriedadeRuralDetalhe::FormClose(QObject *Sender, CloseAction &Action)

@@ -207,6 +207,9 @@ public:
     }
     TF_PropriedadeRural *browse() const { return m_browse; }
 
+protected:
+    bool mayClose() override;
+
 private:
     bool webServiceCep() const;
     bool cepEntered() const;

@@ -570,5 +570,5 @@ TCF_PropriedadeRuralDetalhe::TCF_PropriedadeRuralDetalhe(TF_PropriedadeRural *br
                       QStringLiteral(" WHERE CEP.CODIGO_CIDADE = C.ID_CIDADE"),
                       QStringLiteral("   AND CEP.CEP = :CEP")});
 
-    setActiveControl(DBEdit2);
+    setInitialControl(DBEdit2);
 }

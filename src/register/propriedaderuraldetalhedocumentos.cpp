@@ -1,7 +1,7 @@
 #include "register/propriedaderuraldetalhedocumentos.h"
 
 #include "framework/speedbutton.h"
-#include "platform/app/application.h"
+#include "platform/app/guard.h"
 #include "platform/db/datasource.h"
 #include "platform/db/query.h"
 #include "platform/error.h"

@@ -98,5 +98,5 @@ TCF_PropriedadeRuralDetalheDocumentos::TCF_PropriedadeRuralDetalheDocumentos(
     opdArquivo->setAcceptMode(QFileDialog::AcceptOpen);
     opdArquivo->setOption(QFileDialog::DontUseNativeDialog);
 
-    setActiveControl(edtDescricao);
+    setInitialControl(edtDescricao);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/app/dialogs.h"
+#include "scripteddialogs.h"
 #include "testdatabase.h"
 
 #include <QApplication>
