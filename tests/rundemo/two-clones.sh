@@ -33,7 +33,6 @@ if [ "$(id -u)" -eq 0 ] && { id "$user2" >/dev/null 2>&1 || useradd -m -s /bin/b
     home_b=$(getent passwd "$user2" | cut -d: -f6)
     dir_b=$home_b/koval-$(basename "$work")
     clone "$dir_b"
-    chown -R "$user2:" "$dir_b"
     install -d -o "$user2" "$out/b"
 else
     dir_b=$work/b
@@ -49,12 +48,16 @@ finish() {
 }
 trap finish EXIT
 
+# Both clones are built by the caller, whose compiler cache knows the objects already (the
+# second user's own cache would start cold); then clone b is handed to its owner, whose
+# scripts/run finds the demo up to date.
 for c in a b; do
     start=$(date +%s)
-    as "$c" scripts/build --target demo >"$out/$c/build.log" 2>&1 ||
-        { tail -n 30 "$out/$c/build.log"; exit 1; }
+    (cd "$([ "$c" = a ] && echo "$dir_a" || echo "$dir_b")" && scripts/build --target demo) \
+        >"$out/$c/build.log" 2>&1 || { tail -n 30 "$out/$c/build.log"; exit 1; }
     echo "clone $c: demo built in $(($(date +%s) - start)) s"
 done
+[ -z "${owner_b:-}" ] || chown -R "$owner_b:" "$dir_b"
 
 # Both demos at once; the windows stay open long enough to be checked side by side.
 as a scripts/run --screenshot "$out/a/register.png" --screenshot-delay 25000 >"$out/a/run.log" 2>&1 &
