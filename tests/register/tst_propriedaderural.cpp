@@ -283,6 +283,9 @@ void tst_PropriedadeRural::blockAndUnblock()
     QCOMPARE(q->fieldByName("Situacao_Bloqueio")->asString(), QStringLiteral("B"));
     w->DBGrid1->clearFocus();
     QVERIFY(rowLooksRed(row));
+    q->locate("ID_PROPRIEDADE_RURAL", 1); // the blocked row drawn red, not selected
+    RegisterFixture::grab(w, QStringLiteral("browse_bloqueada"));
+    QVERIFY(q->locate("ID_PROPRIEDADE_RURAL", 2));
     QCOMPARE(f.sql("select usuario || '|' || tipo || '|' || motivo from "
                    "koval_pec.historico_bloqueio_propriedade where id_propriedade_rural = 2")
                  .toString(),
