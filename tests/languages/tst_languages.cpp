@@ -1,3 +1,4 @@
+#include "../register/registerfixture.h"
 #include "errors/inconsistencia.h"
 #include "errors/tf_erro.h"
 #include "framework/detailgrid2.h"
@@ -15,12 +16,15 @@
 #include "host/module.h"
 #include "platform/app/dialogs.h"
 #include "platform/app/guard.h"
+#include "platform/app/settings.h"
 #include "platform/db/datasource.h"
 #include "platform/db/query.h"
 #include "platform/error.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/gridlocalizer.h"
 #include "platform/ui/gridview.h"
+#include "register/propriedaderural.h"
+#include "register/propriedaderuraldetalhe.h"
 #include "session/datamodule.h"
 #include "testdatabase.h"
 #include "widgettest.h"
@@ -31,6 +35,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -139,6 +144,8 @@ private Q_SLOTS:
     void windows();
     void detailQuestions_data();
     void detailQuestions();
+    void propertyWindows_data();
+    void propertyWindows();
     void gridTranslationFile_data();
     void gridTranslationFile();
     void gridTranslationFileAbsent();
@@ -458,6 +465,82 @@ void tst_Languages::detailQuestions()
     QCOMPARE(seen.at(1).text, saveQuestion);
     QCOMPARE(seen.at(1).buttons, saveButtons);
     QCOMPARE(rows.recordCount(), 1); // No deletes nothing
+}
+
+void tst_Languages::propertyWindows_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("browse");
+    QTest::addColumn<QStringList>("detail");
+    // What the bases give switches; the register's own texts stay Portuguese.
+    QTest::newRow("en") << "3" << QStringList{"Propriedades Rurais",
+                                              "&New",
+                                              "&Edit",
+                                              "Edit the current record",
+                                              "&Print",
+                                              "E&xit",
+                                              "&Bloquear"}
+                        << QStringList{"Detalhes das Propriedades Rurais", "&New", "&Save",
+                                       "Save and close the window", "E&xit"};
+    QTest::newRow("es") << "2"
+                        << QStringList{"Propriedades Rurais",
+                                       "&Nuevo",
+                                       "&Edita",
+                                       "Edita el registro actual",
+                                       "&Imprime",
+                                       "&Salir",
+                                       "&Bloquear"}
+                        << QStringList{"Detalhes das Propriedades Rurais", "&Nuevo", "&Graba",
+                                       "Grabar y cerrar la pantalla", "&Salir"};
+    QTest::newRow("pt") << "x"
+                        << QStringList{"Propriedades Rurais",
+                                       "&Novo",
+                                       "&Altera",
+                                       "Altera o registro corrente",
+                                       "&Imprime",
+                                       "&Sair",
+                                       "&Bloquear"}
+                        << QStringList{"Detalhes das Propriedades Rurais", "&Novo", "&Grava",
+                                       "Gravar e fechar a tela", "&Sair"};
+}
+
+void tst_Languages::propertyWindows()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, browse);
+    QFETCH(QStringList, detail);
+    ModuleSettings::setOverride(QStringLiteral("insce/library"),
+                                qEnvironmentVariable("KOVAL_LIB_DIR") +
+                                    QStringLiteral("/libinsce.so"));
+    const auto restore =
+        qScopeGuard([] { ModuleSettings::setOverride(QStringLiteral("insce/library"), {}); });
+    dbSync(QStringLiteral("1"));
+    DataModule_Library->SetEmpresa(1);
+
+    // A rancher's properties on screen, then the host's language.
+    std::unique_ptr<TF_PropriedadeRural> w(new TF_PropriedadeRural);
+    w->resize(1000, 520);
+    w->show();
+    RegisterFixture::activate(w.get());
+    RegisterFixture::type(w->Edit1, QStringLiteral("101"));
+    RegisterFixture::tab();
+    QVERIFY(w->MainTable->recordCount() > 0);
+    w->MainTable->first();
+    dbSync(language);
+    QCOMPARE(shownAll(w.get(), {"#title", "B_Novo", "B_Altera", "B_Altera?", "B_Print", "B_Sair",
+                                "B_Bloquear"}),
+             browse);
+    RegisterFixture::grab(w.get(),
+                          QStringLiteral("language-%1-browse").arg(QTest::currentDataTag()));
+
+    // Its detail form, built with the browse form and waiting hidden for its next opening.
+    TF_PropriedadeRuralDetalhe *d = w->F_PropriedadeRuralDetalhe;
+    QVERIFY(d);
+    const QStringList seen = shownAll(d, {"#title", "B_Novo", "B_Grava", "B_Grava?", "Sair1"});
+    d->resize(900, 620);
+    RegisterFixture::grab(d, QStringLiteral("language-%1-detail").arg(QTest::currentDataTag()));
+    QCOMPARE(seen, detail);
+    QCOMPARE(m_errors, QStringList());
 }
 
 void tst_Languages::gridTranslationFile_data()
