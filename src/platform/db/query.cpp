@@ -38,6 +38,24 @@ FieldKind kindOf(const QSqlField &f)
     }
 }
 
+bool isWholeNumber(const QSqlField &f)
+{
+    switch (f.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::Bool:
+        return true;
+    case QMetaType::Double:
+        return f.precision() == 0 && f.length() > 0; // NUMBER(p) / numeric(p, 0)
+    default:
+        return false;
+    }
+}
+
 bool sameValue(const QVariant &a, const QVariant &b, bool caseInsensitive, bool partial)
 {
     const bool an = !a.isValid() || a.isNull(), bn = !b.isValid() || b.isNull();
@@ -185,6 +203,7 @@ void Query::createFields(const QSqlRecord &record)
             name = name.toUpper();
         m_fields.push_back(std::make_unique<Field>(this, i, name, f.name(), kindOf(f),
                                                    qMax(0, f.length())));
+        m_fields.back()->setInteger(isWholeNumber(f));
     }
 }
 
