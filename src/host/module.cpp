@@ -2,6 +2,7 @@
 
 #include "errors/inconsistencia.h"
 #include "errors/tf_erro.h"
+#include "framework/listagem.h"
 #include "framework/pesquisaglobal.h"
 #include "framework/pesquisaglobal2.h"
 #include "framework/pesquisaglobal5.h"
@@ -76,6 +77,7 @@ void load()
     F_PesquisaGlobal5Report = app->create<TF_PesquisaGlobal5Report>();
     F_Erro = app->create<TF_Erro>();
     installInconsistenciaWindow();
+    registerListings();
     DataModule_Library = new TDataModule_Library(app);
     setShortDateFormat();
 }
