@@ -151,7 +151,7 @@ void TF_Listagem5::addColumns(Query *dataSet, const QList<Column> &columns)
             turnLandscape();
         if (x + width > bandWidth())
             continue; // does not fit even on a landscape page
-        const QString name = QStringLiteral("Col%1_").arg(ColumnHeaderBand1().elements.size());
+        const QString name = QStringLiteral("Col%1_").arg(DetailBand1().elements.size());
         ColumnHeaderBand1().add(Element::label(name + QStringLiteral("Titulo"),
                                                {x, 0.5, width, 5.5}, c.title, style(8, true),
                                                c.titleAlignment));
