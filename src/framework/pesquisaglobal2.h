@@ -45,6 +45,6 @@ public:
     virtual void DBGrid1KeyDown(QKeyEvent *Key);
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void shown() override { FormShow(this); }
     bool eventFilter(QObject *watched, QEvent *event) override;
 };

@@ -2,7 +2,8 @@
 
 #include "framework/reportoutput.h"
 #include "framework/speedbutton.h"
-#include "platform/app/application.h"
+#include "framework/toolbar.h"
+#include "platform/app/guard.h"
 #include "platform/error.h"
 #include "platform/report/report.h"
 #include "platform/report/reportviewer.h"
@@ -45,7 +46,7 @@ QFrame *divider(QWidget *parent)
 
 } // namespace
 
-TCF_Preview::TCF_Preview(QWidget *parent) : FormWindow(parent)
+TCF_Preview::TCF_Preview(QWidget *parent) : ModuleWindow(parent)
 {
     setObjectName(QStringLiteral("F_Preview"));
     setWindowTitle(QStringLiteral("Visualização"));
@@ -133,38 +134,25 @@ TCF_Preview::TCF_Preview(QWidget *parent) : FormWindow(parent)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Imprime1 = PopupMenu1->addAction(QStringLiteral("Imprime"));
-    Imprime1->setObjectName(QStringLiteral("Imprime1"));
-    Imprime1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    PopupMenu1->addSeparator();
-    Irparapgina1 = PopupMenu1->addAction(QStringLiteral("Ir para página ..."));
-    Irparapgina1->setObjectName(QStringLiteral("Irparapgina1"));
-    Irparapgina1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    Zoom1 = PopupMenu1->addAction(QStringLiteral("Zoom"));
-    Zoom1->setObjectName(QStringLiteral("Zoom1"));
-    Zoom1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    PopupMenu1->addSeparator();
-    Sair1 = PopupMenu1->addAction(QStringLiteral("Sair"));
-    Sair1->setObjectName(QStringLiteral("Sair1"));
-    Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
-    for (QAction *a : {Imprime1, Irparapgina1, Zoom1, Sair1}) {
-        a->setShortcutContext(Qt::WindowShortcut);
-        addAction(a);
-    }
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { PopupMenu1->popup(mapToGlobal(p)); });
-    ppViewer1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ppViewer1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { PopupMenu1->popup(ppViewer1->mapToGlobal(p)); });
+    Imprime1 = addMenuItem(PopupMenu1, "Imprime1", QStringLiteral("Imprime"),
+                           {QKeySequence(Qt::CTRL | Qt::Key_P)});
+    addMenuSeparator(PopupMenu1, "N1");
+    Irparapgina1 = addMenuItem(PopupMenu1, "Irparapgina1", QStringLiteral("Ir para página ..."),
+                               {QKeySequence(Qt::CTRL | Qt::Key_G)});
+    Zoom1 = addMenuItem(PopupMenu1, "Zoom1", QStringLiteral("Zoom"),
+                        {QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    addMenuSeparator(PopupMenu1, "N2");
+    Sair1 =
+        addMenuItem(PopupMenu1, "Sair1", QStringLiteral("Sair"), {QKeySequence(Qt::Key_Escape)});
+    setPopupMenu(PopupMenu1);
+    setControlMenu(ppViewer1, PopupMenu1);
 
     setTabOrder(NumEdit1, AdrockComboBox1);
-    setActiveControl(NumEdit1);
+    setInitialControl(NumEdit1);
 }
 
 TF_Preview::TF_Preview(QWidget *parent) : TCF_Preview(parent)
 {
-    OnShow = [this](QObject *s) { FormShow(s); };
     B_Sair->OnClick = [this] { B_SairClick(B_Sair); };
     B_Imprime->OnClick = [this] { B_ImprimeClick(B_Imprime); };
     SpeedButton3->OnClick = [this] { ppViewer1->firstPage(); };
@@ -331,5 +319,5 @@ bool TF_Preview::eventFilter(QObject *watched, QEvent *event)
                 return true;
         }
     }
-    return FormWindow::eventFilter(watched, event);
+    return ModuleWindow::eventFilter(watched, event);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/globalformwindow.h"
+#include "framework/modulewindow.h"
 
 #include <memory>
 
@@ -19,7 +19,7 @@ struct PageModel;
 
 // Layout of the preview window: the commands, the page navigation, the page edit and the
 // zoom list over the report viewer, and the status line under it.
-class TCF_Preview : public FormWindow
+class TCF_Preview : public ModuleWindow
 {
     Q_OBJECT
 public:
@@ -70,6 +70,7 @@ public:
     void AdrockComboBox1Change();
 
 protected:
+    void shown() override { FormShow(this); }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -1,21 +1,21 @@
 #include "framework/printform5.h"
 
 #include "framework/entrygridcaptions.h"
-#include "framework/globalformtools.h"
 #include "framework/preview.h"
 #include "framework/relatorioexportar.h"
 #include "framework/reportoutput.h"
 #include "framework/speedbutton.h"
 #include "framework/toolbar.h"
-#include "platform/app/application.h"
 #include "platform/app/dialogs.h"
+#include "platform/app/guard.h"
 #include "platform/db/query.h"
 #include "platform/error.h"
 #include "platform/report/queryexport.h"
 #include "platform/report/report.h"
+#include "platform/ui/busycursor.h"
 #include "platform/ui/dbcontrols.h"
+#include "platform/ui/enterkey.h"
 #include "platform/ui/progress.h"
-#include "platform/ui/uiguard.h"
 #include "session/datamodule.h"
 
 #include <QFocusEvent>
@@ -59,7 +59,7 @@ protected:
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
             return false;
         auto *control = static_cast<QWidget *>(watched);
-        if (!ui::guard([&] { m_check(control); }))
+        if (!guarded([&] { m_check(control); }))
             QTimer::singleShot(0, control, [control] { control->setFocus(Qt::OtherFocusReason); });
         return false;
     }
@@ -127,7 +127,6 @@ TF_Print_Form5::TF_Print_Form5(QWidget *parent) : TCF_Print_Form5(parent)
     B_Visualiza->OnClick = [this] { botaoClick(B_Visualiza, &TF_Print_Form5::B_VisualizaClick); };
     B_Imprime->OnClick = [this] { botaoClick(B_Imprime, &TF_Print_Form5::B_ImprimeClick); };
     B_Sair->OnClick = [this] { B_SairClick(B_Sair); };
-    OnKeyPress = [this](QObject *s, QChar &k) { FormKeyPress(s, k); };
 }
 
 TF_Print_Form5::~TF_Print_Form5()
@@ -183,7 +182,7 @@ void TF_Print_Form5::B_SairClick(QObject *)
 
 void TF_Print_Form5::FormKeyPress(QObject *, QChar &Key)
 {
-    enterKeyPress(this, Key);
+    ui::enterKeyPress(this, Key);
 }
 
 void TF_Print_Form5::B_ConfiguraClick(QObject *)
@@ -224,6 +223,7 @@ void TF_Print_Form5::exportar_excel2(Query *Q_Registro, const QString &caminho)
     if (!ReportOutput::confirmOverwrite(caminho))
         return;
     try {
+        BusyCursor busy;
         ProgressFeedback progress(QStringLiteral("Exportando a planilha..."), this);
         QuerySheetOptions options;
         options.progress = progress.callback();
@@ -243,12 +243,15 @@ void TF_Print_Form5::exportar_excel(Query *Q_Registro, const QString &caminho,
 {
     if (!ReportOutput::confirmOverwrite(caminho))
         return;
-    ProgressFeedback progress(QStringLiteral("Exportando a planilha..."), this);
-    QuerySheetOptions options;
-    options.cells = QuerySheetOptions::Cells::ByText;
-    options.columns = NumeroTotalColunas;
-    options.progress = progress.callback();
-    writeQueryToSpreadsheet(Q_Registro, caminho, options);
+    {
+        BusyCursor busy;
+        ProgressFeedback progress(QStringLiteral("Exportando a planilha..."), this);
+        QuerySheetOptions options;
+        options.cells = QuerySheetOptions::Cells::ByText;
+        options.columns = NumeroTotalColunas;
+        options.progress = progress.callback();
+        writeQueryToSpreadsheet(Q_Registro, caminho, options);
+    }
     Dialogs::information(QStringLiteral("Relatório exportado com sucesso"));
 }
 

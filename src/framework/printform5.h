@@ -79,8 +79,10 @@ public:
     using LeaveCheck = std::function<void(QWidget *Sender)>;
     void setLeaveCheck(QWidget *control, LeaveCheck check);
 
-protected:
     virtual void FormKeyPress(QObject *Sender, QChar &Key);
+
+protected:
+    void keyTyped(QChar &key) override { FormKeyPress(this, key); }
 
 private:
     void botaoClick(QObject *sender, void (TF_Print_Form5::*handler)(QObject *));

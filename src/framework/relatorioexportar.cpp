@@ -3,8 +3,8 @@
 #include "framework/printform5.h"
 #include "framework/reportoutput.h"
 #include "framework/speedbutton.h"
-#include "platform/app/application.h"
 #include "platform/app/dialogs.h"
+#include "platform/app/guard.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -51,16 +51,14 @@ TCF_RelatorioExportar::TCF_RelatorioExportar(QWidget *parent) : TF_Consult_Form5
     mainLayout()->addWidget(body, 1);
     setTabOrder(cxComboFormaExportar, caminho);
     setTabOrder(caminho, b_arquivo);
-    setActiveControl(cxComboFormaExportar);
+    setInitialControl(cxComboFormaExportar);
     resize(480, 190);
 }
 
 TF_RelatorioExportar::TF_RelatorioExportar(QWidget *parent)
     : TCF_RelatorioExportar(parent), F_Print(new TF_Print_Form5(this))
 {
-    OnShow = [this](QObject *s) { FormShow(s); };
-    connect(b_arquivo, &QToolButton::clicked, this,
-            [this] { guarded([this] { b_arquivoClick(b_arquivo); }); });
+    onSignal(b_arquivo, &QToolButton::clicked, this, &TF_RelatorioExportar::b_arquivoClick);
 }
 
 TF_RelatorioExportar::~TF_RelatorioExportar() = default;

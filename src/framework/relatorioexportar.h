@@ -45,6 +45,9 @@ public:
     // "&Salvar".
     void B_LocalizaClick(QObject *Sender) override;
 
+protected:
+    void shown() override { FormShow(this); }
+
 private:
     TF_Print_Form5 *F_Print;
 };

@@ -4,6 +4,7 @@
 #include "platform/error.h"
 #include "platform/report/report.h"
 #include "platform/report/reportpainter.h"
+#include "platform/ui/busycursor.h"
 #include "platform/ui/progress.h"
 
 #include <QDesktopServices>
@@ -66,6 +67,7 @@ bool noPrinter()
 
 std::shared_ptr<report::PageModel> produce(report::Report &report, QWidget *parent)
 {
+    BusyCursor busy;
     ProgressFeedback progress(QStringLiteral("Gerando o relatório..."), parent);
     report::LayoutOptions options;
     options.progress = progress.callback();
@@ -74,6 +76,7 @@ std::shared_ptr<report::PageModel> produce(report::Report &report, QWidget *pare
 
 void writePdf(report::Report &report, const QString &path, QWidget *parent)
 {
+    BusyCursor busy;
     ProgressFeedback progress(QStringLiteral("Exportando o relatório..."), parent);
     saveAtomically(path, [&](QSaveFile &file) {
         report::PdfSink sink(&file);
@@ -87,6 +90,7 @@ void writePdf(report::Report &report, const QString &path, QWidget *parent)
 
 void writePdf(const report::PageModel &model, const QString &path, QWidget *parent)
 {
+    BusyCursor busy;
     ProgressFeedback progress(QStringLiteral("Exportando o relatório..."), parent);
     saveAtomically(path,
                    [&](QSaveFile &file) { report::writePdf(model, &file, progress.callback()); });
@@ -146,6 +150,7 @@ void print(const report::PageModel &model, QWidget *parent, bool askPrinter)
             to = printer.toPage();
         }
     }
+    BusyCursor busy;
     ProgressFeedback progress(QStringLiteral("Imprimindo..."), parent);
     report::printPages(model, &printer, from, to, progress.callback());
 }

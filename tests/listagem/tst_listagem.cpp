@@ -1,4 +1,5 @@
 #include "modal.h"
+#include "scripteddialogs.h"
 #include "testdatabase.h"
 
 #include "framework/entrygrid2.h"

@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "platform/net/httpexchange.h"
 #include "session/datamodule.h"
+#include "scripteddialogs.h"
 #include "testdatabase.h"
 
 #include <QGuiApplication>

@@ -1,5 +1,6 @@
 #include "documents.h"
 #include "modal.h"
+#include "scripteddialogs.h"
 #include "testdatabase.h"
 
 #include "framework/preview.h"
@@ -8,6 +9,7 @@
 #include "framework/speedbutton.h"
 #include "platform/app/application.h"
 #include "platform/app/dialogs.h"
+#include "platform/app/guard.h"
 #include "platform/db/query.h"
 #include "platform/error.h"
 #include "platform/report/report.h"
