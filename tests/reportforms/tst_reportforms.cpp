@@ -127,6 +127,7 @@ private Q_SLOTS:
     void openingTheSpreadsheet();
     void exportThroughApplicationRules();
     void cancelledExportLeavesNoFile();
+    void cancelledPdfLeavesTheFileAsItWas();
     void exportWindow_data();
     void exportWindow();
 
@@ -600,6 +601,38 @@ void tst_ReportForms::cancelledExportLeavesNoFile()
     QCOMPARE(
         QDir(m_dir.path()).entryList({QStringLiteral("*cancelada*")}, QDir::Files | QDir::Hidden),
         QStringList());
+}
+
+void tst_ReportForms::cancelledPdfLeavesTheFileAsItWas()
+{
+    const QString path = m_dir.filePath(QStringLiteral("cancelado.pdf"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("relatório anterior");
+    }
+    openForm();
+    Report big;
+    big.definition = m_form->report.definition;
+    auto rows = std::make_shared<TableReportData>(QStringList{"DESCRICAO"});
+    for (int i = 0; i < 40000; ++i)
+        rows->append({QStringLiteral("LINHA %1").arg(i)});
+    big.setData(rows);
+    ProgressFeedback::setShowDelay(0);
+    bool cancelled = false;
+    whenShown<QProgressDialog>(QStringLiteral("ProgressDialog"), [&](QProgressDialog *d) {
+        cancelled = true;
+        d->findChild<QPushButton *>()->click();
+    });
+    (*m_dialogs)->expect(QMessageBox::Yes); // replace the file
+    guarded([&] { m_form->exportar_pdf(&big, path); });
+    QVERIFY(cancelled);
+    QCOMPARE((*m_dialogs)->shown().size(), 1); // no "exported" message
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("relatório anterior"));
+    QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("*cancelado*")}, QDir::Files | QDir::Hidden),
+             QStringList{"cancelado.pdf"});
 }
 
 void tst_ReportForms::exportWindow_data()
