@@ -19,7 +19,6 @@
 
 QPointer<TF_PesquisaGlobal> F_PesquisaGlobal;
 QPointer<TF_PesquisaGlobal2> F_PesquisaGlobal2;
-QPointer<TF_PesquisaGlobal5> F_PesquisaGlobal5;
 QPointer<TF_PesquisaGlobal5Report> F_PesquisaGlobal5Report;
 QPointer<QWidget> F_Erro;
 QPointer<QWidget> F_PropriedadeRural;
