@@ -11,6 +11,7 @@
 #include "platform/app/application.h"
 #include "platform/app/dialogs.h"
 #include "register/propriedaderural.h"
+#include "register/rpropriedaderural.h"
 #include "register/storedfiles.h"
 #include "session/datamodule.h"
 #include "session/routines.h"
@@ -55,6 +56,7 @@ void load()
     F_Erro = app->create<TF_Erro>();
     installInconsistenciaWindow();
     registerListings();
+    registerPropertyReport();
     // Dates are shown and read as day/month/year by the module's own locale
     // (fmt::moduleLocale); the host's process locale stays as the host set it.
     DataModule_Library = new TDataModule_Library(app);

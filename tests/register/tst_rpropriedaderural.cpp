@@ -1,7 +1,6 @@
 #include "documents.h"
 #include "modal.h"
-#include "scripteddialogs.h"
-#include "testdatabase.h"
+#include "registerfixture.h"
 #include "widgettest.h"
 
 #include "framework/pesquisaglobal5.h"
@@ -11,8 +10,9 @@
 #include "platform/error.h"
 #include "platform/report/pagemodel.h"
 #include "platform/ui/dbgrid.h"
+#include "register/propriedaderural.h"
+#include "register/registerservices.h"
 #include "register/rpropriedaderural.h"
-#include "session/datamodule.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -33,8 +33,6 @@ class tst_RPropriedadeRural : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -47,61 +45,39 @@ private Q_SLOTS:
     void previewOfEachLevel_data();
     void previewOfEachLevel();
     void printWithoutPrinterToPdf();
+    void fromTheRegistersPrintButton();
 
 private:
     void open();
     void typeCode(QLineEdit *edit, const QString &code);
-    QStringList boxes() const;
+    QStringList boxes();
     static std::shared_ptr<bool> closePreview();
 
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<ScopedScriptedDialogs> m_dialogs;
+    RegisterFixture f;
     TF_RPropriedadeRural *m_form = nullptr;
-    QStringList m_errors;
     QTemporaryDir m_dir;
 };
 
-void tst_RPropriedadeRural::initTestCase()
-{
-    m_db = std::make_unique<TestDatabase>();
-    m_db->connect(QStringLiteral("KOVAL"), QStringLiteral("KOVAL"));
-    DataModule_Library = new TDataModule_Library;
-    DataModule_Library->Database1->attach(QStringLiteral("KOVAL"));
-    DataModule_Library->SetEmpresa(1);
-    F_PesquisaGlobal5 = new TF_PesquisaGlobal5;
-    ModuleApplication::instance()->setExceptionHandler(
-        [this](const std::exception &e) { m_errors << errorMessage(e); });
-}
-
-void tst_RPropriedadeRural::cleanupTestCase()
-{
-    ModuleApplication::instance()->clearExceptionHandler();
-    delete F_PesquisaGlobal5.data();
-    delete DataModule_Library;
-    DataModule_Library = nullptr;
-    m_db.reset();
-}
-
 void tst_RPropriedadeRural::init()
 {
-    m_errors.clear();
-    m_dialogs = std::make_unique<ScopedScriptedDialogs>();
+    f.setUp();
 }
 
 void tst_RPropriedadeRural::cleanup()
 {
     delete m_form;
     m_form = nullptr;
-    QCOMPARE((*m_dialogs)->unexpected(), 0);
-    m_dialogs.reset();
-    QCOMPARE(m_errors, QStringList());
+    RegisterServices::setReportFormFactory({});
+    QCOMPARE(f.dialogs().unexpected(), 0);
+    QCOMPARE(f.errors(), QStringList());
+    f.tearDown();
 }
 
 void tst_RPropriedadeRural::open()
 {
     m_form = new TF_RPropriedadeRural;
     m_form->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    RegisterFixture::activate(m_form);
 }
 
 // Focus, select all, type; the focus stays in the edit.
@@ -113,10 +89,10 @@ void tst_RPropriedadeRural::typeCode(QLineEdit *edit, const QString &code)
     typeText(edit, code);
 }
 
-QStringList tst_RPropriedadeRural::boxes() const
+QStringList tst_RPropriedadeRural::boxes()
 {
     QStringList out;
-    for (const Dialogs::Shown &box : (*m_dialogs)->shown())
+    for (const Dialogs::Shown &box : f.dialogs().shown())
         out << box.caption + QStringLiteral(" | ") + box.text;
     return out;
 }
@@ -279,7 +255,7 @@ void tst_RPropriedadeRural::printWithoutPrinterToPdf()
     open();
     m_form->rgImprimirItems->button(3)->click();
     const QString path = m_dir.filePath(QStringLiteral("propriedades.pdf"));
-    (*m_dialogs)->expect(QMessageBox::Yes); // no printer: save as PDF
+    f.dialogs().expect(QMessageBox::Yes); // no printer: save as PDF
     answerFileDialog(QStringLiteral("SaveDialogPdf"), path);
     m_form->B_Imprime->click();
     QCOMPARE(boxes().last(), QStringLiteral("Informação | Relatório salvo em %1")
@@ -292,6 +268,55 @@ void tst_RPropriedadeRural::printWithoutPrinterToPdf()
     QVERIFY(all.contains(QRegularExpression(QStringLiteral("Pecuarista :\\s+< Todos >"))));
     QVERIFY(all.contains(QStringLiteral("Outros - Compostagem em leira coberta.")));
     QVERIFY(pages.first().contains(QStringLiteral("MORVANTA Software")));
+}
+
+// The window the module registers is the one the register's print button shows, without
+// waiting; it keeps its codes and level from one showing to the next.
+void tst_RPropriedadeRural::fromTheRegistersPrintButton()
+{
+    registerPropertyReport();
+    TF_PropriedadeRural *browse = f.openBrowse();
+    RegisterFixture::type(browse->Edit1, QStringLiteral("101")); // a rancher's properties listed
+    RegisterFixture::tab();
+    auto *form = qobject_cast<TF_RPropriedadeRural *>(browse->F_RPropriedadeRural.data());
+    QVERIFY(form);
+    QVERIFY(!form->isVisible());
+    browse->B_Print->click();
+    QVERIFY(form->isVisible());
+    QVERIFY(!form->isModal());
+    RegisterFixture::activate(form);
+    typeCode(form->edtPecuaristaInicial, QStringLiteral("110"));
+    typeCode(form->edtPecuaristaFinal, QStringLiteral("113"));
+    form->rgImprimirItems->button(2)->click();
+    snap(form, QStringLiteral("rpropriedaderural-do-cadastro"));
+
+    const QString path = m_dir.filePath(QStringLiteral("complementares.pdf"));
+    f.dialogs().expect(QMessageBox::Yes); // no printer: save as PDF
+    answerFileDialog(QStringLiteral("SaveDialogPdf"), path);
+    form->B_Imprime->click();
+    QCOMPARE(f.dialogs().texts().last(),
+             QStringLiteral("Relatório salvo em %1").arg(QDir::toNativeSeparators(path)));
+    savePdfPictures(path, QStringLiteral("rpropriedaderural-complementares"));
+    const QStringList pages = pdfPages(path);
+    QVERIFY(!pages.isEmpty());
+    for (const QString &page : pages) {
+        QVERIFY(page.contains(QStringLiteral("Propriedades Rurais - Dados Gerais e Complementares")));
+        QVERIFY(page.contains(QStringLiteral("110 - ")));
+        QVERIFY(page.contains(QStringLiteral("MORVANTA Software")));
+        QVERIFY(page.contains(QStringLiteral("Usuário: KOVAL")));
+        QVERIFY(!page.contains(QStringLiteral("Curral de Apartação:"))); // level 3 only
+    }
+    const QString all = pages.join(u'\f');
+    QVERIFY(all.contains(QStringLiteral("RAIMUNDO NONATO SILVA")));
+    QVERIFY(!all.contains(QStringLiteral("104 - AGROPECUÁRIA")));
+
+    form->B_Sair->click();
+    QVERIFY(!form->isVisible());
+    browse->B_Print->click();
+    QCOMPARE(browse->F_RPropriedadeRural.data(), form); // the same window again
+    QCOMPARE(form->edtPecuaristaInicial->text(), QStringLiteral("110"));
+    QCOMPARE(form->lbpecuaristafinal->text(), QStringLiteral("RAIMUNDO NONATO SILVA"));
+    QCOMPARE(form->nivel(), 2);
 }
 
 QTEST_MAIN(tst_RPropriedadeRural)
