@@ -119,6 +119,7 @@ void tst_NicePlanetButton::init()
 void tst_NicePlanetButton::cleanup()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    ModuleSettings::setOverride(QStringLiteral("network/timeout_seconds"), QVariant());
     QCOMPARE(f.dialogs().unexpected(), 0);
     f.tearDown();
     m_server.reset();
@@ -305,6 +306,10 @@ void tst_NicePlanetButton::clicks_data()
     QTest::newRow("platform unreachable: the consultation changes nothing")
         << "106" << 7 << none << "drop"
         << "" << warning << "" << 0 << QVariant(0) << "same" << kSucesso << false << kConsultar;
+    QTest::newRow("platform silent past the time-out: nothing changes")
+        << "106" << 7 << none << "slow"
+        << "" << warning << "~Tempo de espera esgotado (1 s)" << 0 << QVariant(0) << "same"
+        << kSucesso << false << kConsultar;
 }
 
 void tst_NicePlanetButton::clicks()
@@ -326,7 +331,11 @@ void tst_NicePlanetButton::clicks()
     seedOpenRequests();
     if (!prepare.isEmpty())
         f.sql(prepare);
-    post(QStringLiteral("/__control"), QJsonDocument(QJsonObject{{"mode", mode}}).toJson());
+    // A silent platform holds the window only until the exchange's time-out.
+    if (mode == QLatin1String("slow"))
+        ModuleSettings::setOverride(QStringLiteral("network/timeout_seconds"), 1);
+    post(QStringLiteral("/__control"),
+         QJsonDocument(QJsonObject{{"mode", mode}, {"delay", 5}}).toJson());
     const Newest before = newest(property);
 
     onMonitoringPage(code, property, [&] {
@@ -343,7 +352,10 @@ void tst_NicePlanetButton::clicks()
         QCOMPARE(shown.size(), kind >= 0 ? 1 : 0);
         if (kind >= 0) {
             QCOMPARE(int(shown.first().kind), kind);
-            if (!message.isEmpty())
+            if (message.startsWith(u'~'))
+                QVERIFY2(shown.first().text.contains(message.mid(1)),
+                         qPrintable(shown.first().text));
+            else if (!message.isEmpty())
                 QCOMPARE(shown.first().text, message);
         }
         // What the user sees afterwards: the list read again, the hint for the next click.
