@@ -159,13 +159,21 @@ void tst_Host::openModalWithClockCheck()
     shiftServerClock(serverOffset);
     ScopedScriptedDialogs dialogs;
     bool sawModal = false;
-    QTimer::singleShot(200, [&] {
-        if (QWidget *m = QApplication::activeModalWidget()) {
-            sawModal = m == F_PropriedadeRural.data();
-            m->close();
-        }
+    // Watches until the register shows modally: creating its windows lets timers run, so a
+    // fixed delay may fire before it is shown.
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget *m = QApplication::activeModalWidget();
+        if (!m)
+            return;
+        watch.stop();
+        sawModal = m == F_PropriedadeRural.data();
+        m->close();
     });
+    watch.start();
     Module::exFPropriedadeRural(flag);
+    watch.stop();
     QCOMPARE(sawModal, opens);
     QVERIFY(F_PropriedadeRural.isNull()); // freed before returning
     if (opens) {
@@ -248,9 +256,14 @@ void tst_Host::sharedLibraryExportsAndRuns()
     writeSession({{"*BDE*LANGUAGE", "1"}});
     dbSync(nullptr, const_cast<char *>("host"), nullptr);
     QCOMPARE(m_db->exec("select count(*) from koval.koval_session").toInt(), 0);
-    const int before = QApplication::topLevelWidgets().size();
+    // One window shows; the register's dialogs wait hidden until they are used.
+    const auto shown = [] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::count_if(windows.begin(), windows.end(), [](QWidget *w) { return w->isVisible(); });
+    };
+    const auto before = shown();
     open(nullptr, 0);
-    QCOMPARE(QApplication::topLevelWidgets().size(), before + 1);
+    QCOMPARE(shown(), before + 1);
     libExit();
     module.unload();
 }
