@@ -86,6 +86,8 @@ void putNewRequest(Query *q, const TMonitoramento &m)
 
 void TF_PropriedadeRuralDetalhe::btnIntegracaoNicePlanetClick(QObject *)
 {
+    // A field still being typed (the CAR) counts as left first.
+    ExecutaOnExit();
     Query *row = MainTable;
     if (!hasRow(row))
         return;
