@@ -90,22 +90,11 @@ TCF_EntryGrid5::TCF_EntryGrid5(QWidget *parent) : EntryGridWindow(parent)
     DS_MainTable = new DataSource(this, MainTable);
     DS_MainTable->setObjectName(QStringLiteral("DS_MainTable"));
 
-    // Rows of the criteria table live only in the cache: the update statements are comments.
     Upd_Criterio = new UpdateSql(this);
     Upd_Criterio->setObjectName(QStringLiteral("Upd_Criterio"));
-    Upd_Criterio->setInsertSql({QStringLiteral("/* inserido para permitir inserir */")});
-    Upd_Criterio->setModifySql({QStringLiteral("/* inserido para permitir alterar */")});
-    Upd_Criterio->setDeleteSql({QStringLiteral("/* inserido para permitir excluir */")});
     Q_Criterio_Filtro2 = new Query(this, db);
     Q_Criterio_Filtro2->setObjectName(QStringLiteral("Q_Criterio_Filtro2"));
-    Q_Criterio_Filtro2->setSql(QStringList{
-        QStringLiteral("select rpad(' ',2) conector,"),
-        QStringLiteral("       rpad(' ',30) campo,"),
-        QStringLiteral("       rpad(' ',15) operador,"),
-        QStringLiteral("       rpad(' ',40) valor1,"), QStringLiteral("       rpad(' ',40) valor2"),
-        QStringLiteral("  from dual"), QStringLiteral(" where 1 = 0")});
-    Q_Criterio_Filtro2->setCachedUpdates(true);
-    Q_Criterio_Filtro2->setUpdateObject(Upd_Criterio);
+    prepareCriteriaTable(Q_Criterio_Filtro2, Upd_Criterio);
 
     siLang_F_EntryGrid5 = new CaptionTable(this);
     siLang_F_EntryGrid5->setObjectName(QStringLiteral("siLang_F_EntryGrid5"));
@@ -137,14 +126,8 @@ TCF_EntryGrid5::TCF_EntryGrid5(QWidget *parent) : EntryGridWindow(parent)
 
 TF_EntryGrid5::TF_EntryGrid5(QWidget *parent) : TCF_EntryGrid5(parent)
 {
-    B_Altera->OnClick = [this] { B_AlteraClick(B_Altera); };
-    B_Exclui->OnClick = [this] { B_ExcluiClick(B_Exclui); };
+    wireCommands();
     B_Localiza->OnClick = [this] { B_LocalizaClick(B_Localiza); };
-    B_Filtro->OnClick = [this] { B_FiltroClick(B_Filtro); };
-    B_Print->OnClick = [this] { B_PrintClick(B_Print); };
-    B_Sair->OnClick = [this] { B_SairClick(B_Sair); };
-
-    wireCommandMenu();
 
     MainTable->AfterOpen = [this](Query *q) { MainTableAfterOpen(q); };
     MainTable->AfterPost = [this](Query *q) { MainTableAfterPost(q); };
@@ -163,10 +146,7 @@ void TF_EntryGrid5::FormCreate(QObject *) {}
 void TF_EntryGrid5::FormShow(QObject *)
 {
     Q_Criterio_Filtro2->open();
-    const PermissionFlags flags = readPermissionFlags();
-    NO_Insert = flags.NO_Insert;
-    NO_Update = flags.NO_Update;
-    NO_Delete = flags.NO_Delete;
+    readPermissions();
     MainTable->open();
     Ativa_Desativa_Botoes();
 }
@@ -195,15 +175,6 @@ void TF_EntryGrid5::FormKeyPress(QObject *, QChar &Key)
     Key = QChar();
     focusNextControl();
 }
-
-void TF_EntryGrid5::B_SairClick(QObject *)
-{
-    close();
-}
-
-void TF_EntryGrid5::B_AlteraClick(QObject *) {}
-
-void TF_EntryGrid5::B_ExcluiClick(QObject *) {}
 
 void TF_EntryGrid5::B_LocalizaClick(QObject *)
 {

@@ -14,8 +14,6 @@
 #include "session/datamodule.h"
 #include "session/routines.h"
 
-#include <QLocale>
-
 QPointer<TF_PesquisaGlobal> F_PesquisaGlobal;
 QPointer<TF_PesquisaGlobal2> F_PesquisaGlobal2;
 QPointer<TF_PesquisaGlobal5Report> F_PesquisaGlobal5Report;
@@ -32,13 +30,6 @@ template <class W> void freeRef(QPointer<W> &ref)
     W *w = ref.data();
     ref = nullptr;
     delete w;
-}
-
-void setShortDateFormat()
-{
-    // The module shows and reads dates as day/month/year whatever the system says.
-    QLocale locale(QLocale::Portuguese, QLocale::Brazil);
-    QLocale::setDefault(locale);
 }
 
 } // namespace
@@ -62,8 +53,9 @@ void load()
     F_PesquisaGlobal5Report = app->create<TF_PesquisaGlobal5Report>();
     F_Erro = app->create<TF_Erro>();
     installInconsistenciaWindow();
+    // Dates are shown and read as day/month/year by the module's own locale
+    // (fmt::moduleLocale); the host's process locale stays as the host set it.
     DataModule_Library = new TDataModule_Library(app);
-    setShortDateFormat();
 }
 
 bool clocksAgree(const QDateTime &server, const QDateTime &local)
@@ -129,10 +121,10 @@ void libExit()
     freeRef(F_PesquisaGlobal2);
     freeRef(F_PesquisaGlobal5);
     freeRef(F_PesquisaGlobal5Report);
-    freeRef(F_Erro);
     StoredFiles::removeAll();
-    // No handler of the module may point at the freed error dialog.
+    // No handler of the module may point at the error dialog while it goes or after.
     ModuleApplication::instance()->clearExceptionHandler();
+    freeRef(F_Erro);
     TDataModule_Library *dm = DataModule_Library;
     DataModule_Library = nullptr;
     delete dm;

@@ -107,9 +107,10 @@ void tst_OuterJoin::throughTheTranslator()
         "ORDER BY E.NOME,P.DESCRICAO\n"
         ")\n"
         "/* Clausula WHERE */");
-    const QStringList out = sql::translate(oracle, sql::Dialect::PostgreSQL);
+    const QList<QList<sql::Token>> out =
+        sql::translate(sql::tokenize(oracle), sql::Dialect::PostgreSQL);
     QCOMPARE(out.size(), 1);
-    const QString pg = out.first();
+    const QString pg = sql::join(out.first());
     QVERIFY2(!pg.contains(QStringLiteral("(+)")), qPrintable(pg));
     QVERIFY2(pg.contains(QStringLiteral(
                  "FROM KOVAL_PEC.PROPRIEDADE_RURAL P CROSS JOIN KOVAL_VEN.ENTIDADE E LEFT JOIN "

@@ -1,5 +1,7 @@
 #include "registerfixture.h"
 
+#include "widgettest.h"
+
 #include "framework/pesquisaglobal5.h"
 #include "platform/app/application.h"
 #include "platform/app/settings.h"
@@ -126,7 +128,5 @@ bool RegisterFixture::waitFor(const std::function<bool()> &condition, int ms)
 
 void RegisterFixture::grab(QWidget *w, const QString &name)
 {
-    const QString dir = qEnvironmentVariable("KOVAL_SCREENSHOTS");
-    if (!dir.isEmpty())
-        w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    snap(w, name);
 }

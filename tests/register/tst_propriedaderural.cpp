@@ -1,21 +1,25 @@
 #include "registerfixture.h"
 
+#include "framework/filtroglobal2.h"
 #include "framework/pesquisaglobal5.h"
 #include "framework/speedbutton.h"
 #include "platform/db/query.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
+#include "platform/ui/dbnavigator.h"
 #include "register/propriedaderural.h"
 #include "register/propriedaderuraldetalhe.h"
 #include "register/registerservices.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QToolButton>
 
 // The browse window of the register driven as a buyer does: choosing a rancher, the list of the
 // rancher's properties, deleting, blocking and unblocking.
@@ -44,6 +48,8 @@ private Q_SLOTS:
     void printWithoutReportForm();
     void printShowsTheRegisteredReportForm();
     void titleClickSorts();
+    void filterNarrowsTheList_data();
+    void filterNarrowsTheList();
 
 private:
     TF_PropriedadeRural *locate(const QString &code);
@@ -277,6 +283,9 @@ void tst_PropriedadeRural::blockAndUnblock()
     QCOMPARE(q->fieldByName("Situacao_Bloqueio")->asString(), QStringLiteral("B"));
     w->DBGrid1->clearFocus();
     QVERIFY(rowLooksRed(row));
+    q->locate("ID_PROPRIEDADE_RURAL", 1); // the blocked row drawn red, not selected
+    RegisterFixture::grab(w, QStringLiteral("browse_bloqueada"));
+    QVERIFY(q->locate("ID_PROPRIEDADE_RURAL", 2));
     QCOMPARE(f.sql("select usuario || '|' || tipo || '|' || motivo from "
                    "koval_pec.historico_bloqueio_propriedade where id_propriedade_rural = 2")
                  .toString(),
@@ -420,6 +429,72 @@ void tst_PropriedadeRural::titleClickSorts()
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, p);
     QCOMPARE(keys(), (QList<int>{1, 2, 37}));
     QVERIFY(f.shown().isEmpty());
+}
+
+void tst_PropriedadeRural::filterNarrowsTheList_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("comparison");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("condition"); // the same rows read from the tables
+
+    // A captioned text column, an accented value, and a number column of the property.
+    QTest::newRow("city") << "Cidade" << "IGUAL" << "MARABÁ"
+                          << "p.cep in (select cep from koval_fin.cep c join koval_fin.cidade d "
+                             "on d.id_cidade = c.codigo_cidade where d.descricao = 'MARABÁ')";
+    QTest::newRow("key") << "ID_PROPRIEDADE_RURAL" << "MAIOR IGUAL" << "40"
+                         << "p.id_propriedade_rural >= 40";
+    QTest::newRow("name") << "Nome" << "CONTENDO" << "SANTA" << "p.descricao like '%SANTA%'";
+}
+
+void tst_PropriedadeRural::filterNarrowsTheList()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, comparison);
+    QFETCH(QString, value);
+    QFETCH(QString, condition);
+    // Code 0 with the button: every rancher's properties.
+    TF_PropriedadeRural *w = f.openBrowse();
+    RegisterFixture::type(w->Edit1, QStringLiteral("0"));
+    w->B_Localiza->click();
+    QCOMPARE(keys().size(), f.count("select count(*) from koval_pec.propriedade_rural"));
+
+    const auto choose = [](QComboBox *box, const QString &text) {
+        const int index = box->findText(text);
+        QVERIFY2(index >= 0, qPrintable(text));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(box->currentText(), text);
+    };
+    bool ran = false;
+    RegisterFixture::whenModal(
+        [&](QWidget *dialog) {
+            auto *d = static_cast<TF_FiltroGlobal2 *>(dialog);
+            d->DBNavigator1->findChild<QToolButton *>(QStringLiteral("nbInsert"))->click();
+            choose(d->DBComboBox1, column);
+            choose(d->DBComboBox2, comparison);
+            RegisterFixture::type(d->DBEdit1, value);
+            ran = true;
+            d->B_OK->click();
+        },
+        "TF_FiltroGlobal2");
+    w->B_Filtro->click();
+    QVERIFY(ran);
+    QCOMPARE(f.errors(), QStringList());
+    QVERIFY(f.shown().isEmpty());
+
+    QList<int> got = keys();
+    std::sort(got.begin(), got.end());
+    QList<int> expected;
+    QSqlQuery q(f.db().connect("KOVAL"));
+    QVERIFY(q.exec(QStringLiteral("select p.id_propriedade_rural from koval_pec.propriedade_rural p "
+                                  "where ") + condition + QStringLiteral(" order by 1")));
+    while (q.next())
+        expected << q.value(0).toInt();
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(got, expected);
 }
 
 QTEST_MAIN(tst_PropriedadeRural)

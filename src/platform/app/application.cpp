@@ -3,6 +3,8 @@
 #include "platform/app/dialogs.h"
 #include "platform/error.h"
 
+#include <QCoreApplication>
+
 namespace {
 ModuleApplication *s_instance = nullptr;
 }
@@ -22,6 +24,10 @@ void ModuleApplication::destroyInstance()
 
 ModuleApplication::~ModuleApplication()
 {
+    // At process exit the library may go after the host's application object: widgets can no
+    // longer be destroyed then, and the system takes the memory back.
+    if (!QCoreApplication::instance())
+        return;
     for (const QPointer<QWidget> &w : std::as_const(m_windows))
         delete w.data();
 }
@@ -49,15 +55,21 @@ void ModuleApplication::handleException(std::exception_ptr error)
     } catch (const Abort &) {
         // Already told to the user by the check that stopped.
     } catch (const std::exception &e) {
-        if (m_handler) {
-            try {
-                m_handler(e);
-                return;
-            } catch (...) {
-                // The handler itself failed: fall back to the plain box below.
-            }
+        if (!m_handler) {
+            Dialogs::error(errorMessage(e));
+            return;
         }
-        Dialogs::error(errorMessage(e));
+        try {
+            m_handler(e);
+        } catch (const Abort &) {
+            // The handler told the user itself.
+        } catch (const std::exception &failure) {
+            // The handler's own work failed (a statement of the accounting path, say): that
+            // failure, with the database's message, is what the user must see.
+            Dialogs::error(errorMessage(failure));
+        } catch (...) {
+            Dialogs::error(errorMessage(e));
+        }
     } catch (...) {
         Dialogs::error(QStringLiteral("Erro desconhecido"));
     }
