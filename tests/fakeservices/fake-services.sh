@@ -39,6 +39,17 @@ auth() {
         -d '{"email":"integracao@koval.com.br","senha":"demo-smgeo","dominio":"koval"}' \
         "$1/api/v1/autenticacao" 2>/dev/null | grep -q '"error": *false'
 }
+# Consults monitoring request $2 at checkout $1's fake (which moves it on a step) and prints
+# the state it answers.
+consult() {
+    local url token ca=$tmp/$1/smgeo-tls/ca.pem
+    url=$(row_url "$1")
+    token=$(curl -sS --max-time 10 --cacert "$ca" -H 'Content-Type: application/json' \
+        -d '{"email":"integracao@koval.com.br","senha":"demo-smgeo","dominio":"koval"}' \
+        "$url/api/v1/autenticacao" 2>/dev/null | sed -n 's/.*"X-Token": *"\([0-9a-f]*\)".*/\1/p')
+    curl -sS --max-time 10 --cacert "$ca" -H "X-Token: $token" "$url/api/v1/solicitacao/$2" \
+        2>/dev/null | sed -n 's/.*"status_solicitacao": *"\([0-9]*\)".*/\1/p'
+}
 
 # A build folder of our own, so a rebuilt binary can be shown.
 mkdir -p "$tmp/build/bin" "$tmp/a" "$tmp/b"
@@ -72,6 +83,10 @@ pid=$(pid_of a)
 out=$(fake a start)
 check "reused: same process" [ "$(pid_of a)" = "$pid" ]
 check "reused: said so" grep -q "(running, pid $pid)" <<<"$out"
+# The demo's open requests are known to its fake, and a reused fake keeps their states.
+check "open request known" [ "$(consult b 79003)" = 1 ]
+quiet fake b start
+check "reused: its state kept" [ "$(consult b 79003)" = 2 ]
 
 # Died: replaced, on a new address that the database follows.
 kill -KILL "$pid"

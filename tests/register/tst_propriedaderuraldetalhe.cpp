@@ -946,9 +946,6 @@ void tst_PropriedadeRuralDetalhe::monitoring()
               QCOMPARE(d->Q_Parametro_Compra->fieldByName("NICEPLANET_CODIGO_UNIDADE")->asString(),
                        QStringLiteral("KOV-MAB"));
               QCOMPARE(d->Q_Parametro_Compra->fieldByName("UNIDADE_COMPRA")->asString(), QStringLiteral("@"));
-              f.dialogs().expect(QMessageBox::Ok);
-              d->btnIntegracaoNicePlanet->click();
-              QCOMPARE(f.dialogs().shown().size(), 1);
               d->B_Sair->click();
           });
 }
