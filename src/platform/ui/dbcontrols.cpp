@@ -75,7 +75,13 @@ void FieldDataLink::setDataSource(DataSource *source)
                 reload();
         };
         m_connections << connect(source, &DataSource::dataSetChanged, this, again)
-                      << connect(source, &DataSource::recordChanged, this, again)
+                      << connect(source, &DataSource::recordChanged, this,
+                                 [this](Field *f) {
+                                     // Code setting another field of the row must not take
+                                     // the text typed here and not written yet.
+                                     if (!m_busy && !f)
+                                         reload();
+                                 })
                       << connect(source, &DataSource::stateChanged, this, [this] {
                              // Back in browse state (post, cancel): show what the field holds.
                              if (!m_busy && dataSet() && !dataSet()->isEditing())
