@@ -1,3 +1,5 @@
+#include "fakeservice.h"
+
 #include <QtTest>
 
 #include <QEventLoop>
@@ -103,51 +105,21 @@ QByteArray json(const QJsonObject &o)
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-// A server process for one test run, stopped when the object goes away.
-class Server
+QProcessEnvironment serverEnv()
 {
-public:
-    ~Server()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(5000))
-                m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FAKE_SMGEO_PASSWORD", kPassword);
+    return env;
+}
 
-    bool start(const QString &tlsDir, const QStringList &extra = {})
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("FAKE_SMGEO_PASSWORD", kPassword);
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(
-            qEnvironmentVariable("KOVAL_BIN_DIR") + "/fake-smgeo",
-            QStringList{"--port", "0", "--tls-dir", tlsDir, "--user", kUser, "--domain", kDomain} +
-                extra);
-        if (!m_process.waitForStarted(10000))
-            return false;
-        QDeadlineTimer deadline(20000);
-        while (!m_process.canReadLine() && !deadline.hasExpired() &&
-               m_process.state() == QProcess::Running)
-            m_process.waitForReadyRead(200);
-        const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
-        const auto match = QRegularExpression(R"(^listening on 127\.0\.0\.1:(\d+)$)").match(line);
-        m_port = match.hasMatch() ? match.captured(1).toInt() : 0;
-        return m_port > 0;
-    }
-
-    QString url(const QString &path) const
-    {
-        return QString("https://127.0.0.1:%1%2").arg(m_port).arg(path);
-    }
-
-private:
-    QProcess m_process;
-    int m_port = 0;
-};
+// Starts fake-smgeo with the test's credentials.
+bool startServer(FakeService &server, const QString &tlsDir, const QStringList &extra = {})
+{
+    return server.start("fake-smgeo",
+                        QStringList{"--tls-dir", tlsDir, "--user", kUser, "--domain", kDomain} +
+                            extra,
+                        serverEnv());
+}
 
 } // namespace
 
@@ -185,7 +157,7 @@ private:
     QHttpMultiPart *upload(const QByteArray &content);
 
     QTemporaryDir m_tls;
-    Server m_server;
+    FakeService m_server;
 };
 
 Answer tst_FakeSmgeo::call(const QByteArray &method, const QString &path, const QJsonObject &body,
@@ -193,7 +165,7 @@ Answer tst_FakeSmgeo::call(const QByteArray &method, const QString &path, const 
 {
     Exchange x;
     x.method = method;
-    x.url = m_server.url(path);
+    x.url = m_server.base() + path;
     x.body = method == "GET" ? QByteArray() : json(body);
     x.token = token;
     return send(x, caFile());
@@ -217,7 +189,7 @@ void tst_FakeSmgeo::setSwitch(const QJsonObject &settings)
 {
     Exchange x;
     x.method = "POST";
-    x.url = m_server.url("/__control");
+    x.url = m_server.base() + "/__control";
     x.body = json(settings);
     const Answer a = send(x, caFile());
     QCOMPARE(a.status, 200);
@@ -248,7 +220,7 @@ QHttpMultiPart *tst_FakeSmgeo::upload(const QByteArray &content)
 void tst_FakeSmgeo::initTestCase()
 {
     QVERIFY(m_tls.isValid());
-    QVERIFY2(m_server.start(m_tls.path()), "fake-smgeo did not start");
+    QVERIFY2(startServer(m_server, m_tls.path()), "fake-smgeo did not start");
     for (const char *name : {"ca.pem", "ca.key", "server.pem", "server.key"})
         QVERIFY2(QFile::exists(m_tls.filePath(name)), name);
     const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
@@ -483,7 +455,7 @@ void tst_FakeSmgeo::documentUpload()
     const QByteArray token = login();
     const QByteArray content = "%PDF-1.4\n% matricula\n";
     Exchange x;
-    x.url = m_server.url("/api/v1/pecuarista/arquivo");
+    x.url = m_server.base() + "/api/v1/pecuarista/arquivo";
     x.token = token;
     x.multipart = upload(content);
     const Answer first = send(x, caFile());
@@ -497,7 +469,7 @@ void tst_FakeSmgeo::documentUpload()
     QCOMPARE(send(fetch, caFile()).body, content);
 
     Exchange log;
-    log.url = m_server.url("/__requests");
+    log.url = m_server.base() + "/__requests";
     QJsonArray form;
     for (const QJsonValue &entry : QJsonDocument::fromJson(send(log, caFile()).body).array())
         if (entry["path"] == "/api/v1/pecuarista/arquivo")
@@ -563,7 +535,7 @@ void tst_FakeSmgeo::slowAnswer()
     setSwitch({{"mode", "slow"}, {"delay", 3}});
     Exchange impatient;
     impatient.method = "POST";
-    impatient.url = m_server.url("/api/v1/autenticacao");
+    impatient.url = m_server.base() + "/api/v1/autenticacao";
     impatient.body = json({{"email", kUser}, {"senha", kPassword}, {"dominio", kDomain}});
     impatient.timeoutMs = 300;
     const Answer cut = send(impatient, caFile());
@@ -619,11 +591,11 @@ void tst_FakeSmgeo::untrustedCertificateRefused()
     const QByteArray caBefore = ca.readAll();
     ca.close();
 
-    Server untrusted;
-    QVERIFY(untrusted.start(m_tls.path(), {"--untrusted"}));
+    FakeService untrusted;
+    QVERIFY(startServer(untrusted, m_tls.path(), {"--untrusted"}));
     Exchange x;
     x.method = "POST";
-    x.url = untrusted.url("/api/v1/autenticacao");
+    x.url = untrusted.base() + "/api/v1/autenticacao";
     x.body = json({{"email", kUser}, {"senha", kPassword}, {"dominio", kDomain}});
     const Answer a = send(x, caFile());
     QCOMPARE(a.error, QNetworkReply::SslHandshakeFailedError);

@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "platform/net/httpexchange.h"
 #include "session/datamodule.h"
+#include "fakeservice.h"
 #include "testdatabase.h"
 
 #include <QGuiApplication>
@@ -32,48 +33,12 @@ const QString kSucesso = QStringLiteral("Operação realizada com sucesso!");
 const QString kCarAlvo =
     QStringLiteral("PA-1504208-BA3AFEB67A5093C89F168A3DD8BF2742"); // property 1
 
-// A fake server process, stopped when the object goes away.
-class Server
+QProcessEnvironment smgeoEnv()
 {
-public:
-    ~Server()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(5000))
-                m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    bool start(const QString &tlsDir, const QStringList &extra = {})
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("FAKE_SMGEO_PASSWORD"), kPassword);
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(
-            qEnvironmentVariable("KOVAL_BIN_DIR") + QStringLiteral("/fake-smgeo"),
-            QStringList{"--port", "0", "--tls-dir", tlsDir, "--user", kUser, "--domain", "koval"} +
-                extra);
-        if (!m_process.waitForStarted(10000))
-            return false;
-        QDeadlineTimer deadline(20000);
-        while (!m_process.canReadLine() && !deadline.hasExpired() &&
-               m_process.state() == QProcess::Running)
-            m_process.waitForReadyRead(200);
-        const auto match = QRegularExpression(R"(^listening on 127\.0\.0\.1:(\d+)$)")
-                               .match(QString::fromUtf8(m_process.readLine()).trimmed());
-        m_port = match.hasMatch() ? match.captured(1).toInt() : 0;
-        return m_port > 0;
-    }
-
-    QString base() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_port); }
-
-private:
-    QProcess m_process;
-    int m_port = 0;
-};
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FAKE_SMGEO_PASSWORD"), kPassword);
+    return env;
+}
 
 struct LogRow
 {
@@ -133,8 +98,8 @@ private slots:
     void silentServerTimesOut();
 
 private:
-    QJsonObject control(const QJsonObject &settings);
-    QJsonArray requests();
+    QJsonObject control(const QJsonObject &settings) { return m_server.control(settings); }
+    QJsonArray requests() { return m_server.requests(); }
     QList<LogRow> logRows();
     void clearLog() { m_db->exec(QStringLiteral("delete from koval_mat.integracao_log")); }
     QString car(int property);
@@ -143,29 +108,9 @@ private:
     TMonitoramento requestAndConsult(int property, TMonitoramento *created = nullptr);
 
     QTemporaryDir m_tls;
-    Server m_server;
+    FakeService m_server;
     std::unique_ptr<TestDatabase> m_db;
 };
-
-QJsonObject tst_NicePlanet::control(const QJsonObject &settings)
-{
-    net::HttpRequest r;
-    r.method = "POST";
-    r.url = QUrl(m_server.base() + QStringLiteral("/__control"));
-    r.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
-    r.body = QJsonDocument(settings).toJson();
-    const net::HttpResponse answer = net::exchange(r);
-    if (!answer.ok)
-        qWarning("control: %s", qPrintable(answer.error));
-    return QJsonDocument::fromJson(answer.body).object();
-}
-
-QJsonArray tst_NicePlanet::requests()
-{
-    net::HttpRequest r;
-    r.url = QUrl(m_server.base() + QStringLiteral("/__requests"));
-    return QJsonDocument::fromJson(net::exchange(r).body).array();
-}
 
 QList<LogRow> tst_NicePlanet::logRows()
 {
@@ -217,7 +162,10 @@ TMonitoramento tst_NicePlanet::requestAndConsult(int property, TMonitoramento *c
 void tst_NicePlanet::initTestCase()
 {
     QVERIFY(m_tls.isValid());
-    QVERIFY2(m_server.start(m_tls.path()), "fake-smgeo did not start");
+    QVERIFY2(m_server.start(QStringLiteral("fake-smgeo"),
+                            {"--tls-dir", m_tls.path(), "--user", kUser, "--domain", "koval"},
+                            smgeoEnv()),
+             "fake-smgeo did not start");
     ModuleSettings::setOverride(QStringLiteral("network/extra_ca_file"),
                                 m_tls.filePath(QStringLiteral("ca.pem")));
 }
@@ -231,10 +179,7 @@ void tst_NicePlanet::init()
     DataModule_Library = new TDataModule_Library;
     DataModule_Library->Database1->attach(QStringLiteral("host"));
     control({{"mode", "normal"}});
-    net::HttpRequest clear;
-    clear.method = "DELETE";
-    clear.url = QUrl(m_server.base() + QStringLiteral("/__requests"));
-    net::exchange(clear);
+    m_server.clearRequests();
 }
 
 void tst_NicePlanet::cleanup()
@@ -893,10 +838,7 @@ void tst_NicePlanet::listarPropriedadeWithToken()
     QVERIFY(!token.isEmpty());
 
     clearLog();
-    net::HttpRequest clear;
-    clear.method = "DELETE";
-    clear.url = QUrl(m_server.base() + QStringLiteral("/__requests"));
-    net::exchange(clear);
+    m_server.clearRequests();
 
     const TPropriedade p = api.listarPropriedade(propertyCar, "0", token);
     QCOMPARE(p.idPropriedade, property);
@@ -964,8 +906,10 @@ void tst_NicePlanet::missingResource()
 
 void tst_NicePlanet::untrustedCertificate()
 {
-    Server untrusted;
-    QVERIFY(untrusted.start(m_tls.path(), {"--untrusted"}));
+    FakeService untrusted;
+    QVERIFY(untrusted.start(QStringLiteral("fake-smgeo"),
+                            {"--tls-dir", m_tls.path(), "--user", kUser, "--untrusted"},
+                            smgeoEnv()));
     m_db->exec(
         QStringLiteral("update koval_mat.integracao_api set url = '%1'").arg(untrusted.base()));
 
