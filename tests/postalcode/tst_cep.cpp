@@ -1,21 +1,21 @@
+#include "fakeservice.h"
+#include "framework/speedbutton.h"
 #include "platform/app/dialogs.h"
 #include "platform/app/settings.h"
 #include "platform/db/query.h"
 #include "platform/ui/gridview.h"
 #include "postalcode/isdmcep.h"
 #include "postalcode/tf_cep.h"
-#include "framework/speedbutton.h"
 #include "session/datamodule.h"
-#include "fakeservice.h"
 #include "testdatabase.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QElapsedTimer>
-#include <QSqlQuery>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -125,10 +125,10 @@ void tst_Cep::initTestCase()
     QVERIFY(data.open());
     data.write(kDefects);
     data.close();
-    QVERIFY2(m_defective.start(QStringLiteral("fake-cep"),
-                               {"--tls-dir", m_tls.path(), "--identity", "NONE", "--data",
-                                data.fileName()},
-                               serviceEnv()),
+    QVERIFY2(m_defective.start(
+                 QStringLiteral("fake-cep"),
+                 {"--tls-dir", m_tls.path(), "--identity", "NONE", "--data", data.fileName()},
+                 serviceEnv()),
              "fake-cep with defective data did not start");
     QFile::remove(data.fileName());
     ModuleSettings::setOverride(QStringLiteral("network/extra_ca_file"),
@@ -138,7 +138,8 @@ void tst_Cep::initTestCase()
 void tst_Cep::setService(const FakeService &service)
 {
     ModuleSettings::setOverride(QStringLiteral("postalcode/service_url"),
-                                service.base() + QStringLiteral("/WS/ConsultaCepWS.dll/soap/ISDMCep"));
+                                service.base() +
+                                    QStringLiteral("/WS/ConsultaCepWS.dll/soap/ISDMCep"));
 }
 
 void tst_Cep::init()
@@ -246,7 +247,8 @@ void tst_Cep::knownCityAddsOnlyTheCep()
 
 void tst_Cep::newCityTakesItsKeyFromTheSequence()
 {
-    const qlonglong highest = m_db->exec("select max(id_cidade) from koval_fin.cidade").toLongLong();
+    const qlonglong highest =
+        m_db->exec("select max(id_cidade) from koval_fin.cidade").toLongLong();
     QCOMPARE(m_form->Consulta(QStringLiteral("68390-000")), 0);
     const qlonglong next = m_db->exec("select last_value from koval_fin.sq_cidade").toLongLong();
     QVERIFY(next > highest);
@@ -284,11 +286,16 @@ void tst_Cep::cepAsTyped_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("sent");
     QTest::addColumn<int>("result");
-    QTest::newRow("with dash") << "79170-000" << "79170000" << 0;
-    QTest::newRow("digits only") << "79170000" << "79170000" << 0;
-    QTest::newRow("dash elsewhere") << "7917-0000" << "7917-0000" << -1;
-    QTest::newRow("blanks of the mask") << "     -   " << "        " << -1;
-    QTest::newRow("empty") << "" << "" << -1;
+    QTest::newRow("with dash") << "79170-000"
+                               << "79170000" << 0;
+    QTest::newRow("digits only") << "79170000"
+                                 << "79170000" << 0;
+    QTest::newRow("dash elsewhere") << "7917-0000"
+                                    << "7917-0000" << -1;
+    QTest::newRow("blanks of the mask") << "     -   "
+                                        << "        " << -1;
+    QTest::newRow("empty") << ""
+                           << "" << -1;
 }
 
 void tst_Cep::cepAsTyped()
@@ -334,9 +341,12 @@ void tst_Cep::serviceFailures_data()
     QTest::newRow("SOAP fault") << "fault"
                                 << "O serviço respondeu com uma falha: Serviço de consulta de CEP "
                                    "temporariamente indisponível. [SOAP-ENV:Server]";
-    QTest::newRow("broken XML") << "garbage" << "Resposta inválida do serviço: XML mal formado";
-    QTest::newRow("HTTP error") << "error" << "respondeu com o código HTTP 503";
-    QTest::newRow("connection cut") << "drop" << "Falha na comunicação com";
+    QTest::newRow("broken XML") << "garbage"
+                                << "Resposta inválida do serviço: XML mal formado";
+    QTest::newRow("HTTP error") << "error"
+                                << "respondeu com o código HTTP 503";
+    QTest::newRow("connection cut") << "drop"
+                                    << "Falha na comunicação com";
 }
 
 void tst_Cep::serviceFailures()
@@ -392,10 +402,10 @@ void tst_Cep::missingSettings()
     QFETCH(QVariant, value);
     ModuleSettings::setOverride(key, value);
     QCOMPARE(m_form->Consulta(QStringLiteral("68390-000")), 9);
-    QVERIFY2(m_form->ultimaFalha().startsWith(
-                 "O serviço de consulta de CEP não está configurado: a configuração \"" + key +
-                 "\""),
-             qPrintable(m_form->ultimaFalha()));
+    QVERIFY2(
+        m_form->ultimaFalha().startsWith(
+            "O serviço de consulta de CEP não está configurado: a configuração \"" + key + "\""),
+        qPrintable(m_form->ultimaFalha()));
     if (!value.toString().isEmpty())
         QVERIFY(!m_form->ultimaFalha().contains(value.toString()));
     // No call with an empty or broken key.
