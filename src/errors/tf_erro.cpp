@@ -1,6 +1,6 @@
 #include "errors/tf_erro.h"
 
-#include "platform/app/application.h"
+#include "platform/app/guard.h"
 #include "platform/error.h"
 #include "session/datamodule.h"
 
@@ -89,12 +89,10 @@ TCF_Erro::TCF_Erro(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Frameless
 TF_Erro::TF_Erro(QWidget *parent) : TCF_Erro(parent)
 {
     Memo1->installEventFilter(this);
-    connect(SpeedButton1, &QToolButton::clicked, this,
-            [this] { guarded([&] { SpeedButton1Click(SpeedButton1); }); });
-    connect(Fechar1, &QAction::triggered, this,
-            [this] { guarded([&] { SpeedButton1Click(Fechar1); }); });
-    connect(Copiarinformaestcnicas1, &QAction::triggered, this,
-            [this] { guarded([&] { Copiarinformaestcnicas1Click(Copiarinformaestcnicas1); }); });
+    onSignal(SpeedButton1, &QToolButton::clicked, this, &TF_Erro::SpeedButton1Click);
+    onSignal(Fechar1, &QAction::triggered, this, &TF_Erro::SpeedButton1Click);
+    onSignal(Copiarinformaestcnicas1, &QAction::triggered, this,
+             &TF_Erro::Copiarinformaestcnicas1Click);
 }
 
 bool TF_Erro::eventFilter(QObject *watched, QEvent *event)

@@ -46,10 +46,10 @@ void TF_DetailGrid5::FormCreate(QObject *)
 {
     OnCommit = [](bool) {};
     OnCancel = [] {};
-    FirstTabField = activeControl();
+    FirstTabField = initialControl();
 }
 
-void TF_DetailGrid5::activeControlChanged(QWidget *control)
+void TF_DetailGrid5::initialControlChanged(QWidget *control)
 {
     // The control the layout names as active is the first field.
     FirstTabField = control;

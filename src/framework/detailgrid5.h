@@ -6,7 +6,7 @@
 // form's current row in place.
 //
 // How a descendant uses it: its layout binds the data-aware controls to the browse form's
-// DS_MainTable and names the first control with setActiveControl() (it becomes FirstTabField);
+// DS_MainTable and names the first control with setInitialControl() (it becomes FirstTabField);
 // it adds its pages below the toolbar (mainLayout()); it may override the handlers and call
 // these from its own; after this constructor ran it may assign OnCommit, which runs inside
 // the save and delete transactions. The browse form calls NovoRegistro(MainTable),
@@ -31,5 +31,5 @@ public:
     void B_GravaClick(QObject *Sender) override;
 
 protected:
-    void activeControlChanged(QWidget *control) override;
+    void initialControlChanged(QWidget *control) override;
 };

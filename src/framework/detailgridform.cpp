@@ -2,15 +2,16 @@
 
 #include "framework/globalformtexts.h"
 #include "framework/permissions.h"
-#include "framework/globalformtools.h"
 #include "framework/speedbutton.h"
+#include "framework/titlesort.h"
 #include "framework/toolbar.h"
-#include "platform/app/application.h"
 #include "platform/app/dialogs.h"
+#include "platform/app/guard.h"
 #include "platform/db/query.h"
 #include "platform/error.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
+#include "platform/ui/enterkey.h"
 #include "session/datamodule.h"
 #include "session/ui_routines.h"
 
@@ -24,17 +25,6 @@
 #include <typeinfo>
 
 namespace {
-
-void rollbackQuietly(Database *db)
-{
-    if (!db->inTransaction())
-        return;
-    try {
-        db->rollback();
-    } catch (const std::exception &) {
-        // The failure that brought us here is the one the user must see.
-    }
-}
 
 // Menu items are the plain actions shown in a menu.
 bool isMenuItem(const QObject *o)
@@ -64,26 +54,23 @@ void ownedComponents(QObject *parent, QList<QObject *> &out)
 
 } // namespace
 
-DetailGridForm::DetailGridForm(const Variant &variant, QWidget *parent) : FormWindow(parent)
+DetailGridForm::DetailGridForm(const Variant &variant, QWidget *parent) : ModuleWindow(parent)
 {
     buildLayout(variant);
     OnShow = [this](QObject *s) { FormShow(s); };
-    OnActivate = [this](QObject *s) { FormActivate(s); };
-    OnClose = [this](QObject *s, CloseAction &a) { FormClose(s, a); };
-    OnKeyPress = [this](QObject *s, QChar &k) { FormKeyPress(s, k); };
     B_Novo->OnClick = [this] { B_NovoClick(B_Novo); };
     B_Grava->OnClick = [this] { B_GravaClick(B_Grava); };
     B_Sair->OnClick = [this] { B_SairClick(B_Sair); };
-    connect(Novo1, &QAction::triggered, this, [this] { guarded([this] { Novo1Click(Novo1); }); });
-    connect(Grava1, &QAction::triggered, this,
-            [this] { guarded([this] { Grava1Click(Grava1); }); });
-    connect(Sair1, &QAction::triggered, this, [this] { guarded([this] { Sair1Click(Sair1); }); });
+    onSignal(Novo1, &QAction::triggered, this, &DetailGridForm::Novo1Click);
+    onSignal(Grava1, &QAction::triggered, this, &DetailGridForm::Grava1Click);
+    onSignal(Sair1, &QAction::triggered, this, &DetailGridForm::Sair1Click);
 }
 
 void DetailGridForm::buildLayout(const Variant &variant)
 {
     setObjectName(QStringLiteral("F_DetailGrid"));
     setResizable(variant.resizable);
+    setCentred(true);
     setKeyPreview(true);
 
     m_mainLayout = new QVBoxLayout(this);
@@ -110,29 +97,21 @@ void DetailGridForm::buildLayout(const Variant &variant)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    const auto item = [](QMenu *menu, const char *name, const char *caption,
-                         const QKeySequence &shortcut) {
-        QAction *a = menu->addAction(QString::fromUtf8(caption));
-        a->setObjectName(QString::fromUtf8(name));
-        a->setShortcut(shortcut);
-        return a;
-    };
-    Novo1 = item(PopupMenu1, "Novo1", "&Novo", QKeySequence(Qt::Key_Insert));
-    Grava1 = item(PopupMenu1, "Grava1", "&Grava", QKeySequence(Qt::CTRL | Qt::Key_S));
-    N1 = PopupMenu1->addSeparator();
-    N1->setObjectName(QStringLiteral("N1"));
-    Sair1 = item(PopupMenu1, "Sair1", "&Sair", QKeySequence(Qt::Key_Escape));
-    // The form's menu: its shortcuts work anywhere in the window.
-    addActions(PopupMenu1->actions());
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { PopupMenu1->popup(mapToGlobal(p)); });
+    Novo1 = addMenuItem(PopupMenu1, "Novo1", QStringLiteral("&Novo"), {QKeySequence(Qt::Key_Insert)});
+    Grava1 = addMenuItem(PopupMenu1, "Grava1", QStringLiteral("&Grava"),
+                         {QKeySequence(Qt::CTRL | Qt::Key_S)});
+    N1 = addMenuSeparator(PopupMenu1, "N1");
+    Sair1 = addMenuItem(PopupMenu1, "Sair1", QStringLiteral("&Sair"), {QKeySequence(Qt::Key_Escape)});
+    setPopupMenu(PopupMenu1);
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Adiciona1 = item(PopupMenu2, "Adiciona1", "&Adiciona", QKeySequence(Qt::Key_Insert));
-    Modifica1 = item(PopupMenu2, "Modifica1", "&Modifica", variant.modificaShortcut);
-    Exclui1 = item(PopupMenu2, "Exclui1", "&Exclui", QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    Adiciona1 = addMenuItem(PopupMenu2, "Adiciona1", QStringLiteral("&Adiciona"),
+                            {QKeySequence(Qt::Key_Insert)});
+    Modifica1 = addMenuItem(PopupMenu2, "Modifica1", QStringLiteral("&Modifica"),
+                            {variant.modificaShortcut});
+    Exclui1 = addMenuItem(PopupMenu2, "Exclui1", QStringLiteral("&Exclui"),
+                          {QKeySequence(Qt::CTRL | Qt::Key_Delete)});
 
     const auto hint = [](const char *name, const QStringList &t) {
         return FormTexts::Entry{QString::fromUtf8(name), FormTexts::Hint, t.value(0), t.value(1),
@@ -158,9 +137,7 @@ void DetailGridForm::buildLayout(const Variant &variant)
 
 void DetailGridForm::usePopupMenu(QWidget *control, QMenu *menu)
 {
-    control->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(control, &QWidget::customContextMenuRequested, menu,
-            [control, menu](const QPoint &p) { menu->popup(control->mapToGlobal(p)); });
+    setControlMenu(control, menu);
     for (QAction *a : menu->actions())
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     control->addActions(menu->actions());
@@ -187,7 +164,7 @@ bool DetailGridForm::eventFilter(QObject *watched, QEvent *event)
             }
         }
     }
-    return FormWindow::eventFilter(watched, event);
+    return ModuleWindow::eventFilter(watched, event);
 }
 
 void DetailGridForm::readPermissions()
@@ -258,12 +235,23 @@ void DetailGridForm::runModal()
     showModal();
 }
 
-void DetailGridForm::afterShow()
+void DetailGridForm::shown()
 {
     // Activation may come late or not at all (another window keeps it); the commands must be
-    // locked before the user can reach them.
-    if (SaveObjectsNow)
-        enterViewOnly();
+    // locked before the user can reach them, also when the show handler fails.
+    const auto lock = qScopeGuard([this] {
+        if (SaveObjectsNow)
+            enterViewOnly();
+    });
+    if (OnShow)
+        OnShow(this);
+}
+
+bool DetailGridForm::mayClose()
+{
+    CloseAction action = CloseAction::Hide;
+    FormClose(this, action);
+    return action != CloseAction::None;
 }
 
 void DetailGridForm::FormActivate(QObject *)
@@ -330,25 +318,27 @@ void DetailGridForm::Altera()
     requireMainTable()->edit();
 }
 
+Database *DetailGridForm::requireDatabase(Query *table)
+{
+    if (!table->database())
+        throw Error(QStringLiteral("%1: sem banco de dados").arg(table->objectName()));
+    return table->database();
+}
+
 void DetailGridForm::Grava()
 {
     Query *table = requireMainTable();
-    Database *db = table->database();
-    if (!db)
-        throw Error(QStringLiteral("%1: sem banco de dados").arg(table->objectName()));
-    if (!db->inTransaction())
-        db->startTransaction();
+    Database *db = requireDatabase(table);
     try {
+        TransactionScope tx(*db);
         table->post();
         table->applyUpdates();
         if (OnCommit)
             OnCommit(false);
-        if (db->inTransaction())
-            db->commit();
+        tx.commit();
     } catch (...) {
-        rollbackQuietly(db);
-        // The change stays pending in the cache; back in edit state the user can correct it
-        // and save again.
+        // Rolled back by now. The change stays pending in the cache; back in edit state the
+        // user can correct it and save again.
         if (!table->isEditing() && table->isActive() && table->currentRow() >= 0) {
             try {
                 table->edit();
@@ -364,21 +354,16 @@ void DetailGridForm::Grava()
 void DetailGridForm::deleteCurrentRow()
 {
     Query *table = requireMainTable();
-    Database *db = table->database();
-    if (!db)
-        throw Error(QStringLiteral("%1: sem banco de dados").arg(table->objectName()));
+    Database *db = requireDatabase(table);
     const int row = table->recNo();
-    if (!db->inTransaction())
-        db->startTransaction();
     try {
+        TransactionScope tx(*db);
         table->deleteRecord();
         table->applyUpdates();
         if (OnCommit)
             OnCommit(true);
-        if (db->inTransaction())
-            db->commit();
+        tx.commit();
     } catch (...) {
-        rollbackQuietly(db);
         table->cancelUpdates(); // the row comes back, and stays the current one
         if (row > 0 && row <= table->recordCount())
             table->setRecNo(row);
@@ -444,12 +429,12 @@ void DetailGridForm::finishFocusedField(bool onlyDataAware)
 
 void DetailGridForm::CliqueTitulo(DbGrid *Grid, int Column)
 {
-    sortGridByTitle(Grid, Column);
+    TitleSort::sortGrid(Grid, Column);
 }
 
 void DetailGridForm::FormKeyPress(QObject *, QChar &Key)
 {
-    enterKeyPress(this, Key);
+    ui::enterKeyPress(this, Key);
 }
 
 void DetailGridForm::B_SairClick(QObject *)

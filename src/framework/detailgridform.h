@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/globalformwindow.h"
+#include "framework/modulewindow.h"
 
 #include <QKeySequence>
 #include <QPointer>
@@ -19,14 +19,20 @@ class Query;
 class SpeedButton;
 class ToolBar;
 
+// A handler of a window event, with the object that raised it.
+using TNotifyEvent = std::function<void(QObject *Sender)>;
+
+// What a close handler decides: keep the window open or let it close.
+enum class CloseAction { None, Hide };
+
 // One entry of the saved-state table of view-only mode.
 struct TSavedObject
 {
     QPointer<QObject> SavedObject;
-    QString SavedClass;         // says how the entry is restored
-    bool Enabled = false;       // buttons and menu items
-    bool ReadOnly = false;      // grids
-    FormWindow::Handler OnShow; // entry 0 only: the window's show handler while detached
+    QString SavedClass;    // says how the entry is restored
+    bool Enabled = false;  // buttons and menu items
+    bool ReadOnly = false; // grids
+    TNotifyEvent OnShow;   // entry 0 only: the window's show handler while detached
 };
 // Entry 0 holds the show handler, entries from 1 the controls. The table grows as needed.
 using TSavedObjects = std::vector<TSavedObject>;
@@ -38,7 +44,7 @@ using TSavedObjects = std::vector<TSavedObject>;
 //
 // A descendant binds its data-aware controls to the browse form's data source (DS_MainTable);
 // every entry point receives the browse form's query (MainTable) and edits it in place.
-class DetailGridForm : public FormWindow
+class DetailGridForm : public ModuleWindow
 {
     Q_OBJECT
 public:
@@ -69,6 +75,9 @@ public:
 
     QPointer<Query> MainTable;
     QPointer<QWidget> FirstTabField;
+    // The window's show handler (FormShow): run each time the window is shown and by B_Novo;
+    // view-only mode detaches it for a while.
+    TNotifyEvent OnShow;
     // Run inside the save and delete transactions, after the cached changes were sent and
     // before the commit: false after a save, true after a delete. A throw rolls back.
     std::function<void(bool Exclusao)> OnCommit;
@@ -130,10 +139,16 @@ protected:
     void restoreSavedObjects();
     // The view-only step of activation.
     void enterViewOnly();
-    void afterShow() override;
+
+    // The window's events, wired to the handlers above.
+    void shown() override;
+    void activated() override { FormActivate(this); }
+    bool mayClose() override;
+    void keyTyped(QChar &key) override { FormKeyPress(this, key); }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     Query *requireMainTable() const;
+    static Database *requireDatabase(Query *table);
     // Deletes MainTable's current row inside a transaction (the delete of both variants).
     void deleteCurrentRow();
     // The close question: Cancel keeps the window, Yes saves, No discards.

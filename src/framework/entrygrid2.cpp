@@ -1,15 +1,15 @@
 #include "framework/entrygrid2.h"
 
 #include "framework/browseservices.h"
-#include "framework/entrygrid_p.h"
-#include "framework/entrygridsql.h"
 #include "framework/speedbutton.h"
+#include "framework/titlesort.h"
 #include "framework/toolbar.h"
-#include "platform/app/application.h"
 #include "platform/db/datasource.h"
 #include "platform/db/query.h"
+#include "platform/db/sqltext.h"
 #include "platform/db/updatesql.h"
 #include "platform/error.h"
+#include "platform/ui/busycursor.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/gridview.h"
 #include "session/datamodule.h"
@@ -20,9 +20,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-using namespace EntryGridPrivate;
-
-TCF_EntryGrid2::TCF_EntryGrid2(QWidget *parent) : EntryGridCommandWindow(parent)
+TCF_EntryGrid2::TCF_EntryGrid2(QWidget *parent) : EntryGridWindow(parent)
 {
     setObjectName(QStringLiteral("F_EntryGrid2"));
     resize(640, 420);
@@ -43,10 +41,9 @@ TCF_EntryGrid2::TCF_EntryGrid2(QWidget *parent) : EntryGridCommandWindow(parent)
     B_Print->setEnabled(false);
 
     buildCommandMenu();
-    N3 = menuSeparator(PopupMenu1, "N3");
-    Permisses1 = menuItem(PopupMenu1, "Permisses1", QStringLiteral("Permissões"));
-    addActions(PopupMenu1->actions());
-    m_popupMenu = PopupMenu1;
+    N3 = addMenuSeparator(PopupMenu1, "N3");
+    Permisses1 = addMenuItem(PopupMenu1, "Permisses1", QStringLiteral("Permissões"));
+    setPopupMenu(PopupMenu1);
 
     addClientLayout(root);
 }
@@ -106,7 +103,7 @@ void TF_EntryGrid2::FormKeyPress(QObject *, QChar &Key)
     if (Key != u'\r')
         return;
     Key = QChar();
-    selectNextControl();
+    focusNextControl();
 }
 
 void TF_EntryGrid2::B_SairClick(QObject *)
@@ -153,12 +150,8 @@ void TF_EntryGrid2::filter(const QString &extraCondition, bool hidden)
     ULTIMO_ORDER_BY_Filtro = ordem;
     if (hidden)
         ULTIMA_CONDICAO_EXTRA = extra;
-    DatabaseWaitCursor wait;
-    QStringList lines = novo.split(u'\n');
-    for (QString &l : lines) {
-        if (l.endsWith(u'\r'))
-            l.chop(1);
-    }
+    const BusyCursor busy;
+    QStringList lines = sql::lines(novo);
     if (lines.size() > 1 && lines.last().isEmpty())
         lines.removeLast();
     MainTableFiltro->setSql(lines);
@@ -199,13 +192,13 @@ void TF_EntryGrid2::B_PrintClick(QObject *)
 
 void TF_EntryGrid2::OnCliqueTitulo(DbGrid *pGrid, int Column)
 {
-    DatabaseWaitCursor wait;
-    const SortTarget target = sortTarget(pGrid, Column);
+    const BusyCursor busy;
+    const TitleSort::Target target = TitleSort::target(pGrid, Column);
     Query *q = target.query;
     if (!q)
         return;
-    const QString &quoted = target.quotedName;
-    q->setSql(EntryGridSql::toggleSort(statementLines(q), quoted));
+    const QString quoted = sql::quoteIdentifier(target.sqlName);
+    q->setSql(TitleSort::toggleSort(sql::lines(q->sqlText()), quoted));
     q->open();
     // The filter dialog starts from this sort next time.
     for (QObject *o = q->parent(); o; o = o->parent()) {

@@ -12,7 +12,7 @@ class QAction;
 
 // Layout of the older browse window: the toolbar band, the popup menu and the client area.
 // It has no query of its own: the descendant sets MainTable.
-class TCF_EntryGrid2 : public EntryGridCommandWindow
+class TCF_EntryGrid2 : public EntryGridWindow
 {
     Q_OBJECT
 public:
@@ -74,9 +74,13 @@ protected:
     void FormCreate(QObject *Sender);
     void FormDestroy(QObject *Sender);
 
-    void formShow() override { FormShow(this); }
-    void formClose() override { FormClose(this); }
-    void formKeyPress(QObject *sender, QChar &key) override { FormKeyPress(sender, key); }
+    void shown() override { FormShow(this); }
+    bool mayClose() override
+    {
+        FormClose(this);
+        return true;
+    }
+    void keyTyped(QChar &key) override { FormKeyPress(this, key); }
 
     bool NO_Insert = false;
     bool NO_Update = false;

@@ -1,15 +1,15 @@
 #include "framework/entrygrid5.h"
 
 #include "framework/browseservices.h"
-#include "framework/entrygrid_p.h"
 #include "framework/entrygridcaptions.h"
-#include "framework/entrygridsql.h"
 #include "framework/speedbutton.h"
+#include "framework/titlesort.h"
 #include "framework/toolbar.h"
-#include "platform/app/application.h"
 #include "platform/db/datasource.h"
 #include "platform/db/query.h"
+#include "platform/db/sqltext.h"
 #include "platform/db/updatesql.h"
+#include "platform/ui/busycursor.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/gridview.h"
 #include "session/datamodule.h"
@@ -19,8 +19,6 @@
 #include <QScopeGuard>
 #include <QStyle>
 #include <QVBoxLayout>
-
-using namespace EntryGridPrivate;
 
 namespace {
 
@@ -43,7 +41,7 @@ void copyCriteria(Query *source, Query *target)
 
 } // namespace
 
-TCF_EntryGrid5::TCF_EntryGrid5(QWidget *parent) : EntryGridCommandWindow(parent)
+TCF_EntryGrid5::TCF_EntryGrid5(QWidget *parent) : EntryGridWindow(parent)
 {
     setObjectName(QStringLiteral("F_EntryGrid5"));
     resize(760, 480);
@@ -80,9 +78,7 @@ TCF_EntryGrid5::TCF_EntryGrid5(QWidget *parent) : EntryGridCommandWindow(parent)
     addClosingButtons(st, QStringLiteral("Fechar a janela"));
 
     buildCommandMenu();
-    // The shortcuts work anywhere in the window, not only while the menu is open.
-    addActions(PopupMenu1->actions());
-    m_popupMenu = PopupMenu1;
+    setPopupMenu(PopupMenu1);
 
     Database *db = DataModule_Library ? DataModule_Library->Database1 : nullptr;
     UPD_MainTable = new UpdateSql(this);
@@ -190,12 +186,14 @@ void TF_EntryGrid5::FormKeyPress(QObject *, QChar &Key)
 {
     if (Key != u'\r')
         return;
-    if (auto *grid = qobject_cast<DbGrid *>(activeControl())) {
+    if (auto *grid = qobject_cast<DbGrid *>(focusedControl())) {
+        // Done here; the grid would step once more on the same Enter.
         grid->selectNextColumn();
+        Key = QChar();
         return;
     }
     Key = QChar();
-    selectNextControl();
+    focusNextControl();
 }
 
 void TF_EntryGrid5::B_SairClick(QObject *)
@@ -210,8 +208,7 @@ void TF_EntryGrid5::B_ExcluiClick(QObject *) {}
 void TF_EntryGrid5::B_LocalizaClick(QObject *)
 {
     // Leaving the field finishes what is being typed in it before the locate reads it.
-    if (QWidget *w = focusWidget())
-        w->clearFocus();
+    removeFocus();
 }
 
 void TF_EntryGrid5::B_FiltroClick(QObject *)
@@ -285,19 +282,19 @@ void TF_EntryGrid5::Ativa_Desativa_Botoes()
 
 void TF_EntryGrid5::CliqueTitulo(DbGrid *pGrid, int Column)
 {
-    DatabaseWaitCursor wait;
-    const SortTarget target = sortTarget(pGrid, Column);
+    const BusyCursor busy;
+    const TitleSort::Target target = TitleSort::target(pGrid, Column);
     Query *q = target.query;
     if (!q)
         return;
-    const QString orderBy = QStringLiteral("ORDER BY ") + target.quotedName;
-    q->setSql(EntryGridSql::replaceSort(statementLines(q), orderBy));
+    const QString orderBy = QStringLiteral("ORDER BY ") + sql::quoteIdentifier(target.sqlName);
+    q->setSql(TitleSort::replaceSort(sql::lines(q->sqlText()), orderBy));
     q->open();
 }
 
 void TF_EntryGrid5::CliqueTituloCxGrid(GridView *pGrid, int Column)
 {
-    DatabaseWaitCursor wait;
+    const BusyCursor busy;
     if (!pGrid)
         return;
     // The view's focused column decides, not the one whose header was clicked.
@@ -315,10 +312,11 @@ void TF_EntryGrid5::CliqueTituloCxGrid(GridView *pGrid, int Column)
     if (!q)
         return;
     const bool descending = pGrid->sortOrder(column) == ColumnSort::Ascending;
-    const QString orderBy = QStringLiteral("ORDER BY ") +
-                            EntryGridSql::quotedName(sortName(q, pGrid->column(column).fieldName)) +
-                            (descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
-    q->setSql(EntryGridSql::replaceSort(statementLines(q), orderBy));
+    const QString orderBy =
+        QStringLiteral("ORDER BY ") +
+        sql::quoteIdentifier(TitleSort::sqlName(q, pGrid->column(column).fieldName)) +
+        (descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
+    q->setSql(TitleSort::replaceSort(sql::lines(q->sqlText()), orderBy));
     q->open();
     // The header shows the order the rows now have, and the next click reverses it.
     pGrid->setSortOrder(column, descending ? ColumnSort::Descending : ColumnSort::Ascending);

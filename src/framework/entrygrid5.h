@@ -18,7 +18,7 @@ class UpdateSql;
 // repeats the commands, the main query with its data source and update object, and the
 // filter criteria kept between two filters. A descendant puts its own panels and grid into
 // clientLayout().
-class TCF_EntryGrid5 : public EntryGridCommandWindow
+class TCF_EntryGrid5 : public EntryGridWindow
 {
     Q_OBJECT
 public:
@@ -80,9 +80,13 @@ protected:
     void FormCreate(QObject *Sender);
     void FormDestroy(QObject *Sender);
 
-    void formShow() override { FormShow(this); }
-    void formClose() override { FormClose(this); }
-    void formKeyPress(QObject *sender, QChar &key) override { FormKeyPress(sender, key); }
+    void shown() override { FormShow(this); }
+    bool mayClose() override
+    {
+        FormClose(this);
+        return true;
+    }
+    void keyTyped(QChar &key) override { FormKeyPress(this, key); }
 
     bool NO_Insert = false;
     bool NO_Update = false;

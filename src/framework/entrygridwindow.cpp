@@ -1,152 +1,51 @@
 #include "framework/entrygridwindow.h"
 
-#include "framework/entrygrid_p.h"
 #include "framework/speedbutton.h"
 #include "framework/toolbar.h"
-#include "platform/app/application.h"
-#include "platform/ui/dbgrid.h"
+#include "platform/app/guard.h"
+#include "platform/db/query.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QContextMenuEvent>
-#include <QCursor>
-#include <QGuiApplication>
-#include <QKeyEvent>
+#include <QIcon>
 #include <QMenu>
-#include <QShowEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 
-DatabaseWaitCursor::DatabaseWaitCursor()
+namespace {
+
+// The toolbar's print glyph: the theme's, or a small drawn printer.
+QIcon printerIcon()
 {
-    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    const QIcon themed = QIcon::fromTheme(QStringLiteral("document-print"));
+    if (!themed.isNull())
+        return themed;
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setPen(QColor(0x40, 0x40, 0x40));
+    g.setBrush(Qt::white);
+    g.drawRect(4, 1, 7, 5); // paper in
+    g.setBrush(QColor(0xB0, 0xB8, 0xC4));
+    g.drawRect(1, 6, 13, 6); // body
+    g.setBrush(Qt::white);
+    g.drawRect(4, 10, 7, 5); // paper out
+    g.setPen(QColor(0x20, 0x90, 0x20));
+    g.drawPoint(12, 8);
+    return QIcon(p);
 }
 
-DatabaseWaitCursor::~DatabaseWaitCursor()
-{
-    QGuiApplication::restoreOverrideCursor();
-}
+} // namespace
 
-EntryGridWindow::EntryGridWindow(QWidget *parent) : QDialog(parent)
+EntryGridWindow::EntryGridWindow(QWidget *parent) : ModuleWindow(parent)
 {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(false);
 }
 
-EntryGridWindow::~EntryGridWindow()
-{
-    if (m_keyPreview)
-        qApp->removeEventFilter(this);
-}
-
-void EntryGridWindow::setKeyPreview(bool on)
-{
-    if (on == m_keyPreview)
-        return;
-    m_keyPreview = on;
-    if (on)
-        qApp->installEventFilter(this);
-    else
-        qApp->removeEventFilter(this);
-}
-
-QWidget *EntryGridWindow::activeControl() const
-{
-    QWidget *w = QApplication::focusWidget();
-    return w && w != this && w->window() == this ? w : nullptr;
-}
-
-void EntryGridWindow::selectNextControl()
-{
-    focusNextChild();
-}
-
-void EntryGridWindow::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    // A window brought back from the task bar is not shown again.
-    if (event->spontaneous())
-        return;
-    m_closing = false;
-    try {
-        formShow();
-    } catch (...) {
-        ModuleApplication::instance()->handleException(std::current_exception());
-        // A window whose opening failed (its permissions or rows not read) does not stay
-        // open; closed once the show has finished, also when shown modally.
-        QTimer::singleShot(0, this, [this] {
-            if (isVisible())
-                reject();
-        });
-    }
-}
-
-void EntryGridWindow::done(int result)
-{
-    if (!m_closing) {
-        m_closing = true;
-        guarded([this] { formClose(); });
-    }
-    QDialog::done(result);
-}
-
-bool EntryGridWindow::dispatchKey(QObject *target, QKeyEvent *event)
-{
-    QChar key;
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        !(event->modifiers() & ~Qt::KeypadModifier))
-        key = u'\r';
-    else if (!event->text().isEmpty())
-        key = event->text().at(0);
-    else
-        return false;
-    guarded([&] { formKeyPress(target, key); });
-    // A plain grid steps to its next column on Enter by itself: an Enter the handler left
-    // for it has been acted on already.
-    if (key == u'\r' && qobject_cast<DbGrid *>(target))
-        return true;
-    return key.isNull();
-}
-
-void EntryGridWindow::keyPressEvent(QKeyEvent *event)
-{
-    // With key preview on the key was seen on its way in already.
-    if (!m_keyPreview && dispatchKey(this, event)) {
-        event->accept();
-        return;
-    }
-    // Not QDialog's: Escape does not close a browse window and Enter clicks no button.
-    QWidget::keyPressEvent(event);
-}
-
-bool EntryGridWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (m_keyPreview && event->type() == QEvent::KeyPress) {
-        auto *w = qobject_cast<QWidget *>(watched);
-        // Once per key: the event is offered to the focused widget first.
-        if (w && w == QApplication::focusWidget() && (w == this || w->window() == this))
-            return dispatchKey(w, static_cast<QKeyEvent *>(event));
-        if (w == this && !QApplication::focusWidget())
-            return dispatchKey(w, static_cast<QKeyEvent *>(event));
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void EntryGridWindow::contextMenuEvent(QContextMenuEvent *event)
-{
-    if (m_popupMenu) {
-        m_popupMenu->popup(event->globalPos());
-        event->accept();
-        return;
-    }
-    QDialog::contextMenuEvent(event);
-}
-
-EntryGridCommandWindow::EntryGridCommandWindow(QWidget *parent) : EntryGridWindow(parent) {}
-
-void EntryGridCommandWindow::addRecordButtons(const QStyle *style)
+void EntryGridWindow::addRecordButtons(const QStyle *style)
 {
     Template_Separator1 = ToolBar1->addSpacer(QStringLiteral("Template_Separator1"), 5);
     B_Novo = ToolBar1->addButton(QStringLiteral("B_Novo"), QStringLiteral("&Novo"),
@@ -161,42 +60,40 @@ void EntryGridCommandWindow::addRecordButtons(const QStyle *style)
     Template_Separator2 = ToolBar1->addDivider(QStringLiteral("Template_Separator2"));
 }
 
-void EntryGridCommandWindow::addClosingButtons(const QStyle *style, const QString &exitHint)
+void EntryGridWindow::addClosingButtons(const QStyle *style, const QString &exitHint)
 {
     B_Filtro = ToolBar1->addButton(QStringLiteral("B_Filtro"), QStringLiteral("&Filtro"),
                                    QStringLiteral("Filtra os dados"),
                                    style->standardIcon(QStyle::SP_FileDialogListView));
     B_Print = ToolBar1->addButton(QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
                                   QStringLiteral("Imprime relatório de conferência"),
-                                  EntryGridPrivate::printerIcon());
+                                  printerIcon());
     Template_Separator3 = ToolBar1->addDivider(QStringLiteral("Template_Separator3"));
     B_Sair = ToolBar1->addButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), exitHint,
                                  style->standardIcon(QStyle::SP_DialogCloseButton));
 }
 
-void EntryGridCommandWindow::buildCommandMenu()
+void EntryGridWindow::buildCommandMenu()
 {
     PopupMenu1 = new QMenu(this);
     QMenu *menu = PopupMenu1;
     menu->setObjectName(QStringLiteral("PopupMenu1"));
-    Novo1 = EntryGridPrivate::menuItem(menu, "Novo1", QStringLiteral("&Novo"),
-                                       {QKeySequence(Qt::Key_Insert)});
-    Altera1 = EntryGridPrivate::menuItem(
+    Novo1 = addMenuItem(menu, "Novo1", QStringLiteral("&Novo"), {QKeySequence(Qt::Key_Insert)});
+    Altera1 = addMenuItem(
         menu, "Altera1", QStringLiteral("&Altera"),
         {QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)});
-    Exclui1 = EntryGridPrivate::menuItem(menu, "Exclui1", QStringLiteral("&Exclui"),
-                                         {QKeySequence(Qt::CTRL | Qt::Key_Delete)});
-    N1 = EntryGridPrivate::menuSeparator(menu, "N1");
-    Filtro1 = EntryGridPrivate::menuItem(menu, "Filtro1", QStringLiteral("&Filtro"),
-                                         {QKeySequence(Qt::CTRL | Qt::Key_F)});
-    Imprime1 = EntryGridPrivate::menuItem(menu, "Imprime1", QStringLiteral("&Imprime"),
-                                          {QKeySequence(Qt::CTRL | Qt::Key_P)});
-    N2 = EntryGridPrivate::menuSeparator(menu, "N2");
-    Sair1 = EntryGridPrivate::menuItem(menu, "Sair1", QStringLiteral("&Sair"),
-                                       {QKeySequence(Qt::ALT | Qt::Key_F4)});
+    Exclui1 = addMenuItem(menu, "Exclui1", QStringLiteral("&Exclui"),
+                          {QKeySequence(Qt::CTRL | Qt::Key_Delete)});
+    N1 = addMenuSeparator(menu, "N1");
+    Filtro1 = addMenuItem(menu, "Filtro1", QStringLiteral("&Filtro"),
+                          {QKeySequence(Qt::CTRL | Qt::Key_F)});
+    Imprime1 = addMenuItem(menu, "Imprime1", QStringLiteral("&Imprime"),
+                           {QKeySequence(Qt::CTRL | Qt::Key_P)});
+    N2 = addMenuSeparator(menu, "N2");
+    Sair1 = addMenuItem(menu, "Sair1", QStringLiteral("&Sair"), {QKeySequence(Qt::ALT | Qt::Key_F4)});
 }
 
-void EntryGridCommandWindow::addClientLayout(QVBoxLayout *root)
+void EntryGridWindow::addClientLayout(QVBoxLayout *root)
 {
     m_client = new QVBoxLayout;
     m_client->setContentsMargins(0, 0, 0, 0);
@@ -204,46 +101,52 @@ void EntryGridCommandWindow::addClientLayout(QVBoxLayout *root)
     root->addLayout(m_client, 1);
 }
 
-void EntryGridCommandWindow::wireCommandMenu()
+void EntryGridWindow::wireCommandMenu()
 {
-    const auto wire = [this](QAction *item, void (EntryGridCommandWindow::*handler)(QObject *)) {
-        connect(item, &QAction::triggered, this,
-                [this, item, handler] { guarded([&] { (this->*handler)(item); }); });
-    };
-    wire(Novo1, &EntryGridCommandWindow::Novo1Click);
-    wire(Altera1, &EntryGridCommandWindow::Altera1Click);
-    wire(Exclui1, &EntryGridCommandWindow::Exclui1Click);
-    wire(Filtro1, &EntryGridCommandWindow::Filtro1Click);
-    wire(Imprime1, &EntryGridCommandWindow::Imprime1Click);
-    wire(Sair1, &EntryGridCommandWindow::Sair1Click);
+    onSignal(Novo1, &QAction::triggered, this, &EntryGridWindow::Novo1Click);
+    onSignal(Altera1, &QAction::triggered, this, &EntryGridWindow::Altera1Click);
+    onSignal(Exclui1, &QAction::triggered, this, &EntryGridWindow::Exclui1Click);
+    onSignal(Filtro1, &QAction::triggered, this, &EntryGridWindow::Filtro1Click);
+    onSignal(Imprime1, &QAction::triggered, this, &EntryGridWindow::Imprime1Click);
+    onSignal(Sair1, &QAction::triggered, this, &EntryGridWindow::Sair1Click);
 }
 
-void EntryGridCommandWindow::Novo1Click(QObject *)
+void EntryGridWindow::closeQuietly(Query *mainTable)
 {
-    EntryGridPrivate::clickButton(B_Novo);
+    try {
+        if (mainTable)
+            mainTable->close();
+    } catch (const std::exception &e) {
+        qWarning("MainTable: %s", e.what());
+    }
 }
 
-void EntryGridCommandWindow::Altera1Click(QObject *)
+void EntryGridWindow::Novo1Click(QObject *)
 {
-    EntryGridPrivate::clickButton(B_Altera);
+    B_Novo->runClick();
 }
 
-void EntryGridCommandWindow::Exclui1Click(QObject *)
+void EntryGridWindow::Altera1Click(QObject *)
 {
-    EntryGridPrivate::clickButton(B_Exclui);
+    B_Altera->runClick();
 }
 
-void EntryGridCommandWindow::Filtro1Click(QObject *)
+void EntryGridWindow::Exclui1Click(QObject *)
 {
-    EntryGridPrivate::clickButton(B_Filtro);
+    B_Exclui->runClick();
 }
 
-void EntryGridCommandWindow::Imprime1Click(QObject *)
+void EntryGridWindow::Filtro1Click(QObject *)
 {
-    EntryGridPrivate::clickButton(B_Print);
+    B_Filtro->runClick();
 }
 
-void EntryGridCommandWindow::Sair1Click(QObject *)
+void EntryGridWindow::Imprime1Click(QObject *)
 {
-    EntryGridPrivate::clickButton(B_Sair);
+    B_Print->runClick();
+}
+
+void EntryGridWindow::Sair1Click(QObject *)
+{
+    B_Sair->runClick();
 }

@@ -1,9 +1,10 @@
 #include "framework/globalform.h"
 
-#include "framework/globalformtools.h"
 #include "framework/speedbutton.h"
+#include "framework/titlesort.h"
 #include "framework/toolbar.h"
-#include "platform/app/application.h"
+#include "platform/app/guard.h"
+#include "platform/ui/enterkey.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -12,11 +13,12 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-TF_Global_Form5::TF_Global_Form5(QWidget *parent) : FormWindow(parent)
+TF_Global_Form5::TF_Global_Form5(QWidget *parent) : ModuleWindow(parent)
 {
     setObjectName(QStringLiteral("F_Global_Form5"));
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
     setResizable(false);
+    setCentred(true);
     m_mainLayout = new QVBoxLayout(this);
     m_mainLayout->setContentsMargins(0, 0, 0, 0);
     m_mainLayout->setSpacing(0);
@@ -39,17 +41,11 @@ TF_Single_Form5::TF_Single_Form5(QWidget *parent) : TF_Global_Form5(parent)
                                  style()->standardIcon(QStyle::SP_DialogCloseButton));
     PopupMenu3 = new QMenu(this);
     PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
-    Sair1 = PopupMenu3->addAction(QStringLiteral("&Sair"));
-    Sair1->setObjectName(QStringLiteral("Sair1"));
-    Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
-    addAction(Sair1);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { PopupMenu3->popup(mapToGlobal(p)); });
+    Sair1 = addMenuItem(PopupMenu3, "Sair1", QStringLiteral("&Sair"), {QKeySequence(Qt::Key_Escape)});
+    setPopupMenu(PopupMenu3);
 
     B_Sair->OnClick = [this] { B_SairClick(B_Sair); };
-    connect(Sair1, &QAction::triggered, this, [this] { guarded([this] { Sair1Click(Sair1); }); });
-    OnKeyPress = [this](QObject *s, QChar &k) { FormKeyPress(s, k); };
+    onSignal(Sair1, &QAction::triggered, this, &TF_Single_Form5::Sair1Click);
     TF_Single_Form5::FormCreate(this);
 }
 
@@ -61,7 +57,7 @@ void TF_Single_Form5::FormCreate(QObject *)
 
 void TF_Single_Form5::FormKeyPress(QObject *, QChar &Key)
 {
-    enterKeyPress(this, Key);
+    ui::enterKeyPress(this, Key);
 }
 
 void TF_Single_Form5::B_SairClick(QObject *)
@@ -71,7 +67,7 @@ void TF_Single_Form5::B_SairClick(QObject *)
 
 void TF_Single_Form5::Sair1Click(QObject *)
 {
-    B_Sair->click();
+    B_Sair->runClick();
 }
 
 TF_Consult_Form5::TF_Consult_Form5(QWidget *parent) : TF_Single_Form5(parent)
@@ -104,5 +100,5 @@ void TF_Consult_Form5::B_LocalizaClick(QObject *)
 
 void TF_Consult_Form5::CliqueTitulo(DbGrid *Grid, int Column)
 {
-    sortGridByTitle(Grid, Column);
+    TitleSort::sortGrid(Grid, Column);
 }

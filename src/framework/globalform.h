@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/globalformwindow.h"
+#include "framework/modulewindow.h"
 
 class DbGrid;
 class QAction;
@@ -14,7 +14,7 @@ class ToolBar;
 // The plain tool window: a fixed window centred on the screen with the framework's toolbar
 // strip, whose toolbar holds only a 1-pixel panel. No behaviour. A descendant puts its
 // controls below the strip (mainLayout()) and its commands on ToolBar1.
-class TF_Global_Form5 : public FormWindow
+class TF_Global_Form5 : public ModuleWindow
 {
     Q_OBJECT
 public:
@@ -47,6 +47,9 @@ public:
     virtual void FormKeyPress(QObject *Sender, QChar &Key);
     virtual void B_SairClick(QObject *Sender);
     virtual void Sair1Click(QObject *Sender);
+
+protected:
+    void keyTyped(QChar &key) override { FormKeyPress(this, key); }
 };
 
 // Adds the commands of a query window; maximisable. Only locating and sorting act in the base.

@@ -1,11 +1,12 @@
 #include "framework/pesquisaglobal.h"
 
-#include "framework/pesquisaglobal_p.h"
 #include "framework/speedbutton.h"
-#include "platform/app/application.h"
 #include "platform/app/dialogs.h"
+#include "platform/app/guard.h"
 #include "platform/db/query.h"
+#include "platform/db/sqltext.h"
 #include "platform/error.h"
+#include "platform/ui/busycursor.h"
 #include "platform/ui/dbgrid.h"
 #include "session/datamodule.h"
 
@@ -16,10 +17,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QVBoxLayout>
-
-using namespace pesquisa;
 
 TCF_PesquisaGlobal::TCF_PesquisaGlobal(QWidget *parent) : PesquisaGlobalDialog(parent)
 {
@@ -66,29 +66,24 @@ TCF_PesquisaGlobal::TCF_PesquisaGlobal(QWidget *parent) : PesquisaGlobalDialog(p
     panelLayout->addLayout(wordRow);
     panelLayout->addLayout(modeRow);
 
-    const ResultGrid result = buildResultGrid(this);
+    const ResultGrid result = buildResultGrid();
     Query = result.Query;
     DataSource1 = result.DataSource1;
     DBGrid1 = result.DBGrid1;
 
     buildMenus(DBGrid1, Word_Search);
 
-    layOutDialog(this, Panel_ToolBar, Panel1, DBGrid1);
+    layOut(Panel1, DBGrid1);
 }
 
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : TCF_PesquisaGlobal(parent)
 {
     B_OK->OnClick = [this] { B_OKClick(B_OK); };
     B_Cancela->OnClick = [this] { B_CancelaClick(B_Cancela); };
-    connect(B_Pesquisa, &QPushButton::clicked, this,
-            [this] { guarded([this] { B_PesquisaClick(B_Pesquisa); }); });
-    connect(Pesquisar1, &QAction::triggered, this,
-            [this] { guarded([this] { B_PesquisaClick(B_Pesquisa); }); });
-    connectOkCancel(this, OK1, Cancela1, B_OK, B_Cancela);
-    connect(Localizar1, &QAction::triggered, this,
-            [this] { guarded([this] { Localizar1Click(Localizar1); }); });
-    auto *enter = new EnterKeyHandler(this, [this] { Localizar1->trigger(); });
-    enter->watch(Word_Search);
+    onSignal(B_Pesquisa, &QPushButton::clicked, this, &TF_PesquisaGlobal::B_PesquisaClick);
+    onSignal(Pesquisar1, &QAction::triggered, this, &TF_PesquisaGlobal::B_PesquisaClick);
+    onSignal(Localizar1, &QAction::triggered, this, &TF_PesquisaGlobal::Localizar1Click);
+    runOnEnter(Word_Search, [this] { Localizar1->trigger(); });
     DBGrid1->OnTitleClick = [this](DbGrid *, int column) { DBGrid1TitleClick(column); };
     DBGrid1->OnDblClick = [this](DbGrid *grid) { DBGrid1DblClick(grid); };
     Query->AfterOpen = [this](::Query *) { fitColumns(DBGrid1); };
@@ -98,7 +93,7 @@ QVariant TF_PesquisaGlobal::Open()
 {
     m_results.clear();
     Query->setDatabase(DataModule_Library ? DataModule_Library->Database1 : nullptr);
-    const QueryCloser closeQuery(Query);
+    const auto closeQuery = qScopeGuard([this] { Query->close(); });
     if (exec() != QDialog::Accepted || !Query->isActive())
         return {};
     requireColumn(Query, ResultField);
@@ -110,12 +105,6 @@ QVariant TF_PesquisaGlobal::Open()
 QVariant TF_PesquisaGlobal::GetResults(int index) const
 {
     return m_results.value(index - 1);
-}
-
-void TF_PesquisaGlobal::showEvent(QShowEvent *event)
-{
-    TCF_PesquisaGlobal::showEvent(event);
-    guarded([this] { FormShow(this); });
 }
 
 void TF_PesquisaGlobal::FormShow(QObject *)
@@ -146,7 +135,7 @@ void TF_PesquisaGlobal::B_CancelaClick(QObject *)
 
 void TF_PesquisaGlobal::B_PesquisaClick(QObject *)
 {
-    BusyCursor busy;
+    const BusyCursor busy;
     const QString word = Word_Search->text().trimmed().toUpper();
     QString value = u'%' + word + u'%';
     if (RadioIniciado->isChecked())
@@ -183,7 +172,7 @@ QString TF_PesquisaGlobal::sortedStatement(const QString &sql, const QString &fi
             text += QStringLiteral(" where ") + condition;
     }
     const QString sort = order.hasMatch() ? sql.mid(order.capturedEnd()) : QString();
-    const QString quoted = quotedName(field);
+    const QString quoted = sql::quoteIdentifier(field);
     if (sort.trimmed() == quoted)
         return text;
     if (sort.contains(quoted + QStringLiteral(" ASC /* ORDER ASC */")))
@@ -197,7 +186,7 @@ void TF_PesquisaGlobal::DBGrid1TitleClick(int Column)
     const Field *field = DBGrid1->queryModel()->fieldAt(Column);
     if (!field)
         return;
-    BusyCursor busy;
+    const BusyCursor busy;
     const QStringList old = Query->sql();
     Query->setSql(sortedStatement(Query->sqlText(), field->originName()));
     try {
@@ -214,5 +203,5 @@ void TF_PesquisaGlobal::DBGrid1TitleClick(int Column)
 
 void TF_PesquisaGlobal::DBGrid1DblClick(QObject *)
 {
-    click(B_OK);
+    B_OK->runClick();
 }

@@ -63,7 +63,7 @@ public:
     static QString sortedStatement(const QString &sql, const QString &field);
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void shown() override { FormShow(this); }
 
 private:
     QVariantList m_results;

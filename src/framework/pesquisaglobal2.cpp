@@ -1,8 +1,7 @@
 #include "framework/pesquisaglobal2.h"
 
-#include "framework/pesquisaglobal_p.h"
 #include "framework/speedbutton.h"
-#include "platform/app/application.h"
+#include "platform/app/guard.h"
 #include "platform/db/query.h"
 #include "platform/ui/dbgrid.h"
 #include "session/datamodule.h"
@@ -13,9 +12,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStyle>
 
 using namespace pesquisa;
+
+QPointer<TF_PesquisaGlobal2> F_PesquisaGlobal2;
 
 namespace {
 
@@ -38,7 +40,7 @@ TCF_PesquisaGlobal2::TCF_PesquisaGlobal2(QWidget *parent) : PesquisaPalavraDialo
     B_Pesquisa->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     addWordPanel(operadores2, B_Pesquisa);
 
-    const ResultGrid result = buildResultGrid(this);
+    const ResultGrid result = buildResultGrid();
     Query = result.Query;
     DataSource1 = result.DataSource1;
     DBGrid1 = result.DBGrid1;
@@ -46,7 +48,7 @@ TCF_PesquisaGlobal2::TCF_PesquisaGlobal2(QWidget *parent) : PesquisaPalavraDialo
     // The word's menu serves every control of the panel.
     buildMenus(DBGrid1, Panel1);
 
-    layOutDialog(this, Panel_ToolBar, Panel1, DBGrid1);
+    layOut(Panel1, DBGrid1);
 
     setTabOrder(ComboBox1, ComboBox2);
     setTabOrder(ComboBox2, Word_Search);
@@ -59,16 +61,11 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent) : TCF_PesquisaGlobal2(pa
 {
     B_OK->OnClick = [this] { B_OKClick(B_OK); };
     B_Cancela->OnClick = [this] { B_CancelaClick(B_Cancela); };
-    connect(B_Pesquisa, &QPushButton::clicked, this,
-            [this] { guarded([this] { B_PesquisaClick(B_Pesquisa); }); });
-    connect(Pesquisar1, &QAction::triggered, this,
-            [this] { guarded([this] { B_PesquisaClick(B_Pesquisa); }); });
-    connectOkCancel(this, OK1, Cancela1, B_OK, B_Cancela);
-    connect(Localizar1, &QAction::triggered, this,
-            [this] { guarded([this] { Localizar1Click(Localizar1); }); });
-    auto *enter = new EnterKeyHandler(this, [this] { Localizar1->trigger(); });
+    onSignal(B_Pesquisa, &QPushButton::clicked, this, &TF_PesquisaGlobal2::B_PesquisaClick);
+    onSignal(Pesquisar1, &QAction::triggered, this, &TF_PesquisaGlobal2::B_PesquisaClick);
+    onSignal(Localizar1, &QAction::triggered, this, &TF_PesquisaGlobal2::Localizar1Click);
     for (QWidget *w : Panel1->findChildren<QWidget *>())
-        enter->watch(w);
+        runOnEnter(w, [this] { Localizar1->trigger(); });
     DBGrid1->installEventFilter(this);
     DBGrid1->OnTitleClick = [this](DbGrid *, int column) { DBGrid1TitleClick(column); };
     DBGrid1->OnDblClick = [this](DbGrid *grid) { DBGrid1DblClick(grid); };
@@ -87,14 +84,14 @@ QVariant TF_PesquisaGlobal2::Open(const QString &SQL, int ResultField, int Defau
     Query->setDatabase(DataModule_Library ? DataModule_Library->Database1 : nullptr);
     Query->setSql(wrappedStatement(SQL));
     Query->open();
-    const QueryCloser closeQuery(Query);
+    const auto closeQuery = qScopeGuard([this] { Query->close(); });
     requireColumn(Query, ResultField);
 
     const bool words = Style == pgWordSearch;
     Panel1->setVisible(words);
     Pesquisar1->setEnabled(words);
     if (words) {
-        fillColumns(ComboBox1, Query);
+        fillColumns(Query);
         ComboBox1->setCurrentIndex(DefaultField - 1);
         ComboBox2->setCurrentIndex(DefaultOperator - 1);
     }
@@ -104,12 +101,6 @@ QVariant TF_PesquisaGlobal2::Open(const QString &SQL, int ResultField, int Defau
     if (!Query->isActive())
         return {};
     return Query->field(ResultField - 1)->value();
-}
-
-void TF_PesquisaGlobal2::showEvent(QShowEvent *event)
-{
-    TCF_PesquisaGlobal2::showEvent(event);
-    guarded([this] { FormShow(this); });
 }
 
 void TF_PesquisaGlobal2::FormShow(QObject *)
@@ -151,13 +142,13 @@ void TF_PesquisaGlobal2::DBGrid1TitleClick(int Column)
 
 void TF_PesquisaGlobal2::DBGrid1DblClick(QObject *)
 {
-    click(B_OK);
+    B_OK->runClick();
 }
 
 void TF_PesquisaGlobal2::DBGrid1KeyDown(QKeyEvent *Key)
 {
     if (isEnter(Key))
-        click(B_OK);
+        B_OK->runClick();
 }
 
 bool TF_PesquisaGlobal2::eventFilter(QObject *watched, QEvent *event)

@@ -1,9 +1,9 @@
 #include "framework/pesquisaglobal5.h"
 
-#include "framework/pesquisaglobal_p.h"
 #include "framework/speedbutton.h"
-#include "platform/app/application.h"
+#include "platform/app/guard.h"
 #include "platform/db/query.h"
+#include "platform/db/sqltext.h"
 #include "platform/ui/dbgrid.h"
 #include "session/datamodule.h"
 
@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 using namespace pesquisa;
 
@@ -34,18 +35,18 @@ TCF_PesquisaGlobal5::TCF_PesquisaGlobal5(QWidget *parent) : PesquisaPalavraDialo
     setWindowTitle(QStringLiteral("Pesquisa "));
     resize(620, 420);
 
-    B_Localiza = addLocalizaButton(ToolBar2, this);
+    B_Localiza = addLocalizaButton();
 
     addWordPanel(operadores5);
 
-    const ResultGrid result = buildResultGrid(this);
+    const ResultGrid result = buildResultGrid();
     Query = result.Query;
     DataSource1 = result.DataSource1;
     DBGrid1 = result.DBGrid1;
 
     buildMenus(DBGrid1, Word_Search);
 
-    layOutDialog(this, Panel_ToolBar, Panel1, DBGrid1);
+    layOut(Panel1, DBGrid1);
 
     setTabOrder(ComboBox1, ComboBox2);
     setTabOrder(ComboBox2, Word_Search);
@@ -58,16 +59,11 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent) : TCF_PesquisaGlobal5(pa
     B_OK->OnClick = [this] { B_OKClick(B_OK); };
     B_Cancela->OnClick = [this] { B_CancelaClick(B_Cancela); };
     B_Localiza->OnClick = [this] { B_LocalizaClick(B_Localiza); };
-    connect(Pesquisar1, &QAction::triggered, this,
-            [this] { guarded([this] { click(B_Localiza); }); });
-    connectOkCancel(this, OK1, Cancela1, B_OK, B_Cancela);
-    connect(Localizar1, &QAction::triggered, this,
-            [this] { guarded([this] { Localizar1Click(Localizar1); }); });
+    onSignal(Pesquisar1, &QAction::triggered, B_Localiza, &SpeedButton::runClick);
+    onSignal(Localizar1, &QAction::triggered, this, &TF_PesquisaGlobal5::Localizar1Click);
     // Enter in the word runs the word's own menu item, not the window's OK.
-    auto *enter = new EnterKeyHandler(this, [this] { Localizar1->trigger(); });
-    enter->watch(Word_Search);
-    connect(Word_Search, &QLineEdit::textChanged, this,
-            [this] { guarded([this] { Word_SearchChange(Word_Search); }); });
+    runOnEnter(Word_Search, [this] { Localizar1->trigger(); });
+    onSignal(Word_Search, &QLineEdit::textChanged, this, &TF_PesquisaGlobal5::Word_SearchChange);
     DBGrid1->OnTitleClick = [this](DbGrid *, int column) { DBGrid1TitleClick(column); };
     DBGrid1->OnDblClick = [this](DbGrid *grid) { DBGrid1DblClick(grid); };
     Query->AfterOpen = [this](::Query *q) { QueryAfterOpen(q); };
@@ -85,17 +81,17 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int Defau
     Query->setDatabase(DataModule_Library ? DataModule_Library->Database1 : nullptr);
     QStringList lines = wrappedStatement(SQL);
     if (!OrderField.trimmed().isEmpty())
-        lines << QStringLiteral("ORDER BY ") + quotedName(OrderField.trimmed());
+        lines << QStringLiteral("ORDER BY ") + sql::quoteIdentifier(OrderField.trimmed());
     Query->setSql(lines);
     Query->open();
-    const QueryCloser closeQuery(Query);
+    const auto closeQuery = qScopeGuard([this] { Query->close(); });
     requireColumn(Query, ResultField);
 
     if (Style == pgWordSearch) {
         B_Localiza->show();
         Panel1->show();
         Pesquisar1->setEnabled(true);
-        fillColumns(ComboBox1, Query);
+        fillColumns(Query);
         ComboBox1->setCurrentIndex(DefaultField - 1);
         for (int i = ComboBox1->count() - 1; i >= 0; --i) {
             if (isRowId(ComboBox1->itemText(i))) {
@@ -117,12 +113,6 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int Defau
     if (!Query->isActive())
         return {};
     return Query->field(ResultField - 1)->value();
-}
-
-void TF_PesquisaGlobal5::showEvent(QShowEvent *event)
-{
-    TCF_PesquisaGlobal5::showEvent(event);
-    guarded([this] { FormShow(this); });
 }
 
 void TF_PesquisaGlobal5::FormShow(QObject *)
@@ -151,7 +141,7 @@ void TF_PesquisaGlobal5::B_LocalizaClick(QObject *)
         return;
     // A single row is the answer by itself.
     if (!Query->isEmpty() && onlyRow(Query))
-        click(B_OK);
+        B_OK->runClick();
 }
 
 void TF_PesquisaGlobal5::Word_SearchChange(QObject *)
@@ -161,7 +151,7 @@ void TF_PesquisaGlobal5::Word_SearchChange(QObject *)
 
 void TF_PesquisaGlobal5::Localizar1Click(QObject *)
 {
-    click(B_Localiza);
+    B_Localiza->runClick();
     DBGrid1->setFocus();
 }
 
@@ -172,7 +162,7 @@ void TF_PesquisaGlobal5::DBGrid1TitleClick(int Column)
 
 void TF_PesquisaGlobal5::DBGrid1DblClick(QObject *)
 {
-    click(B_OK);
+    B_OK->runClick();
 }
 
 void TF_PesquisaGlobal5::QueryAfterOpen(::Query *DataSet)

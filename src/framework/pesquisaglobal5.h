@@ -60,5 +60,5 @@ public:
     virtual void QueryAfterOpen(::Query *DataSet);
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void shown() override { FormShow(this); }
 };

@@ -1,13 +1,14 @@
 #include "framework/pesquisaglobal5report.h"
 
-#include "framework/pesquisaglobal_p.h"
 #include "framework/speedbutton.h"
-#include "platform/app/application.h"
 #include "platform/app/dialogs.h"
+#include "platform/app/guard.h"
 #include "platform/db/datasource.h"
 #include "platform/db/query.h"
+#include "platform/db/sqltext.h"
 #include "platform/db/updatesql.h"
 #include "platform/error.h"
+#include "platform/ui/busycursor.h"
 #include "platform/ui/gridview.h"
 #include "session/datamodule.h"
 
@@ -62,7 +63,7 @@ TCF_PesquisaGlobal5Report::TCF_PesquisaGlobal5Report(QWidget *parent)
     setWindowTitle(QStringLiteral("Pesquisa "));
     resize(680, 460);
 
-    B_Localiza = addLocalizaButton(ToolBar2, this);
+    B_Localiza = addLocalizaButton();
 
     QHBoxLayout *modesRow = addWordPanel(operadores5);
 
@@ -112,7 +113,7 @@ TCF_PesquisaGlobal5Report::TCF_PesquisaGlobal5Report(QWidget *parent)
 
     buildMenus(cxGrid1->table(), Word_Search);
 
-    QVBoxLayout *layout = layOutDialog(this, Panel_ToolBar, Panel1, cxGrid1);
+    QVBoxLayout *layout = layOut(Panel1, cxGrid1);
     layout->addWidget(Panel_Selecao);
 
     setTabOrder(ComboBox1, ComboBox2);
@@ -129,25 +130,16 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     B_OK->OnClick = [this] { B_OKClick(B_OK); };
     B_Cancela->OnClick = [this] { B_CancelaClick(B_Cancela); };
     B_Localiza->OnClick = [this] { B_LocalizaClick(B_Localiza); };
-    connect(Pesquisar1, &QAction::triggered, this,
-            [this] { guarded([this] { click(B_Localiza); }); });
-    connectOkCancel(this, OK1, Cancela1, B_OK, B_Cancela);
-    connect(Localizar1, &QAction::triggered, this,
-            [this] { guarded([this] { Localizar1Click(Localizar1); }); });
-    auto *enter = new EnterKeyHandler(this, [this] { Localizar1->trigger(); });
-    enter->watch(Word_Search);
-    connect(Word_Search, &QLineEdit::textChanged, this,
-            [this] { guarded([this] { Word_SearchChange(Word_Search); }); });
-    connect(chkAtivos, &QCheckBox::clicked, this,
-            [this] { guarded([this] { chkAtivosClick(chkAtivos); }); });
-    connect(chkInativos, &QCheckBox::clicked, this,
-            [this] { guarded([this] { chkInativosClick(chkInativos); }); });
-    connect(b_SelecionarTodos, &QPushButton::clicked, this,
-            [this] { guarded([this] { b_SelecionarTodosClick(b_SelecionarTodos); }); });
-    connect(b_DesmarcarTodos, &QPushButton::clicked, this,
-            [this] { guarded([this] { b_DesmarcarTodosClick(b_DesmarcarTodos); }); });
-    connect(b_InverterSelecao, &QPushButton::clicked, this,
-            [this] { guarded([this] { b_InverterSelecaoClick(b_InverterSelecao); }); });
+    using Self = TF_PesquisaGlobal5Report;
+    onSignal(Pesquisar1, &QAction::triggered, B_Localiza, &SpeedButton::runClick);
+    onSignal(Localizar1, &QAction::triggered, this, &Self::Localizar1Click);
+    runOnEnter(Word_Search, [this] { Localizar1->trigger(); });
+    onSignal(Word_Search, &QLineEdit::textChanged, this, &Self::Word_SearchChange);
+    onSignal(chkAtivos, &QCheckBox::clicked, this, &Self::chkAtivosClick);
+    onSignal(chkInativos, &QCheckBox::clicked, this, &Self::chkInativosClick);
+    onSignal(b_SelecionarTodos, &QPushButton::clicked, this, &Self::b_SelecionarTodosClick);
+    onSignal(b_DesmarcarTodos, &QPushButton::clicked, this, &Self::b_DesmarcarTodosClick);
+    onSignal(b_InverterSelecao, &QPushButton::clicked, this, &Self::b_InverterSelecaoClick);
     cxGrid1->OnDblClick = [this](GridView *grid) { cxGrid1DblClick(grid); };
     cxGrid1->OnCustomDrawCell = [this](GridView *grid, DbGridCell &cell) {
         cxGrid1CustomDrawCell(grid, cell);
@@ -163,7 +155,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
 QStringList TF_PesquisaGlobal5Report::baseStatement() const
 {
     return {QStringLiteral("SELECT T.*  FROM (") + parametrosPesquisa.Sql + QStringLiteral(") T "),
-            MarcaWhere, MarcaOrderBy};
+            sql::WhereMarker, sql::OrderByMarker};
 }
 
 std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
@@ -194,7 +186,7 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
         Panel_Ativo->setVisible(ativo != nullptr);
         bindColumns();
 
-        fillColumns(ComboBox1, Query);
+        fillColumns(Query);
         ComboBox1->setCurrentIndex(parametrosPesquisa.DefaultField.toInt() - 1);
         for (int i = ComboBox1->count() - 1; i >= 0; --i) {
             const QString name = ComboBox1->itemText(i);
@@ -294,19 +286,13 @@ QStringList TF_PesquisaGlobal5Report::result()
     return out;
 }
 
-void TF_PesquisaGlobal5Report::showEvent(QShowEvent *event)
-{
-    TCF_PesquisaGlobal5Report::showEvent(event);
-    guarded([this] { FormShow(this); });
-}
-
 void TF_PesquisaGlobal5Report::FormShow(QObject *)
 {
     Word_Search->setFocus();
     Word_Search->selectAll();
     chkAtivos->setChecked(true);
     chkInativos->setChecked(false);
-    click(B_Localiza);
+    B_Localiza->runClick();
 }
 
 void TF_PesquisaGlobal5Report::B_OKClick(QObject *)
@@ -328,13 +314,13 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject *)
                       QMessageBox::Ok);
         throw Abort();
     }
-    const QString column = columnDbName(ComboBox1);
+    const QString column = chosenColumn();
     if (column.isEmpty())
         return;
-    BusyCursor busy;
+    const BusyCursor busy;
     QStringList condition{wordCondition(column)};
     if (filtro && chkAtivos->isChecked() != chkInativos->isChecked())
-        condition << QStringLiteral("AND ") + quotedName(m_ativoDbName) +
+        condition << QStringLiteral("AND ") + sql::quoteIdentifier(m_ativoDbName) +
                          (chkAtivos->isChecked() ? QStringLiteral(" = 1") : QStringLiteral(" = 0"));
     QStringList lines = baseStatement();
     setCondition(lines, condition);
@@ -343,7 +329,7 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject *)
     if (Query->isEmpty())
         return;
     if (onlyRow(Query))
-        click(B_OK);
+        B_OK->runClick();
     else
         toFirstRow();
 }
@@ -367,18 +353,18 @@ void TF_PesquisaGlobal5Report::Word_SearchChange(QObject *)
 
 void TF_PesquisaGlobal5Report::Localizar1Click(QObject *)
 {
-    click(B_Localiza);
+    B_Localiza->runClick();
     cxGrid1->setFocus();
 }
 
 void TF_PesquisaGlobal5Report::chkAtivosClick(QObject *)
 {
-    click(B_Localiza);
+    B_Localiza->runClick();
 }
 
 void TF_PesquisaGlobal5Report::chkInativosClick(QObject *)
 {
-    click(B_Localiza);
+    B_Localiza->runClick();
 }
 
 void TF_PesquisaGlobal5Report::marcaTodos(int modo)
@@ -431,7 +417,7 @@ void TF_PesquisaGlobal5Report::cxGrid1DblClick(QObject *)
         Query->field(0)->setValue(1);
         Query->post();
     }
-    click(B_OK);
+    B_OK->runClick();
 }
 
 void TF_PesquisaGlobal5Report::cxGrid1CustomDrawCell(GridView *Sender, DbGridCell &Cell)

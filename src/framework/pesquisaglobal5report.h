@@ -92,7 +92,7 @@ public:
     void inverteAtual();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void shown() override { FormShow(this); }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -1,21 +1,31 @@
 #include "framework/pesquisaglobalbase.h"
 
-#include "framework/pesquisaglobal_p.h"
+#include "framework/speedbutton.h"
 #include "framework/toolbar.h"
+#include "platform/app/guard.h"
+#include "platform/db/datasource.h"
+#include "platform/db/field.h"
 #include "platform/db/query.h"
+#include "platform/error.h"
+#include "platform/ui/busycursor.h"
+#include "platform/ui/dbgrid.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
 
 using namespace pesquisa;
 
-PesquisaGlobalDialog::PesquisaGlobalDialog(QWidget *parent) : QDialog(parent)
+PesquisaGlobalDialog::PesquisaGlobalDialog(QWidget *parent) : ModuleWindow(parent)
 {
     const ToolBarBand band = buildToolBarBand(this);
     Panel_ToolBar = band.Panel_ToolBar;
@@ -32,33 +42,149 @@ void PesquisaGlobalDialog::buildMenus(QWidget *grid, QWidget *findOwner)
 {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Localizar"));
-    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
-    Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
-    N1 = PopupMenu1->addSeparator();
-    N1->setObjectName(QStringLiteral("N1"));
-    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
-    OK1->setObjectName(QStringLiteral("OK1"));
-    OK1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
-    Cancela1->setObjectName(QStringLiteral("Cancela1"));
-    Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
-    addActions({Pesquisar1, OK1, Cancela1});
-    for (QWidget *w : {static_cast<QWidget *>(this), grid}) {
-        w->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(w, &QWidget::customContextMenuRequested, this,
-                [this, w](const QPoint &p) { PopupMenu1->popup(w->mapToGlobal(p)); });
-    }
+    Pesquisar1 = addMenuItem(PopupMenu1, "Pesquisar1", QStringLiteral("&Localizar"),
+                             {QKeySequence(Qt::Key_F3)});
+    N1 = addMenuSeparator(PopupMenu1, "N1");
+    OK1 = addMenuItem(PopupMenu1, "OK1", QStringLiteral("OK"),
+                      {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    Cancela1 = addMenuItem(PopupMenu1, "Cancela1", QStringLiteral("Cancela"),
+                           {QKeySequence(Qt::Key_Escape)});
+    setPopupMenu(PopupMenu1);
+    setControlMenu(grid, PopupMenu1);
 
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Localizar1 = PopupMenu2->addAction(QStringLiteral("Localizar"));
-    Localizar1->setObjectName(QStringLiteral("Localizar1"));
-    Localizar1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    Localizar1 = addMenuItem(PopupMenu2, "Localizar1", QStringLiteral("Localizar"),
+                             {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     Localizar1->setShortcutContext(Qt::WidgetShortcut);
-    findOwner->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(findOwner, &QWidget::customContextMenuRequested, this,
-            [this, findOwner](const QPoint &p) { PopupMenu2->popup(findOwner->mapToGlobal(p)); });
+    setControlMenu(findOwner, PopupMenu2);
+
+    onSignal(OK1, &QAction::triggered, this, &PesquisaGlobalDialog::OK1Click);
+    onSignal(Cancela1, &QAction::triggered, this, &PesquisaGlobalDialog::Cancela1Click);
+}
+
+void PesquisaGlobalDialog::OK1Click(QObject *)
+{
+    B_OK->runClick();
+}
+
+void PesquisaGlobalDialog::Cancela1Click(QObject *)
+{
+    B_Cancela->runClick();
+}
+
+void PesquisaGlobalDialog::runOnEnter(QWidget *control, std::function<void()> action)
+{
+    m_enterActions.insert(control, std::move(action));
+    control->installEventFilter(this);
+}
+
+bool PesquisaGlobalDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    const auto action = m_enterActions.constFind(watched);
+    if (action != m_enterActions.cend() &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        isEnter(static_cast<QKeyEvent *>(event))) {
+        // Claimed on its way to the window's Enter shortcut, run when it is pressed.
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            guarded(*action);
+        return true;
+    }
+    return ModuleWindow::eventFilter(watched, event);
+}
+
+SpeedButton *PesquisaGlobalDialog::addLocalizaButton()
+{
+    ToolBar2->addDivider(QStringLiteral("ToolButton1"));
+    ToolBar2->addSpacer(QStringLiteral("Panel2"), 1);
+    SpeedButton *button =
+        ToolBar2->addButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
+                            QStringLiteral("Localiza um registro"),
+                            style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    button->setEnabled(false);
+    return button;
+}
+
+PesquisaGlobalDialog::ResultGrid PesquisaGlobalDialog::buildResultGrid()
+{
+    ResultGrid r;
+    r.Query = new ::Query(this);
+    r.Query->setObjectName(QStringLiteral("Query"));
+    r.DataSource1 = new DataSource(this, r.Query);
+    r.DataSource1->setObjectName(QStringLiteral("DataSource1"));
+
+    r.DBGrid1 = new DbGrid(this);
+    r.DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    r.DBGrid1->setDataSource(r.DataSource1);
+    r.DBGrid1->setReadOnly(true);
+    r.DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    r.DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    return r;
+}
+
+QVBoxLayout *PesquisaGlobalDialog::layOut(QWidget *panel, QWidget *grid)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel_ToolBar);
+    layout->addWidget(panel);
+    auto *gridBox = new QVBoxLayout;
+    gridBox->setContentsMargins(8, 4, 8, 8);
+    gridBox->addWidget(grid);
+    layout->addLayout(gridBox, 1);
+    return layout;
+}
+
+void PesquisaGlobalDialog::requireColumn(const ::Query *query, int resultField)
+{
+    if (resultField < 1 || resultField > query->fieldCount())
+        throw Error(QStringLiteral("A pesquisa não tem a coluna %1.").arg(resultField));
+}
+
+bool PesquisaGlobalDialog::onlyRow(::Query *query)
+{
+    query->first();
+    query->next();
+    const bool only = query->eof();
+    query->first();
+    return only;
+}
+
+void PesquisaGlobalDialog::fitColumns(QTableView *view)
+{
+    QHeaderView *header = view->horizontalHeader();
+    int last = header->count() - 1;
+    while (last >= 0 && header->isSectionHidden(last))
+        --last;
+    const int widest = qMax(120, view->fontMetrics().averageCharWidth() * 45);
+    for (int c = 0; c < header->count(); ++c) {
+        // A stretched last column takes the rest of the width by itself.
+        if (header->isSectionHidden(c) || (c == last && header->stretchLastSection()))
+            continue;
+        view->resizeColumnToContents(c);
+        if (view->columnWidth(c) > widest)
+            view->setColumnWidth(c, widest);
+    }
+}
+
+void PesquisaGlobalDialog::sortByColumn(::Query *query, const DbGrid *grid, int column)
+{
+    const Field *field = grid->queryModel()->fieldAt(column);
+    if (!field)
+        return;
+    const BusyCursor busy;
+    QStringList lines = query->sql();
+    setSort(lines, field->originName());
+    query->setSql(lines);
+    query->open();
+}
+
+bool PesquisaGlobalDialog::isEnter(const QKeyEvent *event)
+{
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+           (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
 PesquisaPalavraDialog::PesquisaPalavraDialog(QWidget *parent) : PesquisaGlobalDialog(parent) {}
@@ -110,18 +236,40 @@ QHBoxLayout *PesquisaPalavraDialog::addWordPanel(const QStringList &operators, Q
     return modes;
 }
 
+void PesquisaPalavraDialog::fillColumns(const ::Query *query)
+{
+    ComboBox1->clear();
+    for (const Field *f : query->fields()) {
+        ComboBox1->addItem(f->fieldName(), f->originName());
+        const bool text = f->kind() == FieldKind::Text || f->kind() == FieldKind::LongText;
+        ComboBox1->setItemData(ComboBox1->count() - 1, text, Qt::UserRole + 1);
+    }
+}
+
+QString PesquisaPalavraDialog::chosenColumn() const
+{
+    if (ComboBox1->currentIndex() < 0)
+        return {};
+    const QString name = ComboBox1->currentData().toString();
+    return name.isEmpty() ? ComboBox1->currentText() : name;
+}
+
 QString PesquisaPalavraDialog::wordCondition(const QString &column) const
 {
-    return conditionLine(columnIsText(ComboBox1), column, caseMode(RadioMaiuscula, RadioMinuscula),
+    const QVariant text = ComboBox1->currentData(Qt::UserRole + 1);
+    const CaseMode mode = RadioMaiuscula->isChecked()   ? CaseMode::Upper
+                          : RadioMinuscula->isChecked() ? CaseMode::Lower
+                                                        : CaseMode::Identical;
+    return conditionLine(!text.isValid() || text.toBool(), column, mode,
                          ComboBox2->currentText(), Word_Search->text());
 }
 
 bool PesquisaPalavraDialog::searchWord(::Query *query)
 {
-    const QString column = columnDbName(ComboBox1);
+    const QString column = chosenColumn();
     if (column.isEmpty())
         return false;
-    BusyCursor busy;
+    const BusyCursor busy;
     QStringList lines = query->sql();
     setCondition(lines, {wordCondition(column)});
     query->setSql(lines);

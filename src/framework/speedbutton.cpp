@@ -1,6 +1,6 @@
 #include "framework/speedbutton.h"
 
-#include "platform/app/application.h"
+#include "platform/app/guard.h"
 
 SpeedButton::SpeedButton(QWidget *parent) : QToolButton(parent)
 {
@@ -10,10 +10,13 @@ SpeedButton::SpeedButton(QWidget *parent) : QToolButton(parent)
     setIconSize(QSize(16, 16));
     setFixedHeight(26);
     setCursor(Qt::PointingHandCursor);
-    connect(this, &QToolButton::clicked, this, [this] {
-        if (OnClick)
-            guarded([this] { OnClick(); });
-    });
+    onSignal(this, &QToolButton::clicked, this, &SpeedButton::runClick);
+}
+
+void SpeedButton::runClick()
+{
+    if (OnClick)
+        OnClick();
 }
 
 void SpeedButton::setHint(const QString &hint)

@@ -14,6 +14,9 @@ public:
     explicit SpeedButton(QWidget *parent = nullptr);
 
     std::function<void()> OnClick;
+    // What clicking the button in code does (a menu item or a key that clicks it): runs the
+    // handler the button has now, whatever its state. Not guarded: the caller is.
+    void runClick();
     // Caption with its & mnemonic; the hint is shown as tool tip and status tip.
     void setCaption(const QString &caption) { setText(caption); }
     QString caption() const { return text(); }

@@ -129,16 +129,18 @@ ToolBarBand buildToolBarBand(QWidget *parent)
     return band;
 }
 
-QAction *addClickingItem(QMenu *menu, const QString &name, const QString &caption,
-                         const QKeySequence &shortcut, SpeedButton *button)
+QAction *addMenuItem(QMenu *menu, const char *name, const QString &caption,
+                     const QList<QKeySequence> &shortcuts)
 {
     QAction *a = menu->addAction(caption);
-    a->setObjectName(name);
-    if (!shortcut.isEmpty())
-        a->setShortcut(shortcut);
-    QObject::connect(a, &QAction::triggered, button, [button] {
-        if (button->isEnabled())
-            button->click();
-    });
+    a->setObjectName(QString::fromLatin1(name));
+    a->setShortcuts(shortcuts);
+    return a;
+}
+
+QAction *addMenuSeparator(QMenu *menu, const char *name)
+{
+    QAction *a = menu->addSeparator();
+    a->setObjectName(QString::fromLatin1(name));
     return a;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFrame>
+#include <QKeySequence>
+#include <QList>
 #include <QWidget>
 
 class QMenu;
@@ -43,7 +45,8 @@ struct ToolBarBand
 };
 ToolBarBand buildToolBarBand(QWidget *parent);
 
-// A popup-menu item that clicks `button`, i.e. runs whatever handler the button has when the
-// item is chosen.
-QAction *addClickingItem(QMenu *menu, const QString &name, const QString &caption,
-                         const QKeySequence &shortcut, SpeedButton *button);
+// An item of a window's popup menu, named for the window's code; its shortcuts work while
+// the menu is the window's (ModuleWindow::setPopupMenu) or a control's.
+QAction *addMenuItem(QMenu *menu, const char *name, const QString &caption,
+                     const QList<QKeySequence> &shortcuts = {});
+QAction *addMenuSeparator(QMenu *menu, const char *name);

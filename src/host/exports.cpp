@@ -1,6 +1,7 @@
 // The module's three entry points, the only symbols it exports.
 #include "host/module.h"
 #include "platform/app/application.h"
+#include "platform/app/guard.h"
 
 #include <QApplication>
 
@@ -12,7 +13,7 @@ namespace {
 template<class F>
 void entry(F &&f)
 {
-    ModuleApplication::instance()->guard(std::forward<F>(f));
+    guarded(std::forward<F>(f));
 }
 
 // Load step, at the library's load when the host already runs its application object;

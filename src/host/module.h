@@ -6,7 +6,6 @@
 
 class TDataModule_Library;
 class TF_PesquisaGlobal;
-class TF_PesquisaGlobal2;
 class TF_PesquisaGlobal5;
 class TF_PesquisaGlobal5Report;
 
@@ -29,7 +28,6 @@ bool clocksAgree(const QDateTime &server, const QDateTime &local);
 
 // The shared search dialogs (framework/pesquisaglobal*.h), one of each per loaded module.
 extern QPointer<TF_PesquisaGlobal> F_PesquisaGlobal;
-extern QPointer<TF_PesquisaGlobal2> F_PesquisaGlobal2;
 extern QPointer<TF_PesquisaGlobal5> F_PesquisaGlobal5;
 extern QPointer<TF_PesquisaGlobal5Report> F_PesquisaGlobal5Report;
 extern QPointer<QWidget> F_Erro;

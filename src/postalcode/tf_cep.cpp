@@ -1,9 +1,8 @@
 #include "postalcode/tf_cep.h"
 
-#include "framework/pesquisaglobal_p.h"
 #include "framework/speedbutton.h"
 #include "framework/toolbar.h"
-#include "platform/app/application.h"
+#include "platform/app/guard.h"
 #include "platform/db/datasource.h"
 #include "platform/db/query.h"
 #include "platform/error.h"
@@ -25,7 +24,6 @@
 
 #include <limits>
 
-using namespace pesquisa;
 
 namespace {
 
@@ -164,7 +162,7 @@ TCF_CEP::TCF_CEP(QWidget *parent) : PesquisaGlobalDialog(parent)
     cxGrid1DBTableView1->table()->horizontalHeader()->setStretchLastSection(true);
 
     buildMenus(cxGrid1DBTableView1->table(), Panel1);
-    layOutDialog(this, Panel_ToolBar, Panel1, cxGrid1DBTableView1);
+    layOut(Panel1, cxGrid1DBTableView1);
 
     setTabOrder(EdtUF, EdtMunicipio);
     setTabOrder(EdtMunicipio, EdtBairro);
@@ -178,19 +176,13 @@ TF_CEP::TF_CEP(QWidget *parent) : TCF_CEP(parent)
     B_OK->OnClick = [this] { B_OKClick(B_OK); };
     B_Cancela->OnClick = [this] { B_CancelaClick(B_Cancela); };
     B_Localiza->OnClick = [this] { B_LocalizaClick(B_Localiza); };
-    connect(Pesquisar1, &QAction::triggered, this,
-            [this] { guarded([this] { Pesquisar1Click(Pesquisar1); }); });
-    connect(OK1, &QAction::triggered, this, [this] { guarded([this] { OK1Click(OK1); }); });
-    connect(Cancela1, &QAction::triggered, this,
-            [this] { guarded([this] { Cancela1Click(Cancela1); }); });
+    onSignal(Pesquisar1, &QAction::triggered, this, &TF_CEP::Pesquisar1Click);
     // Enter in a filter searches, as the filters' own menu says.
-    connect(Localizar1, &QAction::triggered, this,
-            [this] { guarded([this] { Pesquisar1Click(Localizar1); }); });
-    auto *enter = new EnterKeyHandler(this, [this] { Localizar1->trigger(); });
+    onSignal(Localizar1, &QAction::triggered, this, &TF_CEP::Pesquisar1Click);
     for (QWidget *w : {static_cast<QWidget *>(EdtUF), static_cast<QWidget *>(EdtMunicipio),
                        static_cast<QWidget *>(EdtBairro), static_cast<QWidget *>(EdtEndereco),
                        static_cast<QWidget *>(EdtLimite)})
-        enter->watch(w);
+        runOnEnter(w, [this] { Localizar1->trigger(); });
     cxGrid1DBTableView1->OnDblClick = [this](GridView *) {
         cxGrid1DBTableView1DblClick(cxGrid1DBTableView1);
     };
@@ -342,20 +334,10 @@ void TF_CEP::B_CancelaClick(QObject *)
 
 void TF_CEP::cxGrid1DBTableView1DblClick(QObject *)
 {
-    click(B_OK);
+    B_OK->runClick();
 }
 
 void TF_CEP::Pesquisar1Click(QObject *)
 {
-    click(B_Localiza);
-}
-
-void TF_CEP::OK1Click(QObject *)
-{
-    click(B_OK);
-}
-
-void TF_CEP::Cancela1Click(QObject *)
-{
-    click(B_Cancela);
+    B_Localiza->runClick();
 }

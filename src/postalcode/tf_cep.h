@@ -70,8 +70,6 @@ public:
     virtual void B_CancelaClick(QObject *Sender);
     virtual void cxGrid1DBTableView1DblClick(QObject *Sender);
     virtual void Pesquisar1Click(QObject *Sender);
-    virtual void OK1Click(QObject *Sender);
-    virtual void Cancela1Click(QObject *Sender);
 
 private:
     QString m_ultimaFalha;

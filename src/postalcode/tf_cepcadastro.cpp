@@ -67,7 +67,7 @@ TF_CepCadastro::TF_CepCadastro(QWidget *parent) : TCF_CepCadastro(parent)
     B_Altera->OnClick = [this] { B_AlteraClick(B_Altera); };
     B_Exclui->OnClick = [this] { B_ExcluiClick(B_Exclui); };
     B_Print->OnClick = [this] { B_PrintClick(B_Print); };
-    DBGrid1->OnDblClick = [this](DbGrid *) { B_Altera->click(); };
+    DBGrid1->OnDblClick = [this](DbGrid *) { B_Altera->runClick(); };
     DBGrid1->OnTitleClick = [this](DbGrid *grid, int column) { OnCliqueTitulo(grid, column); };
     Q_Cep->AfterOpen = [this](::Query *q) { Q_CepAfterOpen(q); };
     TF_CepCadastro::FormCreate(this);

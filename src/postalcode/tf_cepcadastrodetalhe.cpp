@@ -2,8 +2,7 @@
 
 #include "framework/pesquisaglobal2.h"
 #include "framework/speedbutton.h"
-#include "host/module.h"
-#include "platform/app/application.h"
+#include "platform/app/guard.h"
 #include "platform/db/query.h"
 #include "platform/error.h"
 #include "platform/ui/dbcontrols.h"

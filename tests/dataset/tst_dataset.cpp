@@ -136,7 +136,7 @@ void tst_Dataset::editPostApplyCommit()
     QCOMPARE(dbValue("select nome from t_item where id = 2").toString(), QStringLiteral("SEGUNDO"));
 
     {
-        TransactionGuard tx(*m_conn);
+        TransactionScope tx(*m_conn);
         q.applyUpdates();
         tx.commit();
     }
@@ -206,7 +206,7 @@ void tst_Dataset::failedApplyKeepsChange()
     const QVariant before = dbValue("select string_agg(nome || valor, ',' order by id) from t_item");
 
     {
-        TransactionGuard tx(*m_conn);
+        TransactionScope tx(*m_conn);
         QVERIFY_THROWS_EXCEPTION(DatabaseError, q.applyUpdates());
     }
     QVERIFY(!m_conn->inTransaction());

@@ -4,7 +4,7 @@
 #include "platform/error.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/enterkey.h"
-#include "platform/ui/uiguard.h"
+#include "platform/app/guard.h"
 #include "testdatabase.h"
 
 #include <QCalendarWidget>
@@ -58,7 +58,7 @@ private:
 void tst_DbControls::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    ui::setExceptionRouter([this](std::exception_ptr e) {
+    setExceptionRouter([this](std::exception_ptr e) {
         try {
             std::rethrow_exception(e);
         } catch (const Abort &) {

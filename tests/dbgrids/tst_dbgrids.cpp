@@ -3,7 +3,7 @@
 #include "platform/db/query.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/gridview.h"
-#include "platform/ui/uiguard.h"
+#include "platform/app/guard.h"
 #include "testdatabase.h"
 
 #include <QHeaderView>
@@ -144,9 +144,9 @@ void tst_DbGrids::inPlaceEditing()
     QCOMPARE(grid->model()->index(1, 3).data().toString(), QStringLiteral("12,5"));
     // A value the field refuses is reported and changes nothing.
     QStringList errors;
-    ui::setExceptionRouter([&](std::exception_ptr) { errors << "error"; });
+    setExceptionRouter([&](std::exception_ptr) { errors << "error"; });
     QVERIFY(!grid->model()->setData(grid->model()->index(1, 3), QStringLiteral("doze")));
-    ui::setExceptionRouter(nullptr);
+    setExceptionRouter(nullptr);
     QCOMPARE(errors.size(), 1);
     QCOMPARE(m_query->fieldByName("Distancia KM")->asFloat(), 12.5);
     // Moving to another row posts the edited one.
@@ -223,7 +223,8 @@ void tst_DbGrids::viewLinksMemosSortAndFooter()
     QCOMPARE(t->model()->index(0, 2).data().toString(), QStringLiteral("linha um\nlinha dois"));
     QCOMPARE(view->footerText(0), QStringLiteral("Total:3"));
 
-    QSignalSpy headers(view, &GridView::columnHeaderClicked);
+    QList<int> headers;
+    view->OnColumnHeaderClick = [&headers](GridView *, int column) { headers << column; };
     QTest::mouseClick(t->horizontalHeader()->viewport(), Qt::LeftButton, {},
                       QPoint(t->horizontalHeader()->sectionViewportPosition(1) + 5, 5));
     QCOMPARE(headers.size(), 1);

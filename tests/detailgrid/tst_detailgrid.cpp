@@ -12,6 +12,7 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/gridview.h"
 #include "session/datamodule.h"
+#include "scripteddialogs.h"
 #include "testdatabase.h"
 
 #include <QAction>
@@ -116,7 +117,7 @@ public:
         ChildButton->setObjectName(QStringLiteral("ChildButton"));
 
         if constexpr (std::is_same_v<Base, TF_DetailGrid5>)
-            this->setActiveControl(DBEdit1);
+            this->setInitialControl(DBEdit1);
     }
 
     void FormShow(QObject *Sender) override

@@ -1,7 +1,7 @@
 #include "entrygridstandins.h"
 
-#include "framework/entrygridsql.h"
 #include "platform/db/query.h"
+#include "platform/db/sqltext.h"
 #include "platform/error.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/gridview.h"
@@ -130,21 +130,21 @@ public:
             }
             return qsizetype(0);
         };
-        if (const qsizetype o = lastWith(EntryGridSql::OrderByMarker)) {
+        if (const qsizetype o = lastWith(sql::OrderByMarker)) {
             T = S.mid(o);
             S.erase(S.begin() + o, S.end());
         }
-        if (const qsizetype w = lastWith(EntryGridSql::WhereMarker))
+        if (const qsizetype w = lastWith(sql::WhereMarker))
             S.erase(S.begin() + w, S.end());
         const QList<QStringList> criteria = rows(m_criteria);
         for (int i = 0; i < criteria.size(); ++i) {
             if (i == 0)
-                S << EntryGridSql::WhereMarker << QStringLiteral("WHERE ");
+                S << sql::WhereMarker << QStringLiteral("WHERE ");
             const QString conector = i == 0
                                          ? QString()
                                          : (criteria.at(i).at(0) == u"OU" ? QStringLiteral("OR")
                                                                           : QStringLiteral("AND"));
-            S << conector + QStringLiteral("  ") + EntryGridSql::quotedName(criteria.at(i).at(1)) +
+            S << conector + QStringLiteral("  ") + sql::quoteIdentifier(criteria.at(i).at(1)) +
                      QStringLiteral(" = ") + literal(criteria.at(i).at(3));
         }
         MTable->setSql(S + T);

@@ -10,6 +10,7 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/gridview.h"
 #include "session/datamodule.h"
+#include "scripteddialogs.h"
 #include "testdatabase.h"
 
 #include <QAction>
@@ -762,7 +763,7 @@ void tst_EntryGrid5::failedOpenClosesTheWindow()
     m_form = new F_Lotes({QStringLiteral("SELECT * FROM T_LOTE_INEXISTENTE")});
     if (modal) {
         QTimer::singleShot(2000, m_form, [this] { m_form->reject(); }); // never left hanging
-        m_form->ShowModal();
+        m_form->showModal();
     } else {
         m_form->show();
         QTRY_VERIFY(!m_form->isVisible());

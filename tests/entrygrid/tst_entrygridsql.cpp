@@ -1,5 +1,6 @@
 #include "framework/browseservices.h"
-#include "framework/entrygridsql.h"
+#include "framework/titlesort.h"
+#include "platform/db/sqltext.h"
 
 #include <QTest>
 
@@ -56,7 +57,7 @@ void tst_EntryGridSql::replaceSort()
     QFETCH(QStringList, lines);
     QFETCH(QString, orderBy);
     QFETCH(QStringList, expected);
-    QCOMPARE(EntryGridSql::replaceSort(lines, orderBy), expected);
+    QCOMPARE(TitleSort::replaceSort(lines, orderBy), expected);
 }
 
 void tst_EntryGridSql::toggleSort_data()
@@ -92,13 +93,13 @@ void tst_EntryGridSql::toggleSort()
     QFETCH(QStringList, lines);
     QFETCH(QString, field);
     QFETCH(QStringList, expected);
-    QCOMPARE(EntryGridSql::toggleSort(lines, field), expected);
+    QCOMPARE(TitleSort::toggleSort(lines, field), expected);
 }
 
 void tst_EntryGridSql::quotedName()
 {
-    QCOMPARE(EntryGridSql::quotedName("Inscrição Produtor"), QString("\"Inscrição Produtor\""));
-    QCOMPARE(EntryGridSql::quotedName("a\"b"), QString("\"a\"\"b\""));
+    QCOMPARE(sql::quoteIdentifier("Inscrição Produtor"), QString("\"Inscrição Produtor\""));
+    QCOMPARE(sql::quoteIdentifier("a\"b"), QString("\"a\"\"b\""));
 }
 
 void tst_EntryGridSql::commaText_data()

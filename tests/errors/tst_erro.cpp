@@ -1,8 +1,10 @@
 #include "errors/tf_erro.h"
 #include "platform/app/application.h"
+#include "platform/app/guard.h"
 #include "platform/app/dialogs.h"
 #include "platform/db/database.h"
 #include "session/datamodule.h"
+#include "scripteddialogs.h"
 #include "testdatabase.h"
 
 #include <QApplication>
@@ -176,10 +178,10 @@ void tst_Erro::silentAbortShowsNothing()
     bool called = false;
     ModuleApplication::instance()->setExceptionHandler([&](const std::exception &) { called = true; });
     ScopedScriptedDialogs dialogs;
-    ModuleApplication::instance()->guard([] { throw Abort(); });
+    guarded([] { throw Abort(); });
     QVERIFY(!called);
     QCOMPARE(dialogs->shown().size(), 0);
-    ModuleApplication::instance()->guard([] { throw Error("real"); });
+    guarded([] { throw Error("real"); });
     QVERIFY(called);
 }
 

@@ -1,5 +1,5 @@
 #include "framework/globalform.h"
-#include "framework/globalformtools.h"
+#include "framework/titlesort.h"
 #include "framework/speedbutton.h"
 #include "framework/toolbar.h"
 #include "platform/app/dialogs.h"
@@ -324,7 +324,7 @@ void tst_GlobalForm::sortedByTitle()
     QFETCH(QStringList, lines);
     QFETCH(QString, field);
     QFETCH(QStringList, expected);
-    QCOMPARE(::sortedByTitle(lines, field), expected);
+    QCOMPARE(TitleSort::sortedByTitle(lines, field), expected);
 }
 
 QTEST_MAIN(tst_GlobalForm)

@@ -3,6 +3,7 @@
 #include "platform/app/dialogs.h"
 #include "platform/app/settings.h"
 #include "session/datamodule.h"
+#include "scripteddialogs.h"
 #include "testdatabase.h"
 
 #include <QDialog>

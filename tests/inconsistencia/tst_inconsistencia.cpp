@@ -9,6 +9,7 @@
 #include "platform/ui/gridview.h"
 #include "session/datamodule.h"
 #include "session/routines.h"
+#include "scripteddialogs.h"
 #include "testdatabase.h"
 
 #include <QApplication>

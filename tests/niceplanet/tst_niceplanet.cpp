@@ -6,6 +6,7 @@
 #include "platform/net/httpexchange.h"
 #include "session/datamodule.h"
 #include "fakeservice.h"
+#include "scripteddialogs.h"
 #include "testdatabase.h"
 
 #include <QGuiApplication>

@@ -3,6 +3,7 @@
 #include "platform/app/dialogs.h"
 #include "platform/db/query.h"
 #include "platform/ui/gridview.h"
+#include "scripteddialogs.h"
 #include "searchfixture.h"
 
 #include <QCheckBox>

@@ -7,6 +7,7 @@
 #include "postalcode/isdmcep.h"
 #include "postalcode/tf_cep.h"
 #include "session/datamodule.h"
+#include "scripteddialogs.h"
 #include "testdatabase.h"
 
 #include <QElapsedTimer>

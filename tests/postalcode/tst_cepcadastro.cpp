@@ -1,6 +1,5 @@
 #include "framework/pesquisaglobal2.h"
 #include "framework/speedbutton.h"
-#include "host/module.h"
 #include "platform/app/application.h"
 #include "platform/app/dialogs.h"
 #include "platform/db/oracletranslate.h"
@@ -12,6 +11,7 @@
 #include "postalcode/tf_cepcadastro.h"
 #include "postalcode/tf_cepcadastrodetalhe.h"
 #include "session/datamodule.h"
+#include "scripteddialogs.h"
 #include "testdatabase.h"
 
 #include <QApplication>

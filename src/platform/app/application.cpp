@@ -2,7 +2,6 @@
 
 #include "platform/app/dialogs.h"
 #include "platform/error.h"
-#include "platform/ui/uiguard.h"
 
 namespace {
 ModuleApplication *s_instance = nullptr;
@@ -10,20 +9,13 @@ ModuleApplication *s_instance = nullptr;
 
 ModuleApplication *ModuleApplication::instance()
 {
-    if (!s_instance) {
+    if (!s_instance)
         s_instance = new ModuleApplication;
-        // What data-aware controls catch from their events reaches the same handler.
-        ui::setExceptionRouter([](std::exception_ptr e) {
-            if (s_instance)
-                s_instance->handleException(e);
-        });
-    }
     return s_instance;
 }
 
 void ModuleApplication::destroyInstance()
 {
-    ui::setExceptionRouter(nullptr);
     delete s_instance;
     s_instance = nullptr;
 }

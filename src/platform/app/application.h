@@ -35,19 +35,8 @@ public:
     void setExceptionHandler(ExceptionHandler handler) { m_handler = std::move(handler); }
     void clearExceptionHandler() { m_handler = nullptr; }
     bool hasExceptionHandler() const { return bool(m_handler); }
+    // Where guarded() sends what it caught (platform/app/guard.h).
     void handleException(std::exception_ptr error);
-
-    // Runs module code that was entered from a Qt signal or event: nothing may escape into
-    // Qt's event loop.
-    template<class F>
-    void guard(F &&f)
-    {
-        try {
-            f();
-        } catch (...) {
-            handleException(std::current_exception());
-        }
-    }
 
 private:
     ModuleApplication() = default;
@@ -55,10 +44,3 @@ private:
     QList<QPointer<QWidget>> m_windows;
     ExceptionHandler m_handler;
 };
-
-// Shorthand for module code entered from an event.
-template<class F>
-void guarded(F &&f)
-{
-    ModuleApplication::instance()->guard(std::forward<F>(f));
-}

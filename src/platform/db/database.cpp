@@ -474,19 +474,26 @@ void Database::closeDatasets()
         e.close();
 }
 
-TransactionGuard::~TransactionGuard()
+TransactionScope::TransactionScope(Database &db) : m_db(db)
 {
-    if (m_done)
+    if (!m_db.inTransaction())
+        m_db.startTransaction();
+}
+
+TransactionScope::~TransactionScope()
+{
+    if (m_done || !m_db.inTransaction())
         return;
     try {
         m_db.rollback();
-    } catch (const DatabaseError &) {
+    } catch (const std::exception &) {
         // The failure that brought us here is the one the caller reports.
     }
 }
 
-void TransactionGuard::commit()
+void TransactionScope::commit()
 {
     m_done = true;
-    m_db.commit();
+    if (m_db.inTransaction())
+        m_db.commit();
 }

@@ -137,15 +137,22 @@ private:
     QList<DatasetEntry> m_pending;
 };
 
-// Rolls back on destruction unless committed: a guard for a transaction on a Database.
-class TransactionGuard
+// One unit of work on a Database: starts a transaction unless one is open already, and ends
+// the open transaction with it, the one it found included: commit() commits it, and leaving
+// the scope without commit() rolls it back (quietly: the failure that left it is the one to
+// report).
+//
+//     TransactionScope tx(*db);
+//     table->applyUpdates();
+//     tx.commit();
+class TransactionScope
 {
 public:
-    explicit TransactionGuard(Database &db) : m_db(db) { m_db.startTransaction(); }
-    ~TransactionGuard();
+    explicit TransactionScope(Database &db);
+    ~TransactionScope();
     void commit();
-    TransactionGuard(const TransactionGuard &) = delete;
-    TransactionGuard &operator=(const TransactionGuard &) = delete;
+    TransactionScope(const TransactionScope &) = delete;
+    TransactionScope &operator=(const TransactionScope &) = delete;
 
 private:
     Database &m_db;

@@ -1,12 +1,11 @@
 #include "platform/net/httpexchange.h"
 
 #include "platform/app/settings.h"
+#include "platform/ui/busycursor.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QEvent>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -71,26 +70,6 @@ protected:
             return QObject::eventFilter(watched, event);
         }
     }
-};
-
-class BusyCursor
-{
-public:
-    BusyCursor() : m_set(qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-    {
-        if (m_set)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~BusyCursor()
-    {
-        if (m_set)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-
-private:
-    bool m_set;
 };
 
 QString shown(const QUrl &url)
@@ -191,7 +170,7 @@ HttpResponse exchange(HttpRequest request)
 
     if (!reply->isFinished()) {
         InputBlocker blocker;
-        BusyCursor cursor;
+        const BusyCursor cursor;
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         idle.start();

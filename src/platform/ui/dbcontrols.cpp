@@ -1,7 +1,7 @@
 #include "platform/ui/dbcontrols.h"
 
 #include "platform/error.h"
-#include "platform/ui/uiguard.h"
+#include "platform/app/guard.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -141,7 +141,7 @@ void FieldDataLink::reload()
 void DbControl::controlEntered(QFocusEvent *event)
 {
     if (leavesField(event) && OnEnter)
-        ui::guard([this] { OnEnter(m_self); });
+        guarded([this] { OnEnter(m_self); });
 }
 
 void DbControl::controlLeft(QFocusEvent *event)
@@ -149,7 +149,7 @@ void DbControl::controlLeft(QFocusEvent *event)
     if (!leavesField(event))
         return;
     QWidget *self = m_self;
-    const bool ok = ui::guard([this, self] {
+    const bool ok = guarded([this, self] {
         m_link.updateData();
         if (OnExit)
             OnExit(self);
@@ -162,7 +162,7 @@ void DbControl::controlLeft(QFocusEvent *event)
 
 bool DbControl::startTyping()
 {
-    const bool ok = ui::guard([this] {
+    const bool ok = guarded([this] {
         if (!m_link.edit())
             throw Abort();
     });
@@ -177,7 +177,7 @@ bool DbControl::commitChoice(const std::function<void()> &apply)
 {
     if (m_loading) // the control is showing the field's value, nobody picked
         return false;
-    const bool ok = ui::guard([this, &apply] {
+    const bool ok = guarded([this, &apply] {
         if (!m_link.edit())
             throw Abort();
         if (apply)
@@ -230,7 +230,7 @@ void DbEdit::edited(const QString &text)
         setCursorPosition(pos);
     }
     if (startTyping() && OnChange)
-        ui::guard([this] { OnChange(this); });
+        guarded([this] { OnChange(this); });
 }
 
 void DbEdit::keyPressEvent(QKeyEvent *event)
@@ -345,9 +345,8 @@ void DbRadioGroup::chosen(int index)
 {
     if (!commitChoice([this, index] { setItemIndex(index); }))
         return;
-    Q_EMIT clicked(index);
     if (OnClick)
-        ui::guard([this] { OnClick(this); });
+        guarded([this] { OnClick(this); });
 }
 
 DbComboBox::DbComboBox(QWidget *parent) : DbWidget(parent)
@@ -425,7 +424,7 @@ void DbLookupComboBox::hidePopup()
     const bool wasShown = view() && view()->isVisible();
     QComboBox::hidePopup();
     if (wasShown && OnCloseUp)
-        ui::guard([this] { OnCloseUp(this); });
+        guarded([this] { OnCloseUp(this); });
 }
 
 namespace {

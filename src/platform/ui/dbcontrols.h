@@ -172,9 +172,6 @@ public:
     QRadioButton *button(int index) const { return m_buttons.value(index); }
     Handler OnClick;
 
-Q_SIGNALS:
-    void clicked(int index);
-
 private:
     void chosen(int index);
     QStringList m_captions;

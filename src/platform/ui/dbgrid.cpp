@@ -1,6 +1,6 @@
 #include "platform/ui/dbgrid.h"
 
-#include "platform/ui/uiguard.h"
+#include "platform/app/guard.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -34,7 +34,7 @@ public:
         cell.gridFocused = m_grid->hasFocus();
         if (q) {
             Query::RowPeek peek(q, index.row());
-            ui::guard([&] { m_grid->OnDrawColumnCell(m_grid, cell); });
+            guarded([&] { m_grid->OnDrawColumnCell(m_grid, cell); });
         }
         if (cell.handled)
             return;
@@ -65,9 +65,8 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent), m_model(new QueryModel(thi
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        Q_EMIT titleClicked(section);
         if (OnTitleClick)
-            ui::guard([this, section] { OnTitleClick(this, section); });
+            guarded([this, section] { OnTitleClick(this, section); });
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         applyColumns();
@@ -156,14 +155,14 @@ void DbGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
 {
     QTableView::currentChanged(current, previous);
     if (current.column() != previous.column() && previous.isValid() && OnColExit && !m_syncing)
-        ui::guard([this] { OnColExit(this); });
+        guarded([this] { OnColExit(this); });
     if (m_syncing || !current.isValid())
         return;
     Query *q = m_model->query();
     if (!q || current.row() == q->currentRow())
         return;
     m_syncing = true;
-    const bool ok = ui::guard([&] { q->setCurrentRow(current.row()); });
+    const bool ok = guarded([&] { q->setCurrentRow(current.row()); });
     m_syncing = false;
     if (!ok) // the row could not be left (its post failed): stay on it
         followQuery(q->currentRow());
@@ -208,7 +207,7 @@ void DbGrid::keyPressEvent(QKeyEvent *event)
 void DbGrid::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (OnDblClick && (m_readOnly || !(m_model->flags(indexAt(event->pos())) & Qt::ItemIsEditable))) {
-        ui::guard([this] { OnDblClick(this); });
+        guarded([this] { OnDblClick(this); });
         return;
     }
     QTableView::mouseDoubleClickEvent(event);
@@ -219,7 +218,7 @@ void DbGrid::focusInEvent(QFocusEvent *event)
     QTableView::focusInEvent(event);
     if (OnEnter && event->reason() != Qt::ActiveWindowFocusReason &&
         event->reason() != Qt::PopupFocusReason)
-        ui::guard([this] { OnEnter(this); });
+        guarded([this] { OnEnter(this); });
 }
 
 void DbGrid::focusOutEvent(QFocusEvent *event)
@@ -228,5 +227,5 @@ void DbGrid::focusOutEvent(QFocusEvent *event)
     // Leaving for the grid's own cell editor is not leaving the grid.
     if (OnExit && event->reason() != Qt::ActiveWindowFocusReason &&
         event->reason() != Qt::PopupFocusReason && !isAncestorOf(QApplication::focusWidget()))
-        ui::guard([this] { OnExit(this); });
+        guarded([this] { OnExit(this); });
 }

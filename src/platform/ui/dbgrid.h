@@ -38,7 +38,7 @@ struct DbGridCell
     bool handled = false;
 };
 
-// The plain data grid: columns over fields, in-place editing, a title click signal, a cell
+// The plain data grid: columns over fields, in-place editing, a title click handler, a cell
 // drawing hook; the current row follows the query both ways; Enter moves one column to the
 // right and wraps from the last to the first.
 class DbGrid : public QTableView
@@ -71,9 +71,6 @@ public:
     std::function<void(DbGrid *)> OnEnter;
     std::function<void(DbGrid *)> OnExit;
     std::function<void(DbGrid *)> OnColExit; // before the selected column changes
-
-Q_SIGNALS:
-    void titleClicked(int column);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

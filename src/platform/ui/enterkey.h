@@ -1,12 +1,28 @@
 #pragma once
 
+#include <QChar>
 #include <QObject>
 #include <QPointer>
-#include <QWidget>
 
-// Enter in a window moves the focus to the next control in tab order; a memo (any
-// multi-line edit) keeps its Enter for a line break; a plain data grid steps to its next
-// column. Lives as long as the window.
+class QWidget;
+
+namespace ui {
+
+// The Enter key of a window of data-aware controls, for its key-press handler: in a plain
+// data grid the selected column moves one to the right (from the last to the first); a memo
+// (any multi-line edit) and a grid's cell editor keep the Enter; anywhere else the key is
+// swallowed and the focus moves to the next control in tab order. `key` is cleared when the
+// key was used up.
+void enterKeyPress(QWidget *window, QChar &key);
+
+// Moves the focus from `from` to the next control of its window that takes the Tab focus
+// (parts of an item view, such as its cell editor, are no controls of the window).
+void focusNextControl(QWidget *from);
+
+} // namespace ui
+
+// The same Enter rule for a window that is no module window: an event filter living as long
+// as the window.
 class EnterMovesFocus : public QObject
 {
     Q_OBJECT

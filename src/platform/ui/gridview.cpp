@@ -1,7 +1,7 @@
 #include "platform/ui/gridview.h"
 
 #include "platform/db/displayformat.h"
-#include "platform/ui/uiguard.h"
+#include "platform/app/guard.h"
 
 #include <QDesktopServices>
 #include <QHeaderView>
@@ -33,7 +33,7 @@ public:
         cell.gridFocused = m_view->m_table->hasFocus();
         if (m_view->OnCustomDrawCell && m_view->m_model->query()) {
             Query::RowPeek peek(m_view->m_model->query(), index.row());
-            ui::guard([&] { m_view->OnCustomDrawCell(m_view, cell); });
+            guarded([&] { m_view->OnCustomDrawCell(m_view, cell); });
             if (cell.handled)
                 return;
         }
@@ -166,9 +166,8 @@ GridView::GridView(QWidget *parent)
 
     QHeaderView *h = m_table->horizontalHeader();
     connect(h, &QHeaderView::sectionClicked, this, [this](int section) {
-        Q_EMIT columnHeaderClicked(section);
         if (OnColumnHeaderClick)
-            ui::guard([this, section] { OnColumnHeaderClick(this, section); });
+            guarded([this, section] { OnColumnHeaderClick(this, section); });
     });
     connect(h, &QHeaderView::sectionResized, this, &GridView::refreshDecorations);
     connect(h, &QHeaderView::geometriesChanged, this, &GridView::refreshDecorations);
@@ -192,14 +191,14 @@ GridView::GridView(QWidget *parent)
     });
     connect(m_table, &QTableView::doubleClicked, this, [this] {
         if (OnDblClick)
-            ui::guard([this] { OnDblClick(this); });
+            guarded([this] { OnDblClick(this); });
     });
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 Query *q = m_model->query();
                 if (m_syncing || !q || !current.isValid() || current.row() == q->currentRow())
                     return;
-                ui::guard([&] { q->setCurrentRow(current.row()); });
+                guarded([&] { q->setCurrentRow(current.row()); });
             });
 }
 

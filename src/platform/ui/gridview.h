@@ -71,7 +71,7 @@ public:
     std::function<void(GridView *, int column)> OnColumnHeaderClick;
 
 Q_SIGNALS:
-    void columnHeaderClicked(int column);
+    // The only report of a link click: no form names a handler for it.
     void hyperlinkClicked(const QString &link);
 
 protected:

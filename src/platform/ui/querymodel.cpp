@@ -1,6 +1,6 @@
 #include "platform/ui/querymodel.h"
 
-#include "platform/ui/uiguard.h"
+#include "platform/app/guard.h"
 
 QueryModel::QueryModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -127,7 +127,7 @@ bool QueryModel::setData(const QModelIndex &index, const QVariant &value, int ro
     if (role != Qt::EditRole || !f)
         return false;
     Query *q = query();
-    return ui::guard([&] {
+    return guarded([&] {
         q->setCurrentRow(index.row());
         if (f->editText() == value.toString() && !q->isEditing())
             return;
@@ -171,5 +171,5 @@ void QueryModel::fetchMore(const QModelIndex &parent)
     if (!canFetchMore(parent))
         return;
     Query *q = query();
-    ui::guard([q] { q->fetchMore(q->fetchBatch()); });
+    guarded([q] { q->fetchMore(q->fetchBatch()); });
 }
