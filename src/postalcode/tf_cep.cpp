@@ -98,6 +98,7 @@ TCF_CEP::TCF_CEP(QWidget *parent) : PesquisaGlobalDialog(parent)
     setObjectName(QStringLiteral("F_CEP"));
     setWindowTitle(QStringLiteral("Pesquisa CEP"));
     resize(860, 480);
+    setCentred(true);
 
     ToolBar2->addDivider(QStringLiteral("ToolButton1"));
     B_Localiza = ToolBar2->addButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),

@@ -26,6 +26,20 @@ struct CommonOptions
     int port(const QCommandLineParser &parser) const;
     std::filesystem::path tlsDir(const QCommandLineParser &parser) const;
     double delaySeconds(const QCommandLineParser &parser) const;
+    // The starting switch: its mode (named as `modeFromName` knows them), the delay of the slow
+    // mode and, when given, the message.
+    template <class Switches, class ModeFromName>
+    void readSwitches(const QCommandLineParser &parser, Switches &switches,
+                      ModeFromName modeFromName) const
+    {
+        const auto startMode = modeFromName(parser.value(mode));
+        if (!startMode)
+            usageError("unknown --mode " + parser.value(mode));
+        switches.mode = *startMode;
+        switches.delaySeconds = delaySeconds(parser);
+        if (parser.isSet(message))
+            switches.message = parser.value(message);
+    }
 
     QCommandLineOption portOption;
     QCommandLineOption tlsDirOption;

@@ -53,13 +53,7 @@ int main(int argc, char **argv)
         usageError("give the password with --password or FAKE_SMGEO_PASSWORD");
 
     Switches switches;
-    const auto startMode = modeFromName(parser.value(common.mode));
-    if (!startMode)
-        usageError("unknown --mode " + parser.value(common.mode));
-    switches.mode = *startMode;
-    switches.delaySeconds = common.delaySeconds(parser);
-    if (parser.isSet(common.message))
-        switches.message = parser.value(common.message);
+    common.readSwitches(parser, switches, modeFromName);
 
     Identity identity;
     try {
