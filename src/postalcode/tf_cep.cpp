@@ -24,7 +24,6 @@
 
 #include <limits>
 
-
 namespace {
 
 Database &database()

@@ -6,8 +6,8 @@
 #include "platform/ui/gridview.h"
 #include "postalcode/isdmcep.h"
 #include "postalcode/tf_cep.h"
-#include "session/datamodule.h"
 #include "scripteddialogs.h"
+#include "session/datamodule.h"
 #include "testdatabase.h"
 
 #include <QElapsedTimer>
@@ -33,9 +33,11 @@ const QString kCode = QStringLiteral("3");
 const QString kSuffix = QStringLiteral("4567890");
 const QString kCnpj = QStringLiteral("07654321000159"); // company 1
 
-// Postal codes that a broken service might send: a municipality code that is no number, and
-// a street too long for the local table (the city goes in, the CEP does not).
+// Postal codes that a broken service might send: a municipality code that is no number, a
+// CEP that is no CEP, and a street too long for the local table (the city goes in, the CEP
+// does not).
 const QByteArray kDefects = "68000001\tRUA UM\tCENTRO\tCIDADE SEM CODIGO\tPA\t15054X7\n"
+                            "68ABC001\tRUA DOIS\tCENTRO\tCIDADE DO CEP TORTO\tPA\t1500001\n"
                             "68000002\t" +
                             QByteArray(200, 'X') + "\tCENTRO\tCIDADE NOVA DO TESTE\tPA\t1500000\n";
 
@@ -87,7 +89,8 @@ private slots:
     void multiReferenceReadsAsInline();
     void serviceFailures_data();
     void serviceFailures();
-    void municipalityCodeNotANumber();
+    void defectiveAnswers_data();
+    void defectiveAnswers();
     void writtenBeforeFailureStays();
     void missingSettings_data();
     void missingSettings();
@@ -362,15 +365,30 @@ void tst_Cep::serviceFailures()
     QCOMPARE(count("select count(*) from koval_fin.cep"), ceps);
 }
 
-void tst_Cep::municipalityCodeNotANumber()
+void tst_Cep::defectiveAnswers_data()
 {
+    QTest::addColumn<QString>("cep");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("municipality code not a number")
+        << "68000-001"
+        << "Código de município inválido na resposta do serviço de CEP: \"15054X7\"";
+    QTest::newRow("CEP not a CEP")
+        << "68ABC-001"
+        << "O serviço de CEP respondeu com um CEP inválido: \"68ABC001\"";
+}
+
+void tst_Cep::defectiveAnswers()
+{
+    QFETCH(QString, cep);
+    QFETCH(QString, cause);
     setService(m_defective);
     const int cities = count("select count(*) from koval_fin.cidade");
+    const int ceps = count("select count(*) from koval_fin.cep");
     const QString sequence = m_db->exec("select last_value from koval_fin.sq_cidade").toString();
-    QCOMPARE(m_form->Consulta(QStringLiteral("68000-001")), 9);
-    QVERIFY2(m_form->ultimaFalha().contains("15054X7"), qPrintable(m_form->ultimaFalha()));
+    QCOMPARE(m_form->Consulta(cep), 9);
+    QCOMPARE(m_form->ultimaFalha(), cause);
     QCOMPARE(count("select count(*) from koval_fin.cidade"), cities);
-    QCOMPARE(count("select count(*) from koval_fin.cep where cep = '68000-001'"), 0);
+    QCOMPARE(count("select count(*) from koval_fin.cep"), ceps);
     QCOMPARE(m_db->exec("select last_value from koval_fin.sq_cidade").toString(), sequence);
 }
 
