@@ -1,6 +1,9 @@
 #include "framework/browseservices.h"
 
+#include "framework/filtroglobal.h"
+#include "framework/filtroglobal2.h"
 #include "platform/db/query.h"
+#include "platform/db/updatesql.h"
 #include "platform/error.h"
 #include "session/datamodule.h"
 
@@ -56,11 +59,15 @@ void setListagemFactory(ListingFactory factory)
 
 std::unique_ptr<FiltroGlobal2Dialog> createFiltroGlobal2(QWidget *owner)
 {
+    if (!registry().filtroGlobal2)
+        return std::make_unique<TF_FiltroGlobal2>(owner);
     return createFrom(registry().filtroGlobal2, owner, "O filtro");
 }
 
 std::unique_ptr<FiltroGlobalDialog> createFiltroGlobal(QWidget *owner)
 {
+    if (!registry().filtroGlobal)
+        return std::make_unique<TF_FiltroGlobal>(owner);
     return createFrom(registry().filtroGlobal, owner, "O filtro");
 }
 
@@ -75,6 +82,20 @@ std::unique_ptr<GridListingReport> createListagem(QWidget *owner)
 }
 
 } // namespace BrowseServices
+
+void prepareCriteriaTable(Query *criteria, UpdateSql *update)
+{
+    update->setInsertSql({QStringLiteral("/* inserido para permitir inserir */")});
+    update->setModifySql({QStringLiteral("/* inserido para permitir alterar */")});
+    update->setDeleteSql({QStringLiteral("/* inserido para permitir excluir */")});
+    criteria->setSql(QStringList{
+        QStringLiteral("select rpad(' ',2) conector,"), QStringLiteral("       rpad(' ',30) campo,"),
+        QStringLiteral("       rpad(' ',15) operador,"),
+        QStringLiteral("       rpad(' ',40) valor1,"), QStringLiteral("       rpad(' ',40) valor2"),
+        QStringLiteral("  from dual"), QStringLiteral(" where 1 = 0")});
+    criteria->setCachedUpdates(true);
+    criteria->setUpdateObject(update);
+}
 
 QString statementText(const Query *q)
 {

@@ -16,6 +16,7 @@ class DbGrid;
 class GridView;
 class Query;
 class QWidget;
+class UpdateSql;
 
 
 // What the browse windows need from the criteria filter dialog (TF_FiltroGlobal2).
@@ -31,6 +32,11 @@ public:
     virtual void Filtro(Query *MTable) = 0;
     virtual bool OK() const = 0;
 };
+
+// Sets up a criteria table: the five text columns of a select that returns no row, with
+// update statements that are only comments, so rows are added, changed and removed in memory
+// and never reach the database.
+void prepareCriteriaTable(Query *criteria, UpdateSql *update);
 
 // One parameter of the browse query as the expression filter dialog hands it back.
 struct FilterParameter
@@ -79,7 +85,8 @@ public:
 
 // Where the units that build these dialogs and reports register them. The browse windows
 // create one for each use and free it afterwards; the owner passed is the browse window, or
-// nullptr for an object owned by the application.
+// nullptr for an object owned by the application. Without a registered factory the filters
+// are the framework's own dialogs (a null factory brings them back).
 namespace BrowseServices {
 
 using FiltroGlobal2Factory = std::function<std::unique_ptr<FiltroGlobal2Dialog>(QWidget *owner)>;
@@ -91,7 +98,7 @@ void setFiltroGlobalFactory(FiltroGlobalFactory factory);
 void setListagem5Factory(ListingFactory factory);
 void setListagemFactory(ListingFactory factory);
 
-// Throw Error when nothing is registered.
+// The listings throw Error when nothing is registered.
 std::unique_ptr<FiltroGlobal2Dialog> createFiltroGlobal2(QWidget *owner);
 std::unique_ptr<FiltroGlobalDialog> createFiltroGlobal(QWidget *owner);
 std::unique_ptr<GridListingReport> createListagem5(QWidget *owner);

@@ -90,22 +90,11 @@ TCF_EntryGrid5::TCF_EntryGrid5(QWidget *parent) : EntryGridWindow(parent)
     DS_MainTable = new DataSource(this, MainTable);
     DS_MainTable->setObjectName(QStringLiteral("DS_MainTable"));
 
-    // Rows of the criteria table live only in the cache: the update statements are comments.
     Upd_Criterio = new UpdateSql(this);
     Upd_Criterio->setObjectName(QStringLiteral("Upd_Criterio"));
-    Upd_Criterio->setInsertSql({QStringLiteral("/* inserido para permitir inserir */")});
-    Upd_Criterio->setModifySql({QStringLiteral("/* inserido para permitir alterar */")});
-    Upd_Criterio->setDeleteSql({QStringLiteral("/* inserido para permitir excluir */")});
     Q_Criterio_Filtro2 = new Query(this, db);
     Q_Criterio_Filtro2->setObjectName(QStringLiteral("Q_Criterio_Filtro2"));
-    Q_Criterio_Filtro2->setSql(QStringList{
-        QStringLiteral("select rpad(' ',2) conector,"),
-        QStringLiteral("       rpad(' ',30) campo,"),
-        QStringLiteral("       rpad(' ',15) operador,"),
-        QStringLiteral("       rpad(' ',40) valor1,"), QStringLiteral("       rpad(' ',40) valor2"),
-        QStringLiteral("  from dual"), QStringLiteral(" where 1 = 0")});
-    Q_Criterio_Filtro2->setCachedUpdates(true);
-    Q_Criterio_Filtro2->setUpdateObject(Upd_Criterio);
+    prepareCriteriaTable(Q_Criterio_Filtro2, Upd_Criterio);
 
     siLang_F_EntryGrid5 = new CaptionTable(this);
     siLang_F_EntryGrid5->setObjectName(QStringLiteral("siLang_F_EntryGrid5"));

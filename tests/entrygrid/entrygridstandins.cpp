@@ -6,6 +6,7 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/gridview.h"
 #include "session/datamodule.h"
+#include "widgettest.h"
 
 #include <QWidget>
 
@@ -56,21 +57,7 @@ GridViewColumn viewColumn(const QString &field)
 
 QList<QStringList> rows(Query *q)
 {
-    QList<QStringList> out;
-    if (!q->isActive())
-        return out;
-    const int keep = q->currentRow();
-    q->first();
-    while (!q->eof()) {
-        QStringList r;
-        for (Field *f : q->fields())
-            r << f->asString().trimmed();
-        out << r;
-        q->next();
-    }
-    if (keep >= 0)
-        q->setCurrentRow(keep);
-    return out;
+    return queryRows(q);
 }
 
 namespace {

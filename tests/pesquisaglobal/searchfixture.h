@@ -6,10 +6,10 @@
 #include "platform/error.h"
 #include "session/datamodule.h"
 #include "testdatabase.h"
+#include "widgettest.h"
 
 #include <QAbstractItemView>
 #include <QDialog>
-#include <QDir>
 #include <QHeaderView>
 #include <QTest>
 #include <QTimer>
@@ -55,16 +55,6 @@ template <class Open> auto whileOpen(QDialog *dialog, const std::function<void()
     return open();
 }
 
-// Saves a picture of the widget when KOVAL_SCREENSHOTS names a folder.
-inline void snap(QWidget *w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("KOVAL_SCREENSHOTS");
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        w->grab().save(dir + u'/' + name + QStringLiteral(".png"));
-    }
-}
-
 // The texts of one column of a view, as shown.
 inline QStringList columnTexts(QAbstractItemView *view, int column)
 {
@@ -75,17 +65,6 @@ inline QStringList columnTexts(QAbstractItemView *view, int column)
     for (int r = 0; r < m->rowCount(); ++r)
         out << m->index(r, column).data().toString();
     return out;
-}
-
-// Types text as keys, letters outside ASCII included.
-inline void typeText(QWidget *w, const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128)
-            QTest::keyClick(w, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
 }
 
 inline void clickTitle(QTableView *view, int column)

@@ -1,0 +1,80 @@
+#include "framework/filtro_p.h"
+
+#include "platform/db/field.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace filtro {
+
+ColumnKind columnKind(const Field *field)
+{
+    if (!field)
+        return ColumnKind::Text;
+    switch (field->kind()) {
+    case FieldKind::Text:
+    case FieldKind::LongText:
+        return ColumnKind::Text;
+    case FieldKind::Date:
+    case FieldKind::DateTime:
+        return ColumnKind::Date;
+    case FieldKind::Number:
+    case FieldKind::Blob:
+        break;
+    }
+    return ColumnKind::Number;
+}
+
+std::optional<QDate> parseDate(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})$"));
+    const QRegularExpressionMatch m = form.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    int year = m.captured(3).toInt();
+    if (m.captured(3).size() == 2) {
+        // The century that puts the year within fifty years of today.
+        const int now = QDate::currentDate().year();
+        year += now / 100 * 100;
+        if (year > now + 50)
+            year -= 100;
+        else if (year <= now - 50)
+            year += 100;
+    }
+    const QDate day(year, m.captured(2).toInt(), m.captured(1).toInt());
+    if (!day.isValid())
+        return std::nullopt;
+    return day;
+}
+
+std::optional<QString> dateLiteral(const QString &text)
+{
+    const std::optional<QDate> day = parseDate(text);
+    if (!day)
+        return std::nullopt;
+    return QStringLiteral("TO_DATE('%1','DD/MM/YYYY')")
+        .arg(day->toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+std::optional<QString> numberLiteral(const QString &text)
+{
+    const QString s = text.trimmed();
+    // Already the way SQL writes numbers: kept digit for digit, so no key loses precision.
+    static const QRegularExpression plain(
+        QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
+    if (plain.match(s).hasMatch())
+        return s.startsWith(u'+') ? s.mid(1) : s;
+    // As the user's locale writes them: 1.234,5 or 450,5.
+    bool ok = false;
+    const double value = QLocale().toDouble(s, &ok);
+    if (!ok || !qIsFinite(value))
+        return std::nullopt;
+    return QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString invalidDateMessage(const QString &styleWord)
+{
+    return QStringLiteral("Data Inválida!\n%1 válido : DD/MM/AAAA").arg(styleWord);
+}
+
+} // namespace filtro

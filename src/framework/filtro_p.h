@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+class Field;
+
+// How the filter dialogs write a value the user typed for a column of the browse query. A
+// typed value only ever becomes a literal: a text in quotes (inner quotes doubled), a date
+// through TO_DATE, or a number that was read as a number.
+namespace filtro {
+
+enum class ColumnKind { Text, Date, Number };
+// The kind of a column of the browse query; a column that is not there counts as text.
+ColumnKind columnKind(const Field *field);
+
+// A day typed as day/month/year (two-digit years fall within fifty years of today).
+std::optional<QDate> parseDate(const QString &text);
+// TO_DATE('dd/mm/yyyy','DD/MM/YYYY') of a typed day; nothing when it is not a day.
+std::optional<QString> dateLiteral(const QString &text);
+// A typed number written the way SQL reads it (a decimal comma becomes a point); nothing
+// when it is not a number.
+std::optional<QString> numberLiteral(const QString &text);
+
+// The message of a day that cannot be read; the dialogs word its second line differently.
+QString invalidDateMessage(const QString &styleWord);
+
+} // namespace filtro
