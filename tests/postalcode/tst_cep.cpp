@@ -9,6 +9,7 @@
 #include "scripteddialogs.h"
 #include "session/datamodule.h"
 #include "testdatabase.h"
+#include "widgettest.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -539,8 +540,7 @@ void tst_Cep::searchWindow()
         for (int row = 0; row < table->model()->rowCount(); ++row)
             shown << table->model()->index(row, 0).data().toString() + u' ' +
                          table->model()->index(row, 1).data().toString();
-        if (const QString dir = qEnvironmentVariable("KOVAL_SCREENSHOTS"); !dir.isEmpty())
-            m_form->grab().save(dir + QStringLiteral("/pesquisa-cep.png"));
+        snap(m_form.get(), QStringLiteral("pesquisa-cep"));
         // The second row, chosen with a double click.
         const QPoint second = table->visualRect(table->model()->index(1, 1)).center();
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, second);

@@ -13,6 +13,7 @@
 #include "session/datamodule.h"
 #include "scripteddialogs.h"
 #include "testdatabase.h"
+#include "widgettest.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -169,8 +170,7 @@ void tst_CepCadastro::lists()
     QVERIFY(selectCep("68555-000"));
     QCOMPARE(m_form->Q_Cep->fieldByName("CIDADE")->asString(), QStringLiteral("XINGUARA"));
     QCOMPARE(m_form->Q_Cep->fieldByName("CEP")->editMask(), QStringLiteral("00000\\-000;1;_"));
-    if (const QString dir = qEnvironmentVariable("KOVAL_SCREENSHOTS"); !dir.isEmpty())
-        m_form->grab().save(dir + QStringLiteral("/cadastro-cep.png"));
+    snap(m_form, QStringLiteral("cadastro-cep"));
 }
 
 void tst_CepCadastro::insert()
@@ -186,8 +186,7 @@ void tst_CepCadastro::insert()
         QTest::keyClicks(d->DBEdit3, "1");
         leave(d->DBEdit3, d->DBEdit1);
         QCOMPARE(d->DBText1->text(), QStringLiteral("MARABÁ"));
-        if (const QString dir = qEnvironmentVariable("KOVAL_SCREENSHOTS"); !dir.isEmpty())
-            d->grab().save(dir + QStringLiteral("/cadastro-cep-detalhe.png"));
+        snap(d, QStringLiteral("cadastro-cep-detalhe"));
         d->B_Grava->click();
     });
     m_form->B_Novo->click();
