@@ -3,6 +3,7 @@
 #include "framework/filtroglobal.h"
 #include "framework/filtroglobal2.h"
 #include "platform/db/query.h"
+#include "platform/db/sqltext.h"
 #include "platform/db/updatesql.h"
 #include "platform/error.h"
 #include "session/datamodule.h"
@@ -125,7 +126,7 @@ QString toCommaText(const QStringList &items)
     QStringList out;
     for (const QString &s : items) {
         if (needsQuotes(s))
-            out << u'"' + QString(s).replace(u'"', QStringLiteral("\"\"")) + u'"';
+            out << sql::quoteIdentifier(s); // comma text quotes an entry as SQL quotes a name
         else
             out << s;
     }

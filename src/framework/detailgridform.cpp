@@ -97,11 +97,13 @@ void DetailGridForm::buildLayout(const Variant &variant)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Novo1 = addMenuItem(PopupMenu1, "Novo1", QStringLiteral("&Novo"), {QKeySequence(Qt::Key_Insert)});
+    Novo1 =
+        addMenuItem(PopupMenu1, "Novo1", QStringLiteral("&Novo"), {QKeySequence(Qt::Key_Insert)});
     Grava1 = addMenuItem(PopupMenu1, "Grava1", QStringLiteral("&Grava"),
                          {QKeySequence(Qt::CTRL | Qt::Key_S)});
     N1 = addMenuSeparator(PopupMenu1, "N1");
-    Sair1 = addMenuItem(PopupMenu1, "Sair1", QStringLiteral("&Sair"), {QKeySequence(Qt::Key_Escape)});
+    Sair1 =
+        addMenuItem(PopupMenu1, "Sair1", QStringLiteral("&Sair"), {QKeySequence(Qt::Key_Escape)});
     setPopupMenu(PopupMenu1);
 
     PopupMenu2 = new QMenu(this);
@@ -401,14 +403,12 @@ bool DetailGridForm::canFocus(const QWidget *control)
            control->focusPolicy() != Qt::NoFocus;
 }
 
-void DetailGridForm::finishFocusedField(bool onlyDataAware)
+void DetailGridForm::finishFocusedField(bool onlyEdits)
 {
     QPointer<QWidget> control = focusedControl();
-    if (!control)
+    if (!control || (onlyEdits && !qobject_cast<DbEdit *>(control)))
         return;
     DbControl *dataAware = dynamic_cast<DbControl *>(control.data());
-    if (!dataAware && onlyDataAware)
-        return;
     DbControl::Handler onExit;
     if (dataAware)
         std::swap(onExit, dataAware->OnExit);
@@ -444,15 +444,15 @@ void DetailGridForm::B_SairClick(QObject *)
 
 void DetailGridForm::Novo1Click(QObject *)
 {
-    B_Novo->click();
+    B_Novo->runClick();
 }
 
 void DetailGridForm::Grava1Click(QObject *)
 {
-    B_Grava->click();
+    B_Grava->runClick();
 }
 
 void DetailGridForm::Sair1Click(QObject *)
 {
-    B_Sair->click();
+    B_Sair->runClick();
 }

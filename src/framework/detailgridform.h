@@ -105,6 +105,8 @@ public:
     virtual void B_NovoClick(QObject *Sender) = 0;
     virtual void B_GravaClick(QObject *Sender) = 0;
     virtual void B_SairClick(QObject *Sender);
+    // The menu items click their buttons: each runs the handler its button has now, whatever
+    // the button's state (as the browse base's items do).
     virtual void Novo1Click(QObject *Sender);
     virtual void Grava1Click(QObject *Sender);
     virtual void Sair1Click(QObject *Sender);
@@ -155,8 +157,8 @@ protected:
     void askToSave(const QString &question, CloseAction &Action);
     // Focuses `control` when it can take the focus.
     static bool canFocus(const QWidget *control);
-    // Finishes the focused field; `onlyDataAware` leaves other controls alone.
-    void finishFocusedField(bool onlyDataAware);
+    // Finishes the focused field; `onlyEdits` leaves every control but a data-aware edit alone.
+    void finishFocusedField(bool onlyEdits);
 
 private:
     void buildLayout(const Variant &variant);

@@ -51,13 +51,7 @@ TCF_EntryGrid2::TCF_EntryGrid2(QWidget *parent) : EntryGridWindow(parent)
 TF_EntryGrid2::TF_EntryGrid2(QWidget *parent) : TCF_EntryGrid2(parent)
 {
     setKeyPreview(true);
-    B_Altera->OnClick = [this] { B_AlteraClick(B_Altera); };
-    B_Exclui->OnClick = [this] { B_ExcluiClick(B_Exclui); };
-    B_Filtro->OnClick = [this] { B_FiltroClick(B_Filtro); };
-    B_Print->OnClick = [this] { B_PrintClick(B_Print); };
-    B_Sair->OnClick = [this] { B_SairClick(B_Sair); };
-
-    wireCommandMenu();
+    wireCommands();
 
     FormCreate(this);
 }
@@ -81,10 +75,7 @@ void TF_EntryGrid2::FormShow(QObject *)
     if (!MainTableFiltro)
         MainTableFiltro = MainTable;
     SQL_INICIAL_Filtro = statementText(MainTableFiltro);
-    const PermissionFlags flags = readPermissionFlags();
-    NO_Insert = flags.NO_Insert;
-    NO_Update = flags.NO_Update;
-    NO_Delete = flags.NO_Delete;
+    readPermissions();
     B_Novo->setEnabled(!NO_Insert);
     // Without the right to change, the detail window only shows the record.
     B_Altera->setCaption(NO_Update ? QStringLiteral("&Visualiza") : QStringLiteral("&Altera"));
@@ -96,8 +87,6 @@ void TF_EntryGrid2::FormShow(QObject *)
     MainTable->open();
 }
 
-void TF_EntryGrid2::FormClose(QObject *) {}
-
 void TF_EntryGrid2::FormKeyPress(QObject *, QChar &Key)
 {
     if (Key != u'\r')
@@ -105,15 +94,6 @@ void TF_EntryGrid2::FormKeyPress(QObject *, QChar &Key)
     Key = QChar();
     focusNextControl();
 }
-
-void TF_EntryGrid2::B_SairClick(QObject *)
-{
-    close();
-}
-
-void TF_EntryGrid2::B_AlteraClick(QObject *) {}
-
-void TF_EntryGrid2::B_ExcluiClick(QObject *) {}
 
 void TF_EntryGrid2::SetMaintableFiltro(Query *Query)
 {

@@ -2,11 +2,7 @@
 
 #include "framework/entrygridwindow.h"
 
-#include <QPointer>
-
-class BandedGridView;
 class DbGrid;
-class GridView;
 class Query;
 class QAction;
 
@@ -37,14 +33,10 @@ public:
     explicit TF_EntryGrid2(QWidget *parent = nullptr);
     ~TF_EntryGrid2() override;
 
-    virtual void FormShow(QObject *Sender);
-    virtual void FormClose(QObject *Sender);
-    virtual void FormKeyPress(QObject *Sender, QChar &Key);
-    virtual void B_SairClick(QObject *Sender);
-    virtual void B_AlteraClick(QObject *Sender);
-    virtual void B_ExcluiClick(QObject *Sender);
-    virtual void B_FiltroClick(QObject *Sender);
-    virtual void B_PrintClick(QObject *Sender);
+    void FormShow(QObject *Sender) override;
+    void FormKeyPress(QObject *Sender, QChar &Key) override;
+    void B_FiltroClick(QObject *Sender) override;
+    void B_PrintClick(QObject *Sender) override;
 
     void SetMaintableFiltro(Query *Query);
     QString GetCriterioFiltro() const { return ULTIMO_CRITERIO_Filtro; }
@@ -66,25 +58,9 @@ public:
     QString ULTIMO_ORDER_BY_Filtro;
     QString ULTIMA_CONDICAO_EXTRA;
 
-    QPointer<DbGrid> Grid;
-    QPointer<GridView> cxGridTV;
-    QPointer<BandedGridView> cxGridBandTV;
-
 protected:
     void FormCreate(QObject *Sender);
     void FormDestroy(QObject *Sender);
-
-    void shown() override { FormShow(this); }
-    bool mayClose() override
-    {
-        FormClose(this);
-        return true;
-    }
-    void keyTyped(QChar &key) override { FormKeyPress(this, key); }
-
-    bool NO_Insert = false;
-    bool NO_Update = false;
-    bool NO_Delete = false;
 
 private:
     void filter(const QString &extraCondition, bool hidden);

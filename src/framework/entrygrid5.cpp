@@ -126,14 +126,8 @@ TCF_EntryGrid5::TCF_EntryGrid5(QWidget *parent) : EntryGridWindow(parent)
 
 TF_EntryGrid5::TF_EntryGrid5(QWidget *parent) : TCF_EntryGrid5(parent)
 {
-    B_Altera->OnClick = [this] { B_AlteraClick(B_Altera); };
-    B_Exclui->OnClick = [this] { B_ExcluiClick(B_Exclui); };
+    wireCommands();
     B_Localiza->OnClick = [this] { B_LocalizaClick(B_Localiza); };
-    B_Filtro->OnClick = [this] { B_FiltroClick(B_Filtro); };
-    B_Print->OnClick = [this] { B_PrintClick(B_Print); };
-    B_Sair->OnClick = [this] { B_SairClick(B_Sair); };
-
-    wireCommandMenu();
 
     MainTable->AfterOpen = [this](Query *q) { MainTableAfterOpen(q); };
     MainTable->AfterPost = [this](Query *q) { MainTableAfterPost(q); };
@@ -152,10 +146,7 @@ void TF_EntryGrid5::FormCreate(QObject *) {}
 void TF_EntryGrid5::FormShow(QObject *)
 {
     Q_Criterio_Filtro2->open();
-    const PermissionFlags flags = readPermissionFlags();
-    NO_Insert = flags.NO_Insert;
-    NO_Update = flags.NO_Update;
-    NO_Delete = flags.NO_Delete;
+    readPermissions();
     MainTable->open();
     Ativa_Desativa_Botoes();
 }
@@ -184,15 +175,6 @@ void TF_EntryGrid5::FormKeyPress(QObject *, QChar &Key)
     Key = QChar();
     focusNextControl();
 }
-
-void TF_EntryGrid5::B_SairClick(QObject *)
-{
-    close();
-}
-
-void TF_EntryGrid5::B_AlteraClick(QObject *) {}
-
-void TF_EntryGrid5::B_ExcluiClick(QObject *) {}
 
 void TF_EntryGrid5::B_LocalizaClick(QObject *)
 {

@@ -2,9 +2,6 @@
 
 #include "framework/entrygridwindow.h"
 
-#include <QPointer>
-
-class BandedGridView;
 class CaptionTable;
 class DataSource;
 class DbGrid;
@@ -50,15 +47,12 @@ public:
     explicit TF_EntryGrid5(QWidget *parent = nullptr);
     ~TF_EntryGrid5() override;
 
-    virtual void FormShow(QObject *Sender);
-    virtual void FormClose(QObject *Sender);
-    virtual void FormKeyPress(QObject *Sender, QChar &Key);
-    virtual void B_SairClick(QObject *Sender);
-    virtual void B_AlteraClick(QObject *Sender);
-    virtual void B_ExcluiClick(QObject *Sender);
+    void FormShow(QObject *Sender) override;
+    void FormClose(QObject *Sender) override;
+    void FormKeyPress(QObject *Sender, QChar &Key) override;
     virtual void B_LocalizaClick(QObject *Sender);
-    virtual void B_FiltroClick(QObject *Sender);
-    virtual void B_PrintClick(QObject *Sender);
+    void B_FiltroClick(QObject *Sender) override;
+    void B_PrintClick(QObject *Sender) override;
     virtual void MainTableAfterOpen(Query *DataSet);
     virtual void MainTableAfterPost(Query *DataSet);
     virtual void MainTableAfterDelete(Query *DataSet);
@@ -71,26 +65,9 @@ public:
     void CliqueTituloCxGrid(GridView *pGrid, int Column);
     void Ativa_Desativa_Botoes();
 
-    // The grid that B_PrintClick lists: the first one set of these.
-    QPointer<DbGrid> Grid;
-    QPointer<GridView> cxGridTV;
-    QPointer<BandedGridView> cxGridBandTV;
-
 protected:
     void FormCreate(QObject *Sender);
     void FormDestroy(QObject *Sender);
-
-    void shown() override { FormShow(this); }
-    bool mayClose() override
-    {
-        FormClose(this);
-        return true;
-    }
-    void keyTyped(QChar &key) override { FormKeyPress(this, key); }
-
-    bool NO_Insert = false;
-    bool NO_Update = false;
-    bool NO_Delete = false;
 
 private:
     FiltroGlobal2Dialog *F_FiltroGlobal2 = nullptr;

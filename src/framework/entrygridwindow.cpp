@@ -1,5 +1,6 @@
 #include "framework/entrygridwindow.h"
 
+#include "framework/permissions.h"
 #include "framework/speedbutton.h"
 #include "framework/toolbar.h"
 #include "platform/app/guard.h"
@@ -65,9 +66,9 @@ void EntryGridWindow::addClosingButtons(const QStyle *style, const QString &exit
     B_Filtro = ToolBar1->addButton(QStringLiteral("B_Filtro"), QStringLiteral("&Filtro"),
                                    QStringLiteral("Filtra os dados"),
                                    style->standardIcon(QStyle::SP_FileDialogListView));
-    B_Print = ToolBar1->addButton(QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
-                                  QStringLiteral("Imprime relatório de conferência"),
-                                  printerIcon());
+    B_Print =
+        ToolBar1->addButton(QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
+                            QStringLiteral("Imprime relatório de conferência"), printerIcon());
     Template_Separator3 = ToolBar1->addDivider(QStringLiteral("Template_Separator3"));
     B_Sair = ToolBar1->addButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), exitHint,
                                  style->standardIcon(QStyle::SP_DialogCloseButton));
@@ -90,7 +91,8 @@ void EntryGridWindow::buildCommandMenu()
     Imprime1 = addMenuItem(menu, "Imprime1", QStringLiteral("&Imprime"),
                            {QKeySequence(Qt::CTRL | Qt::Key_P)});
     N2 = addMenuSeparator(menu, "N2");
-    Sair1 = addMenuItem(menu, "Sair1", QStringLiteral("&Sair"), {QKeySequence(Qt::ALT | Qt::Key_F4)});
+    Sair1 =
+        addMenuItem(menu, "Sair1", QStringLiteral("&Sair"), {QKeySequence(Qt::ALT | Qt::Key_F4)});
 }
 
 void EntryGridWindow::addClientLayout(QVBoxLayout *root)
@@ -101,8 +103,13 @@ void EntryGridWindow::addClientLayout(QVBoxLayout *root)
     root->addLayout(m_client, 1);
 }
 
-void EntryGridWindow::wireCommandMenu()
+void EntryGridWindow::wireCommands()
 {
+    B_Altera->OnClick = [this] { B_AlteraClick(B_Altera); };
+    B_Exclui->OnClick = [this] { B_ExcluiClick(B_Exclui); };
+    B_Filtro->OnClick = [this] { B_FiltroClick(B_Filtro); };
+    B_Print->OnClick = [this] { B_PrintClick(B_Print); };
+    B_Sair->OnClick = [this] { B_SairClick(B_Sair); };
     onSignal(Novo1, &QAction::triggered, this, &EntryGridWindow::Novo1Click);
     onSignal(Altera1, &QAction::triggered, this, &EntryGridWindow::Altera1Click);
     onSignal(Exclui1, &QAction::triggered, this, &EntryGridWindow::Exclui1Click);
@@ -120,6 +127,29 @@ void EntryGridWindow::closeQuietly(Query *mainTable)
         qWarning("MainTable: %s", e.what());
     }
 }
+
+void EntryGridWindow::readPermissions()
+{
+    const PermissionFlags flags = readPermissionFlags();
+    NO_Insert = flags.NO_Insert;
+    NO_Update = flags.NO_Update;
+    NO_Delete = flags.NO_Delete;
+}
+
+void EntryGridWindow::FormShow(QObject *) {}
+
+void EntryGridWindow::FormClose(QObject *) {}
+
+void EntryGridWindow::FormKeyPress(QObject *, QChar &) {}
+
+void EntryGridWindow::B_SairClick(QObject *)
+{
+    close();
+}
+
+void EntryGridWindow::B_AlteraClick(QObject *) {}
+
+void EntryGridWindow::B_ExcluiClick(QObject *) {}
 
 void EntryGridWindow::Novo1Click(QObject *)
 {

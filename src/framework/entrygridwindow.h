@@ -2,6 +2,11 @@
 
 #include "framework/modulewindow.h"
 
+#include <QPointer>
+
+class BandedGridView;
+class DbGrid;
+class GridView;
 class QAction;
 class QFrame;
 class QMenu;
@@ -11,9 +16,10 @@ class Query;
 class SpeedButton;
 class ToolBar;
 
-// What both browse window layouts share: the toolbar's record and closing buttons, the popup
-// menu that repeats them and the client area below. The layout builds them, with its own
-// buttons in between; each menu item clicks its button.
+// What both browse window bases share: the toolbar's record and closing buttons, the popup
+// menu that repeats them and the client area below (the layout builds them, with its own
+// buttons in between; each menu item clicks its button), the handlers both have, the
+// permission flags and the grid the listing prints.
 class EntryGridWindow : public ModuleWindow
 {
     Q_OBJECT
@@ -47,6 +53,24 @@ public:
     // Below the toolbar band: the descendant's panels, top to bottom.
     QVBoxLayout *clientLayout() const { return m_client; }
 
+    // The window's events; a base or a descendant overrides them.
+    virtual void FormShow(QObject *Sender);
+    virtual void FormClose(QObject *Sender);
+    virtual void FormKeyPress(QObject *Sender, QChar &Key);
+    // Closes the window.
+    virtual void B_SairClick(QObject *Sender);
+    // Do nothing here: a descendant re-wires them to its detail form.
+    virtual void B_AlteraClick(QObject *Sender);
+    virtual void B_ExcluiClick(QObject *Sender);
+    // The filter exchange and the grid listing, each base its own.
+    virtual void B_FiltroClick(QObject *Sender) = 0;
+    virtual void B_PrintClick(QObject *Sender) = 0;
+
+    // The grid that B_PrintClick lists: the first one set of these.
+    QPointer<DbGrid> Grid;
+    QPointer<GridView> cxGridTV;
+    QPointer<BandedGridView> cxGridBandTV;
+
     // A menu item runs whatever handler its button has now, so a button re-wired by
     // assigning its OnClick takes its menu item along.
     virtual void Novo1Click(QObject *Sender);
@@ -67,11 +91,25 @@ protected:
     void buildCommandMenu();
     // The client area below the toolbar band, taking the rest of `root`'s height.
     void addClientLayout(QVBoxLayout *root);
-    // Connects the menu items to the handlers above.
-    void wireCommandMenu();
+    // Connects the shared buttons and the menu items to the handlers above.
+    void wireCommands();
 
     // Closes the window's main query on its way out; a failure there has nobody left to tell.
     static void closeQuietly(Query *mainTable);
+    // Reads the permission flags of the session user.
+    void readPermissions();
+
+    void shown() override { FormShow(this); }
+    bool mayClose() override
+    {
+        FormClose(this);
+        return true;
+    }
+    void keyTyped(QChar &key) override { FormKeyPress(this, key); }
+
+    bool NO_Insert = false;
+    bool NO_Update = false;
+    bool NO_Delete = false;
 
     QVBoxLayout *m_client = nullptr;
 };

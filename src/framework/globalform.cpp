@@ -41,7 +41,8 @@ TF_Single_Form5::TF_Single_Form5(QWidget *parent) : TF_Global_Form5(parent)
                                  style()->standardIcon(QStyle::SP_DialogCloseButton));
     PopupMenu3 = new QMenu(this);
     PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
-    Sair1 = addMenuItem(PopupMenu3, "Sair1", QStringLiteral("&Sair"), {QKeySequence(Qt::Key_Escape)});
+    Sair1 =
+        addMenuItem(PopupMenu3, "Sair1", QStringLiteral("&Sair"), {QKeySequence(Qt::Key_Escape)});
     setPopupMenu(PopupMenu3);
 
     B_Sair->OnClick = [this] { B_SairClick(B_Sair); };

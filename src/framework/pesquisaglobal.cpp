@@ -66,10 +66,7 @@ TCF_PesquisaGlobal::TCF_PesquisaGlobal(QWidget *parent) : PesquisaGlobalDialog(p
     panelLayout->addLayout(wordRow);
     panelLayout->addLayout(modeRow);
 
-    const ResultGrid result = buildResultGrid();
-    Query = result.Query;
-    DataSource1 = result.DataSource1;
-    DBGrid1 = result.DBGrid1;
+    buildResultGrid(Query, DataSource1, DBGrid1);
 
     buildMenus(DBGrid1, Word_Search);
 
@@ -78,8 +75,6 @@ TCF_PesquisaGlobal::TCF_PesquisaGlobal(QWidget *parent) : PesquisaGlobalDialog(p
 
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : TCF_PesquisaGlobal(parent)
 {
-    B_OK->OnClick = [this] { B_OKClick(B_OK); };
-    B_Cancela->OnClick = [this] { B_CancelaClick(B_Cancela); };
     onSignal(B_Pesquisa, &QPushButton::clicked, this, &TF_PesquisaGlobal::B_PesquisaClick);
     onSignal(Pesquisar1, &QAction::triggered, this, &TF_PesquisaGlobal::B_PesquisaClick);
     onSignal(Localizar1, &QAction::triggered, this, &TF_PesquisaGlobal::Localizar1Click);
@@ -121,16 +116,6 @@ void TF_PesquisaGlobal::FormShow(QObject *)
         Query->close();
         Query->open();
     }
-}
-
-void TF_PesquisaGlobal::B_OKClick(QObject *)
-{
-    accept();
-}
-
-void TF_PesquisaGlobal::B_CancelaClick(QObject *)
-{
-    reject();
 }
 
 void TF_PesquisaGlobal::B_PesquisaClick(QObject *)

@@ -51,8 +51,6 @@ public:
     QVariant GetResults(int index) const;
 
     virtual void FormShow(QObject *Sender);
-    virtual void B_OKClick(QObject *Sender);
-    virtual void B_CancelaClick(QObject *Sender);
     virtual void B_PesquisaClick(QObject *Sender);
     virtual void Localizar1Click(QObject *Sender);
     virtual void DBGrid1TitleClick(int Column);

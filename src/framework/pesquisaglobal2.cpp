@@ -40,10 +40,7 @@ TCF_PesquisaGlobal2::TCF_PesquisaGlobal2(QWidget *parent) : PesquisaPalavraDialo
     B_Pesquisa->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     addWordPanel(operadores2, B_Pesquisa);
 
-    const ResultGrid result = buildResultGrid();
-    Query = result.Query;
-    DataSource1 = result.DataSource1;
-    DBGrid1 = result.DBGrid1;
+    buildResultGrid(Query, DataSource1, DBGrid1);
 
     // The word's menu serves every control of the panel.
     buildMenus(DBGrid1, Panel1);
@@ -59,8 +56,6 @@ TCF_PesquisaGlobal2::TCF_PesquisaGlobal2(QWidget *parent) : PesquisaPalavraDialo
 
 TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent) : TCF_PesquisaGlobal2(parent)
 {
-    B_OK->OnClick = [this] { B_OKClick(B_OK); };
-    B_Cancela->OnClick = [this] { B_CancelaClick(B_Cancela); };
     onSignal(B_Pesquisa, &QPushButton::clicked, this, &TF_PesquisaGlobal2::B_PesquisaClick);
     onSignal(Pesquisar1, &QAction::triggered, this, &TF_PesquisaGlobal2::B_PesquisaClick);
     onSignal(Localizar1, &QAction::triggered, this, &TF_PesquisaGlobal2::Localizar1Click);
@@ -109,16 +104,6 @@ void TF_PesquisaGlobal2::FormShow(QObject *)
         Word_Search->setFocus();
     else
         DBGrid1->setFocus();
-}
-
-void TF_PesquisaGlobal2::B_OKClick(QObject *)
-{
-    accept();
-}
-
-void TF_PesquisaGlobal2::B_CancelaClick(QObject *)
-{
-    reject();
 }
 
 void TF_PesquisaGlobal2::B_PesquisaClick(QObject *)

@@ -37,8 +37,6 @@ public:
     static QString Predicado(const QString &operador, const QString &valor);
 
     virtual void FormShow(QObject *Sender);
-    virtual void B_OKClick(QObject *Sender);
-    virtual void B_CancelaClick(QObject *Sender);
     virtual void B_PesquisaClick(QObject *Sender);
     virtual void Localizar1Click(QObject *Sender);
     virtual void DBGrid1TitleClick(int Column);

@@ -17,11 +17,6 @@ using namespace pesquisa;
 
 namespace {
 
-const QStringList operadores5{
-    QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-    QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
-    QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
-
 bool isRowId(const QString &name)
 {
     return name.toUpper() == QLatin1String("ROWID");
@@ -37,12 +32,9 @@ TCF_PesquisaGlobal5::TCF_PesquisaGlobal5(QWidget *parent) : PesquisaPalavraDialo
 
     B_Localiza = addLocalizaButton();
 
-    addWordPanel(operadores5);
+    addWordPanel(operadores);
 
-    const ResultGrid result = buildResultGrid();
-    Query = result.Query;
-    DataSource1 = result.DataSource1;
-    DBGrid1 = result.DBGrid1;
+    buildResultGrid(Query, DataSource1, DBGrid1);
 
     buildMenus(DBGrid1, Word_Search);
 
@@ -56,8 +48,6 @@ TCF_PesquisaGlobal5::TCF_PesquisaGlobal5(QWidget *parent) : PesquisaPalavraDialo
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent) : TCF_PesquisaGlobal5(parent)
 {
-    B_OK->OnClick = [this] { B_OKClick(B_OK); };
-    B_Cancela->OnClick = [this] { B_CancelaClick(B_Cancela); };
     B_Localiza->OnClick = [this] { B_LocalizaClick(B_Localiza); };
     onSignal(Pesquisar1, &QAction::triggered, B_Localiza, &SpeedButton::runClick);
     onSignal(Localizar1, &QAction::triggered, this, &TF_PesquisaGlobal5::Localizar1Click);
@@ -123,16 +113,6 @@ void TF_PesquisaGlobal5::FormShow(QObject *)
     } else {
         DBGrid1->setFocus();
     }
-}
-
-void TF_PesquisaGlobal5::B_OKClick(QObject *)
-{
-    accept();
-}
-
-void TF_PesquisaGlobal5::B_CancelaClick(QObject *)
-{
-    reject();
 }
 
 void TF_PesquisaGlobal5::B_LocalizaClick(QObject *)

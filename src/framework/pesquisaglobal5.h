@@ -50,8 +50,6 @@ public:
     static QString Predicado(const QString &operador, const QString &valor);
 
     virtual void FormShow(QObject *Sender);
-    virtual void B_OKClick(QObject *Sender);
-    virtual void B_CancelaClick(QObject *Sender);
     virtual void B_LocalizaClick(QObject *Sender);
     virtual void Word_SearchChange(QObject *Sender);
     virtual void Localizar1Click(QObject *Sender);

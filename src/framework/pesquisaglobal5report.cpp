@@ -31,11 +31,6 @@ using namespace pesquisa;
 
 namespace {
 
-const QStringList operadores5{
-    QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-    QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
-    QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
-
 const QString sel = QStringLiteral("SEL");
 
 bool sameName(const QString &a, const QString &b)
@@ -65,7 +60,7 @@ TCF_PesquisaGlobal5Report::TCF_PesquisaGlobal5Report(QWidget *parent)
 
     B_Localiza = addLocalizaButton();
 
-    QHBoxLayout *modesRow = addWordPanel(operadores5);
+    QHBoxLayout *modesRow = addWordPanel(operadores);
 
     Panel_Ativo = new QWidget(Panel1);
     Panel_Ativo->setObjectName(QStringLiteral("Panel_Ativo"));
@@ -127,8 +122,6 @@ TCF_PesquisaGlobal5Report::TCF_PesquisaGlobal5Report(QWidget *parent)
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     : TCF_PesquisaGlobal5Report(parent)
 {
-    B_OK->OnClick = [this] { B_OKClick(B_OK); };
-    B_Cancela->OnClick = [this] { B_CancelaClick(B_Cancela); };
     B_Localiza->OnClick = [this] { B_LocalizaClick(B_Localiza); };
     using Self = TF_PesquisaGlobal5Report;
     onSignal(Pesquisar1, &QAction::triggered, B_Localiza, &SpeedButton::runClick);
@@ -145,11 +138,15 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
         cxGrid1CustomDrawCell(grid, cell);
     };
     // A click on the tick cell, or Space, flips the tick of that row.
-    connect(cxGrid1->table(), &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
-        if (m_multi && index.column() == grdColunSelecionado)
-            guarded([this] { inverteAtual(); });
-    });
+    connect(cxGrid1->table(), &QAbstractItemView::clicked, this,
+            &TF_PesquisaGlobal5Report::cellClicked);
     cxGrid1->table()->installEventFilter(this);
+}
+
+void TF_PesquisaGlobal5Report::cellClicked(const QModelIndex &index)
+{
+    if (m_multi && index.column() == grdColunSelecionado)
+        guarded([this] { inverteAtual(); });
 }
 
 QStringList TF_PesquisaGlobal5Report::baseStatement() const
@@ -293,16 +290,6 @@ void TF_PesquisaGlobal5Report::FormShow(QObject *)
     chkAtivos->setChecked(true);
     chkInativos->setChecked(false);
     B_Localiza->runClick();
-}
-
-void TF_PesquisaGlobal5Report::B_OKClick(QObject *)
-{
-    accept();
-}
-
-void TF_PesquisaGlobal5Report::B_CancelaClick(QObject *)
-{
-    reject();
 }
 
 void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject *)

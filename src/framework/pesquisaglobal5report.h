@@ -73,8 +73,6 @@ public:
     std::optional<QStringList> Open();
 
     virtual void FormShow(QObject *Sender);
-    virtual void B_OKClick(QObject *Sender);
-    virtual void B_CancelaClick(QObject *Sender);
     virtual void B_LocalizaClick(QObject *Sender);
     virtual void Word_SearchChange(QObject *Sender);
     virtual void Localizar1Click(QObject *Sender);
@@ -96,6 +94,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void cellClicked(const QModelIndex &index);
     QStringList baseStatement() const;
     void bindColumns();
     QStringList result();

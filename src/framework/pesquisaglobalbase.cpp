@@ -36,6 +36,18 @@ PesquisaGlobalDialog::PesquisaGlobalDialog(QWidget *parent) : ModuleWindow(paren
     B_Cancela =
         ToolBar2->addButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString(),
                             style()->standardIcon(QStyle::SP_DialogCancelButton));
+    B_OK->OnClick = [this] { B_OKClick(B_OK); };
+    B_Cancela->OnClick = [this] { B_CancelaClick(B_Cancela); };
+}
+
+void PesquisaGlobalDialog::B_OKClick(QObject *)
+{
+    accept();
+}
+
+void PesquisaGlobalDialog::B_CancelaClick(QObject *)
+{
+    reject();
 }
 
 void PesquisaGlobalDialog::buildMenus(QWidget *grid, QWidget *findOwner)
@@ -106,21 +118,19 @@ SpeedButton *PesquisaGlobalDialog::addLocalizaButton()
     return button;
 }
 
-PesquisaGlobalDialog::ResultGrid PesquisaGlobalDialog::buildResultGrid()
+void PesquisaGlobalDialog::buildResultGrid(::Query *&query, DataSource *&source, DbGrid *&grid)
 {
-    ResultGrid r;
-    r.Query = new ::Query(this);
-    r.Query->setObjectName(QStringLiteral("Query"));
-    r.DataSource1 = new DataSource(this, r.Query);
-    r.DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    query = new ::Query(this);
+    query->setObjectName(QStringLiteral("Query"));
+    source = new DataSource(this, query);
+    source->setObjectName(QStringLiteral("DataSource1"));
 
-    r.DBGrid1 = new DbGrid(this);
-    r.DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    r.DBGrid1->setDataSource(r.DataSource1);
-    r.DBGrid1->setReadOnly(true);
-    r.DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    r.DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    return r;
+    grid = new DbGrid(this);
+    grid->setObjectName(QStringLiteral("DBGrid1"));
+    grid->setDataSource(source);
+    grid->setReadOnly(true);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->horizontalHeader()->setStretchLastSection(true);
 }
 
 QVBoxLayout *PesquisaGlobalDialog::layOut(QWidget *panel, QWidget *grid)
@@ -260,8 +270,8 @@ QString PesquisaPalavraDialog::wordCondition(const QString &column) const
     const CaseMode mode = RadioMaiuscula->isChecked()   ? CaseMode::Upper
                           : RadioMinuscula->isChecked() ? CaseMode::Lower
                                                         : CaseMode::Identical;
-    return conditionLine(!text.isValid() || text.toBool(), column, mode,
-                         ComboBox2->currentText(), Word_Search->text());
+    return conditionLine(!text.isValid() || text.toBool(), column, mode, ComboBox2->currentText(),
+                         Word_Search->text());
 }
 
 bool PesquisaPalavraDialog::searchWord(::Query *query)

@@ -43,6 +43,9 @@ public:
     QMenu *PopupMenu2 = nullptr;
     QAction *Localizar1 = nullptr;
 
+    // OK takes the current row, Cancela none.
+    virtual void B_OKClick(QObject *Sender);
+    virtual void B_CancelaClick(QObject *Sender);
     // The menu items click the band's buttons.
     virtual void OK1Click(QObject *Sender);
     virtual void Cancela1Click(QObject *Sender);
@@ -59,14 +62,8 @@ protected:
     // B_Localiza at the far end of the band, after a divider; disabled until a word is typed.
     SpeedButton *addLocalizaButton();
 
-    // The result in a plain read-only grid.
-    struct ResultGrid
-    {
-        ::Query *Query = nullptr;
-        DataSource *DataSource1 = nullptr;
-        DbGrid *DBGrid1 = nullptr;
-    };
-    ResultGrid buildResultGrid();
+    // The result in a plain read-only grid: the dialog's Query, DataSource1 and DBGrid1.
+    void buildResultGrid(::Query *&query, DataSource *&source, DbGrid *&grid);
     // Toolbar, word panel and grid from top to bottom; the grid takes the height. More may be
     // added at the end of the returned layout.
     QVBoxLayout *layOut(QWidget *panel, QWidget *grid);

@@ -4,6 +4,11 @@
 
 namespace pesquisa {
 
+const QStringList operadores{
+    QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
+    QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
+    QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
+
 QString predicado(const QString &operador, const QString &valor)
 {
     const QString v = valor.trimmed();

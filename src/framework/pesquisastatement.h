@@ -9,6 +9,9 @@
 // word goes after the WHERE marker, a sort after the ORDER BY marker.
 namespace pesquisa {
 
+// The comparisons of the pick list, in the order of the current search dialogs.
+extern const QStringList operadores;
+
 // The comparison for an operator of the pick list ("Contendo", "Iniciado", "Finalizado",
 // "=", "<", ...) and a typed value (trimmed); ends with a blank. The value always enters as a
 // text literal.

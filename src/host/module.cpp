@@ -14,7 +14,6 @@
 
 #include <QDialog>
 #include <QLabel>
-#include <QLocale>
 #include <QVBoxLayout>
 
 QPointer<TF_PesquisaGlobal> F_PesquisaGlobal;
@@ -47,13 +46,6 @@ QDialog *placeholderBrowseForm()
     return dialog;
 }
 
-void setShortDateFormat()
-{
-    // The module shows and reads dates as day/month/year whatever the system says.
-    QLocale locale(QLocale::Portuguese, QLocale::Brazil);
-    QLocale::setDefault(locale);
-}
-
 } // namespace
 
 namespace Module {
@@ -75,8 +67,9 @@ void load()
     F_PesquisaGlobal5Report = app->create<TF_PesquisaGlobal5Report>();
     F_Erro = app->create<TF_Erro>();
     installInconsistenciaWindow();
+    // Dates are shown and read as day/month/year by the module's own locale
+    // (fmt::moduleLocale); the host's process locale stays as the host set it.
     DataModule_Library = new TDataModule_Library(app);
-    setShortDateFormat();
 }
 
 bool clocksAgree(const QDateTime &server, const QDateTime &local)
@@ -143,9 +136,9 @@ void libExit()
     freeRef(F_PesquisaGlobal2);
     freeRef(F_PesquisaGlobal5);
     freeRef(F_PesquisaGlobal5Report);
-    freeRef(F_Erro);
-    // No handler of the module may point at the freed error dialog.
+    // No handler of the module may point at the error dialog while it goes or after.
     ModuleApplication::instance()->clearExceptionHandler();
+    freeRef(F_Erro);
     TDataModule_Library *dm = DataModule_Library;
     DataModule_Library = nullptr;
     delete dm;

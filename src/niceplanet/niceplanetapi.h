@@ -9,6 +9,7 @@ class Query;
 class TDMMorvantaAPI;
 namespace net {
 struct HttpRequest;
+struct HttpResponse;
 }
 namespace niceplanet {
 struct Operacao;
@@ -127,6 +128,11 @@ struct TMonitoramento
 //
 // Operations report through their result records; the insert and change operations and
 // obterMonitoramento catch their failures, the list operations and autenticacao throw Error.
+//
+// The class is written in four units, by what changes together: niceplanetapi.cpp (the
+// interface's configuration, the exchanges, the log and the authentication),
+// niceplanetlistas.cpp (the list operations), niceplanetregistros.cpp (the insert and change
+// operations) and obtermonitoramento.cpp (the monitoring request).
 class tNicePlanetAPI
 {
 public:
@@ -193,21 +199,35 @@ private:
     // The operation's own result record.
     template <class T> static T como(const Registro &r);
 
+    // Loads the interface row with key `idIntegracaoApi`, or the one named "SMGEO" for 0.
     void carregarApi(int idIntegracaoApi);
+    // Makes the resource `nome` the current one (FServicoHost, FServicoIdRecurso); false when
+    // it is not configured and there is no SMGEO interface at all.
     bool buscarRecurso(const QString &nome);
-    void enviarJSON(const QString &endereco, const QString &corpo, QString &retorno, tMetodo metodo,
-                    const QString &token);
+    // The exchanges. Each returns the platform's answer: its body when it arrived, or why
+    // nothing usable did (net::HttpResponse::error).
+    net::HttpResponse enviarJSON(const QString &endereco, const QString &corpo, tMetodo metodo,
+                                 const QString &token);
+    // An upload: the members of the JSON object `corpo` become form fields, except "file", the
+    // path of the local file sent as the part "file".
+    net::HttpResponse enviarMultipart(const QString &endereco, const QString &corpo,
+                                      tMetodo metodo, const QString &token);
     // GET of the record `id` of the resource `recurso`.
-    void consultar(const QString &recurso, const QString &id, const QString &token,
-                   QString &retorno);
-    void enviarMultipart(const QString &endereco, const QString &corpo, QString &retorno,
-                         tMetodo metodo, const QString &token);
+    net::HttpResponse consultar(const QString &recurso, const QString &id, const QString &token);
     // Sends a request whose body is set, with the method, address, content type and token
-    // given; the answer (empty on failure) goes to `retorno`, the failure to FFalhaEnvio.
-    void trocar(net::HttpRequest request, const QString &endereco, tMetodo metodo,
-                const QByteArray &tipo, const QString &token, QString &retorno);
+    // given.
+    net::HttpResponse trocar(net::HttpRequest request, const QString &endereco, tMetodo metodo,
+                             const QByteArray &tipo, const QString &token);
     void gravarLog(const QString &chave, const QString &identificador, const TResultado &resultado,
                    int idRecurso);
+
+    // Steps of listarPropriedade: the property registered under `car`, read into `r` and
+    // logged; the rancher the platform links to property `idPropriedade`, logged (empty when
+    // none).
+    void lerPropriedade(const QString &car, const QString &token, const QString &chave,
+                        const QString &identificador, TPropriedade &r);
+    QString pecuaristaVinculado(const QString &idPropriedade, const QString &token,
+                                const QString &chave, const QString &identificador);
 
     Database *FDataBase;
     QString FHost;
@@ -220,6 +240,4 @@ private:
     QString SQLBuscaRecurso;
     std::unique_ptr<Query> QBuscaRecurso;
     std::unique_ptr<TDMMorvantaAPI> FDMMorvantaAPI;
-    // Why the last exchange gave an empty answer; reading that answer reports it.
-    QString FFalhaEnvio;
 };

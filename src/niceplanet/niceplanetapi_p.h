@@ -6,8 +6,15 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace net {
+struct HttpResponse;
+}
+
+// What the units of tNicePlanetAPI share.
 namespace niceplanet {
 
+// The text of an answer: its body when an answer arrived, else empty (the response says why).
+QString textoResposta(const net::HttpResponse &resposta);
 // An id appended to an address as one path segment, whatever characters it holds.
 QString segmento(const QString &id);
 // The platform's "message" of a refusal, or a text saying it gave none.

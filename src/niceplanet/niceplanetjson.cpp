@@ -1,4 +1,4 @@
-#include "niceplanet/niceplanetjson_p.h"
+#include "niceplanet/niceplanetjson.h"
 
 #include "platform/error.h"
 #include "session/routines.h"

@@ -1,8 +1,9 @@
 #include "niceplanet/niceplanetapi.h"
 #include "niceplanet/niceplanetapi_p.h"
-#include "niceplanet/niceplanetjson_p.h"
+#include "niceplanet/niceplanetjson.h"
 #include "platform/app/dialogs.h"
 #include "platform/error.h"
+#include "platform/net/httpexchange.h"
 
 #include <array>
 
@@ -118,13 +119,14 @@ TMonitoramento tNicePlanetAPI::obterMonitoramento(const QString &car, const QStr
                             {QStringLiteral("unidade_origem"), unidade_origem},
                             {QStringLiteral("prioridade"), prioridade},
                             {QStringLiteral("observacoes"), observacao}});
-            QString resposta;
-            enviarJSON(FServicoHost, corpo, resposta, tMetodo::POST, auth.token);
+            const net::HttpResponse envio =
+                enviarJSON(FServicoHost, corpo, tMetodo::POST, auth.token);
+            const QString resposta = textoResposta(envio);
             // Logged as sent and received whatever comes of reading the answer.
             log.jsonEnvio = corpo;
             log.jsonRetorno = resposta;
 
-            const QJsonObject o = lerObjeto(resposta, FFalhaEnvio);
+            const QJsonObject o = lerObjeto(resposta, envio.error);
             if (verdadeiro(o, QStringLiteral("error"))) {
                 m.smessage = mensagemRecusa(o);
                 throw Error(m.smessage);
@@ -135,11 +137,11 @@ TMonitoramento tNicePlanetAPI::obterMonitoramento(const QString &car, const QStr
             m.data_conclusao = dataDaPlataforma(o, QStringLiteral("data_conclusao"));
             m.status_servico = texto(o, QStringLiteral("status"));
         } else {
-            QString resposta;
-            consultar(QStringLiteral("solicitacao_consulta"), idSolicitacao, auth.token, resposta);
+            const net::HttpResponse solicitacao =
+                consultar(QStringLiteral("solicitacao_consulta"), idSolicitacao, auth.token);
             log.jsonEnvio = enviadoConsulta;
-            log.jsonRetorno = resposta;
-            const QJsonArray solicitacoes = lerLista(resposta, FFalhaEnvio);
+            log.jsonRetorno = textoResposta(solicitacao);
+            const QJsonArray solicitacoes = lerLista(log.jsonRetorno, solicitacao.error);
             if (solicitacoes.isEmpty() || !solicitacoes.at(0).isObject())
                 throw Error(QStringLiteral("Solicitação de monitoramento ") + idSolicitacao +
                             QStringLiteral(" não localizada no SMGEO!"));
@@ -159,12 +161,13 @@ TMonitoramento tNicePlanetAPI::obterMonitoramento(const QString &car, const QStr
             if (FServicoIdRecurso != 0)
                 gravarLog(enviadoConsulta, identificador, log, FServicoIdRecurso);
 
-            consultar(QStringLiteral("monitoramento"), idSolicitacao, auth.token, resposta);
+            const net::HttpResponse monitoramento =
+                consultar(QStringLiteral("monitoramento"), idSolicitacao, auth.token);
             log.jsonEnvio = enviadoConsulta;
-            log.jsonRetorno = resposta;
+            log.jsonRetorno = textoResposta(monitoramento);
             log.mensagemRetorno.clear();
             log.situacaoIntegracao.clear();
-            const QJsonArray monitoramentos = lerLista(resposta, FFalhaEnvio);
+            const QJsonArray monitoramentos = lerLista(log.jsonRetorno, monitoramento.error);
             if (monitoramentos.isEmpty()) {
                 m.status_monitoramento = QStringLiteral("0");
                 throw Error(m.status_solicitacao == QLatin1String("3") && !m.parecer.isEmpty()

@@ -1,6 +1,8 @@
 #include "session/datamodule.h"
 
 #include "platform/app/settings.h"
+#include "platform/db/displayformat.h"
+#include "platform/db/sqltext.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -106,12 +108,12 @@ void TDataModule_Library::Database1AfterConnect(Database &Sender)
             "Senha do papel KOVAL_USER não configurada (database/role_password)"));
     // The password cannot be a bound parameter here; as a quoted identifier it cannot
     // change the statement.
-    QString quoted = rolePassword;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    Sender.run(QStringLiteral("SET ROLE KOVAL_USER IDENTIFIED BY \"%1\"").arg(quoted));
+    Sender.run(QStringLiteral("SET ROLE KOVAL_USER IDENTIFIED BY %1")
+                   .arg(sql::quoteIdentifier(rolePassword)));
     Sender.run(QStringLiteral("BEGIN KOVAL.SET_NLS_PARAMETERS; END;"));
     bool ok = false;
-    double company = QLocale().toDouble(Sender.param(QStringLiteral("DEFAULT COMPANY")), &ok);
+    double company =
+        fmt::moduleLocale().toDouble(Sender.param(QStringLiteral("DEFAULT COMPANY")), &ok);
     if (!ok)
         company = QLocale::c().toDouble(Sender.param(QStringLiteral("DEFAULT COMPANY")), &ok);
     if (!ok)

@@ -10,12 +10,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextEdit>
 #include <QToolButton>
+#include <algorithm>
 
 bool RegistroAlterado(Query *query)
 {
@@ -49,6 +51,18 @@ bool isLeafControl(const QWidget *w)
            qobject_cast<const GridView *>(w);
 }
 
+// A plain radio group: a group box whose controls are radio buttons (a group box holding
+// anything else is a panel).
+bool isRadioGroup(const QWidget *w)
+{
+    if (!qobject_cast<const QGroupBox *>(w))
+        return false;
+    const QList<QWidget *> items = w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    return !items.isEmpty() && std::all_of(items.begin(), items.end(), [](const QWidget *item) {
+        return qobject_cast<const QRadioButton *>(item) != nullptr;
+    });
+}
+
 } // namespace
 
 void HabilitaControles(QWidget *container, bool enable)
@@ -71,7 +85,8 @@ void HabilitaControles(QWidget *container, bool enable)
         } else if (line || qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w)) {
             w->setEnabled(enable);
         } else if (qobject_cast<QPushButton *>(w) || qobject_cast<QToolButton *>(w) ||
-                   qobject_cast<DbRadioGroup *>(w) || qobject_cast<QCheckBox *>(w) ||
+                   qobject_cast<DbRadioGroup *>(w) || isRadioGroup(w) ||
+                   qobject_cast<QCheckBox *>(w) ||
                    qobject_cast<QDateTimeEdit *>(w) || qobject_cast<DbLookupComboBox *>(w) ||
                    qobject_cast<GridView *>(w)) {
             w->setEnabled(enable);

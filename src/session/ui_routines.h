@@ -9,8 +9,9 @@ class QWidget;
 bool RegistroAlterado(Query *query);
 
 // Makes the controls inside `container` (recursively) editable or not: plain and data-bound
-// single-line edits become read only, other edits, buttons, choices, date and lookup editors
-// and grids are disabled; labels, panels and page controls stay as they are.
+// single-line edits become read only, other edits, buttons, check boxes, radio groups (plain
+// ones are group boxes of radio buttons), date and lookup editors and toolkit grids are
+// disabled; labels, panels and page controls stay as they are.
 void HabilitaControles(QWidget *container, bool enable);
 
 // Lays out a toolbar's controls from the left by their tag (the dynamic property "tag",

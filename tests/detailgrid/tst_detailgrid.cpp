@@ -161,6 +161,8 @@ private Q_SLOTS:
 
     void newRecordIsSaved_data();
     void newRecordIsSaved();
+    void menuItemRunsItsButtonsHandler_data();
+    void menuItemRunsItsButtonsHandler();
     void saveFailureKeepsChangePending_data();
     void saveFailureKeepsChangePending();
     void closeQuestion_data();
@@ -169,6 +171,7 @@ private Q_SLOTS:
     void newAfterSave_data();
     void newAfterSave();
     void leaveHandlerRunsOnceAndCanStopSave();
+    void olderVariantFinishesOnlyEdits();
     void viewOnlyMode_data();
     void viewOnlyMode();
     void consultaRegistro_data();
@@ -364,6 +367,48 @@ void tst_DetailGrid::newRecordIsSaved()
     QVERIFY(m_commitInTransaction);
     QCOMPARE(m_db->exec("select count(*) from t_det_log where exclusao = 0").toInt(), 1);
     QVERIFY(!DataModule_Library->Database1->inTransaction());
+}
+
+void tst_DetailGrid::menuItemRunsItsButtonsHandler_data()
+{
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<QString>("item");
+    QTest::newRow("5: Grava1") << 5 << "Grava1";
+    QTest::newRow("2: Grava1") << 2 << "Grava1";
+    QTest::newRow("5: Sair1") << 5 << "Sair1";
+}
+
+void tst_DetailGrid::menuItemRunsItsButtonsHandler()
+{
+    QFETCH(int, variant);
+    QFETCH(QString, item);
+    ScopedScriptedDialogs dialogs;
+    DetailGridForm *form = makeForm(variant);
+    const bool save = item == "Grava1";
+    bool closed = false;
+    drive(
+        form,
+        [&] {
+            // Nothing changed when closing: no question.
+            if (save)
+                form->NovoRegistro(MainTable);
+            else
+                form->AlteraRegistro(MainTable);
+        },
+        [&] {
+            if (save)
+                type(ctl<DbEdit>(form, "DBEdit1"), "fazenda do menu");
+            // The descendant turned the button off, not its menu item: the item clicks the
+            // button, which runs the button's handler whatever the button's state.
+            (save ? form->B_Grava : form->B_Sair)->setEnabled(false);
+            form->findChild<QAction *>(item)->trigger();
+            closed = !form->isVisible();
+            if (!closed)
+                form->QDialog::done(0);
+        });
+    QVERIFY(closed);
+    QCOMPARE(dialogs->shown().size(), 0);
+    QCOMPARE(count("nome = 'FAZENDA DO MENU'"), save ? 1 : 0);
 }
 
 void tst_DetailGrid::saveFailureKeepsChangePending_data()
@@ -588,6 +633,40 @@ void tst_DetailGrid::leaveHandlerRunsOnceAndCanStopSave()
         });
     QCOMPARE(seen, (QStringList{"500", "50"}));
     QCOMPARE(count("id = 1 and valor = 50"), 1);
+}
+
+void tst_DetailGrid::olderVariantFinishesOnlyEdits()
+{
+    ScopedScriptedDialogs dialogs;
+    DetailGridForm *form = makeForm(2);
+    auto *memo = ctl<DbMemo>(form, "DBMemo1");
+    auto *nome = ctl<DbEdit>(form, "DBEdit1");
+    int memoExits = 0, nomeExits = 0;
+    memo->OnExit = [&](QWidget *) { ++memoExits; };
+    nome->OnExit = [&](QWidget *) { ++nomeExits; };
+    drive(
+        form, [&] { form->AlteraRegistro(MainTable); },
+        [&] {
+            // In a memo the step leaves the field alone: no leave-field handler, same focus.
+            memo->setFocus(Qt::OtherFocusReason);
+            memo->moveCursor(QTextCursor::End);
+            QTest::keyClicks(memo, "x");
+            form->ExecutaOnExit();
+            QCOMPARE(memoExits, 0);
+            QVERIFY(memo->hasFocus());
+            // In an edit the typed text reaches its field, the handler runs once and the focus
+            // comes back.
+            type(nome, "fazenda c");
+            nomeExits = 0; // it was left once already, for the memo
+            form->ExecutaOnExit();
+            QCOMPARE(nomeExits, 1);
+            QCOMPARE(MainTable->fieldByName("NOME")->asString(), QStringLiteral("FAZENDA C"));
+            QVERIFY(nome->hasFocus());
+            form->B_Grava->click();
+            QVERIFY(!form->isVisible());
+        });
+    QCOMPARE(dialogs->shown().size(), 0);
+    QCOMPARE(count("id = 1 and nome = 'FAZENDA C' and obs = 'sedex'"), 1);
 }
 
 void tst_DetailGrid::viewOnlyMode_data()

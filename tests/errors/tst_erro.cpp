@@ -13,7 +13,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QElapsedTimer>
 
 // The error dialog: translation through the database, the copied technical text, the
 // accounting path.
@@ -30,6 +29,7 @@ private Q_SLOTS:
     void accountingPath_data();
     void accountingPath();
     void accountingPathClearsWhenWindowFails();
+    void failingAccountingStatementShowsItsMessage();
     void silentAbortShowsNothing();
 
 private:
@@ -123,11 +123,13 @@ void tst_Erro::enterInMessageCloses()
         m_erro->Memo1->setFocus();
         QTest::keyClick(m_erro->Memo1, Qt::Key_Return);
     });
-    QTimer::singleShot(2000, m_erro, [&] { m_erro->reject(); }); // safety net
-    QElapsedTimer t;
-    t.start();
+    // Should Enter not close it, this does, with another result.
+    QTimer safety;
+    safety.setSingleShot(true);
+    connect(&safety, &QTimer::timeout, m_erro, &QDialog::reject);
+    safety.start(10000);
     m_erro->Translate(nullptr, Error("x"));
-    QVERIFY(t.elapsed() < 1500);
+    QCOMPARE(m_erro->result(), int(QDialog::Accepted));
 }
 
 void tst_Erro::accountingPath_data()
@@ -171,6 +173,22 @@ void tst_Erro::accountingPathClearsWhenWindowFails()
     TF_Erro::showInconsistencias() = [] { throw Error("janela falhou"); };
     QVERIFY_THROWS_EXCEPTION(Error, m_erro->Translate(nullptr, Error("CTB_ONLINE")));
     QCOMPARE(m_db->exec("select count(*) from koval_fis.inconsistencia_contabilizacao").toInt(), 0);
+}
+
+void tst_Erro::failingAccountingStatementShowsItsMessage()
+{
+    // The accounting package is missing: the accounting path's first statement fails.
+    m_db->exec("alter function koval_fis.pkg_inconsistencia_contabil__grava_inconsistencia() "
+               "rename to grava_inconsistencia_fora");
+    ModuleApplication::instance()->setExceptionHandler(
+        [this](const std::exception &e) { m_erro->Translate(m_erro, e); });
+    ScopedScriptedDialogs dialogs;
+    guarded([] { throw Error("ORA-20001: falha CTB_ONLINE na contabilizacao"); });
+    // Not the text of the error that led there, but why the accounting path failed.
+    QCOMPARE(dialogs->shown().size(), 1);
+    const QString shown = dialogs->shown().first().text;
+    QVERIFY2(!shown.contains("CTB_ONLINE"), qPrintable(shown));
+    QVERIFY2(shown.contains("grava_inconsistencia"), qPrintable(shown));
 }
 
 void tst_Erro::silentAbortShowsNothing()

@@ -2,12 +2,15 @@
 #include "platform/app/application.h"
 #include "platform/app/dialogs.h"
 #include "platform/app/settings.h"
+#include "platform/db/displayformat.h"
+#include "platform/db/query.h"
 #include "session/datamodule.h"
 #include "scripteddialogs.h"
 #include "testdatabase.h"
 
 #include <QDialog>
 #include <QLibrary>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -21,6 +24,7 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
+    void loadLeavesTheHostLocale();
     void clocks_data();
     void clocks();
     void dbSyncTakesOverParameters_data();
@@ -79,6 +83,30 @@ void tst_Host::shiftServerClock(const QString &interval)
 {
     QSqlQuery q(QSqlDatabase::database("host"));
     QVERIFY(q.exec(QStringLiteral("SET TIME ZONE INTERVAL '%1' HOUR TO MINUTE").arg(interval)));
+}
+
+void tst_Host::loadLeavesTheHostLocale()
+{
+    Module::libExit(); // loaded again below, in a host with its own locale
+    const QLocale before;
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    const QLocale host(QLocale::English, QLocale::UnitedStates);
+    QLocale::setDefault(host);
+    Module::load();
+    QCOMPARE(QLocale(), host);
+    // The module still shows and reads numbers and dates its own way.
+    QCOMPARE(fmt::formatFloat("##,###,##0.00", 1234.5), QStringLiteral("1.234,50"));
+    QCOMPARE(fmt::dateText(QDate(2026, 2, 14)), QStringLiteral("14/02/2026"));
+    Database db;
+    db.attach(QStringLiteral("host"));
+    Query q(nullptr, &db);
+    q.setSql(QStringLiteral("select 1.5 valor from dual"));
+    q.open();
+    q.edit();
+    q.field(0)->setAsString(QStringLiteral("1.234,56"));
+    QCOMPARE(q.field(0)->asFloat(), 1234.56);
+    QCOMPARE(q.field(0)->displayText(), QStringLiteral("1234,56"));
+    q.cancel();
 }
 
 void tst_Host::clocks_data()
@@ -201,7 +229,13 @@ void tst_Host::libExitFreesModuleObjects()
     QPointer<QWidget> form = F_PropriedadeRural;
     form->close();
     QPointer<TDataModule_Library> dm = DataModule_Library;
+    // No handler may point at the error dialog once it is being freed.
+    bool handlerWhileFreed = true;
+    connect(F_Erro.data(), &QObject::destroyed, this, [&] {
+        handlerWhileFreed = ModuleApplication::instance()->hasExceptionHandler();
+    });
     Module::libExit();
+    QVERIFY(!handlerWhileFreed);
     QVERIFY(dm.isNull());
     QVERIFY(DataModule_Library == nullptr);
     QVERIFY(F_Erro.isNull());

@@ -1,5 +1,5 @@
 #include "niceplanet/niceplanetapi.h"
-#include "niceplanet/niceplanetjson_p.h"
+#include "niceplanet/niceplanetjson.h"
 #include "platform/app/dialogs.h"
 #include "platform/app/settings.h"
 #include "platform/error.h"

@@ -1,7 +1,17 @@
 #include "platform/db/oracletranslate.h"
 #include "platform/db/sqllexer.h"
+#include "platform/db/sqltext.h"
 
 #include <QTest>
+
+// The statements an Oracle statement becomes, as text.
+static QStringList translated(const QString &oracle, sql::Dialect dialect)
+{
+    QStringList out;
+    for (const QList<sql::Token> &statement : sql::translate(sql::tokenize(oracle), dialect))
+        out << sql::join(statement);
+    return out;
+}
 
 class tst_SqlText : public QObject
 {
@@ -13,6 +23,9 @@ private Q_SLOTS:
     void translate_data();
     void translate();
     void oracleIsIdentity();
+    void markerLines_data();
+    void markerLines();
+    void quoting();
 };
 
 void tst_SqlText::positional_data()
@@ -55,14 +68,14 @@ void tst_SqlText::positional()
     QFETCH(QString, sql);
     QFETCH(QString, text);
     QFETCH(QStringList, names);
-    const sql::PositionalSql p = sql::toPositional(sql);
+    const sql::PositionalSql p = sql::toPositional(sql::tokenize(sql));
     QCOMPARE(p.text, text);
     QCOMPARE(p.names, names);
 }
 
 void tst_SqlText::parameterNames()
 {
-    QCOMPARE(sql::parameterNames("a = :X or b = :y or c = :x or d = '::z'"),
+    QCOMPARE(sql::Statement("a = :X or b = :y or c = :x or d = '::z'").parameterNames(),
              (QStringList{"X", "y"}));
 }
 
@@ -158,13 +171,45 @@ void tst_SqlText::translate()
 {
     QFETCH(QString, oracle);
     QFETCH(QStringList, postgres);
-    QCOMPARE(sql::translate(oracle, sql::Dialect::PostgreSQL), postgres);
+    QCOMPARE(translated(oracle, sql::Dialect::PostgreSQL), postgres);
 }
 
 void tst_SqlText::oracleIsIdentity()
 {
     const QString s = "BEGIN KOVAL.PKG_KOVAL.SET_EMPRESA(:empresa); END;";
-    QCOMPARE(sql::translate(s, sql::Dialect::Oracle), QStringList{s});
+    QCOMPARE(translated(s, sql::Dialect::Oracle), QStringList{s});
+}
+
+void tst_SqlText::markerLines_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("last");
+    const QString o = sql::OrderByMarker;
+    QTest::newRow("a line of its own") << QStringList{"select 1", o, "order by 1"} << 1;
+    QTest::newRow("after other text") << QStringList{"x", "where a = 1 " + o, "y"} << 1;
+    QTest::newRow("the last one counts") << QStringList{o, "x", "  " + o} << 2;
+    QTest::newRow("none") << QStringList{"select 1"} << -1;
+    QTest::newRow("inside a typed word")
+        << QStringList{"x", o, "WHERE \"Nome\" LIKE '%" + o + "%' "} << 1;
+    QTest::newRow("inside a caption") << QStringList{"select 1 \"" + o + "\" from t"} << -1;
+    QTest::newRow("inside a line comment") << QStringList{"x -- " + o} << -1;
+    QTest::newRow("inside a string over two lines")
+        << QStringList{"select 'a", o + "' from t", o} << 2;
+}
+
+void tst_SqlText::markerLines()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(int, last);
+    QCOMPARE(sql::lastMarkerLine(lines, sql::OrderByMarker), qsizetype(last));
+}
+
+void tst_SqlText::quoting()
+{
+    QCOMPARE(sql::quoteIdentifier("Inscrição Produtor"), QString("\"Inscrição Produtor\""));
+    QCOMPARE(sql::quoteIdentifier("a\"b"), QString("\"a\"\"b\""));
+    QCOMPARE(sql::quoteLiteral("it's"), QString("'it''s'"));
+    QCOMPARE(sql::quoteLiteral(""), QString("''"));
 }
 
 QTEST_APPLESS_MAIN(tst_SqlText)

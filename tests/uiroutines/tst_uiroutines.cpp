@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QGroupBox>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
@@ -108,22 +109,33 @@ void tst_UiRoutines::habilitaControles()
     auto *combo = new DbComboBox(panel);
     auto *label = new QLabel(panel);
     auto *tabs = new QTabWidget(&window);
+    // A plain radio group: a group box of radio buttons. A group box of other controls is a
+    // panel.
+    auto *plainRadios = new QGroupBox(QStringLiteral("Prioridade"), panel);
+    for (const char *caption : {"Normal", "Urgente"})
+        new QRadioButton(QString::fromUtf8(caption), plainRadios);
+    auto *box = new QGroupBox(panel);
+    new QLabel(QStringLiteral("x"), box);
 
     HabilitaControles(&window, false);
     QVERIFY(plain->isReadOnly() && plain->isEnabled());
     QVERIFY(dbEdit->isReadOnly() && dbEdit->isEnabled());
     QVERIFY(!masked->isEnabled() && !masked->isReadOnly());
     QVERIFY(!memo->isEnabled());
-    for (QWidget *w : QList<QWidget *>{button, speed, check, radios, date, lookup, view})
+    for (QWidget *w :
+         QList<QWidget *>{button, speed, check, radios, plainRadios, date, lookup, view})
         QVERIFY2(!w->isEnabled(), w->metaObject()->className());
     // Not in the list: left alone.
-    for (QWidget *w : QList<QWidget *>{grid, combo, label, tabs, panel})
+    for (QWidget *w : QList<QWidget *>{grid, combo, label, tabs, panel, box})
         QVERIFY2(w->isEnabled(), w->metaObject()->className());
     QVERIFY(!radios->button(0)->testAttribute(Qt::WA_ForceDisabled));
+    for (QRadioButton *r : plainRadios->findChildren<QRadioButton *>())
+        QVERIFY(!r->testAttribute(Qt::WA_ForceDisabled)); // the group goes, not its items
 
     HabilitaControles(&window, true);
     QVERIFY(!plain->isReadOnly() && !dbEdit->isReadOnly());
-    for (QWidget *w : QList<QWidget *>{masked, memo, button, speed, check, radios, date, lookup, view})
+    for (QWidget *w : QList<QWidget *>{masked, memo, button, speed, check, radios, plainRadios,
+                                       date, lookup, view})
         QVERIFY2(w->isEnabled(), w->metaObject()->className());
     HabilitaControles(nullptr, true);
 }

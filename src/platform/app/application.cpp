@@ -49,15 +49,21 @@ void ModuleApplication::handleException(std::exception_ptr error)
     } catch (const Abort &) {
         // Already told to the user by the check that stopped.
     } catch (const std::exception &e) {
-        if (m_handler) {
-            try {
-                m_handler(e);
-                return;
-            } catch (...) {
-                // The handler itself failed: fall back to the plain box below.
-            }
+        if (!m_handler) {
+            Dialogs::error(errorMessage(e));
+            return;
         }
-        Dialogs::error(errorMessage(e));
+        try {
+            m_handler(e);
+        } catch (const Abort &) {
+            // The handler told the user itself.
+        } catch (const std::exception &failure) {
+            // The handler's own work failed (a statement of the accounting path, say): that
+            // failure, with the database's message, is what the user must see.
+            Dialogs::error(errorMessage(failure));
+        } catch (...) {
+            Dialogs::error(errorMessage(e));
+        }
     } catch (...) {
         Dialogs::error(QStringLiteral("Erro desconhecido"));
     }

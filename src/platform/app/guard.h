@@ -16,8 +16,7 @@ using ExceptionRouter = std::function<void(std::exception_ptr)>;
 void setExceptionRouter(ExceptionRouter router);
 
 // Runs `f`; false when it threw (the exception has been routed).
-template <class F>
-bool guarded(F &&f)
+template <class F> bool guarded(F &&f)
 {
     try {
         f();

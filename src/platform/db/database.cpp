@@ -1,6 +1,6 @@
 #include "platform/db/database.h"
 
-#include "platform/db/sqllexer.h"
+#include "platform/db/displayformat.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -68,7 +68,7 @@ QVariant toNumber(const QVariant &value, const QString &name)
         return n;
     double d = QLocale::c().toDouble(s, &ok);
     if (!ok)
-        d = QLocale().toDouble(s, &ok);
+        d = fmt::moduleLocale().toDouble(s, &ok);
     if (!ok)
         badValue(value, ParamType::Number, name);
     return d;
@@ -359,13 +359,14 @@ void Database::fail(const QSqlError &error, const QString &statement) const
     throw DatabaseError(text, error.nativeErrorCode(), statement);
 }
 
-QSqlQuery Database::runOne(QSqlDatabase &db, const QString &statement, const ParamBinder &binder,
-                           bool forwardOnly)
+QSqlQuery Database::runOne(QSqlDatabase &db, const QList<sql::Token> &tokens,
+                           const ParamBinder &binder, bool forwardOnly)
 {
     finishPendingResults();
     QSqlQuery q(db);
     q.setForwardOnly(forwardOnly);
-    const sql::PositionalSql p = sql::toPositional(statement);
+    const sql::PositionalSql p = sql::toPositional(tokens);
+    const QString statement = sql::join(tokens); // for the messages
     bool ok;
     if (p.names.isEmpty()) {
         ok = q.exec(p.text);
@@ -384,12 +385,13 @@ QSqlQuery Database::runOne(QSqlDatabase &db, const QString &statement, const Par
     return q;
 }
 
-QSqlQuery Database::run(const QString &sqlText, const ParamBinder &binder, bool forwardOnly)
+QSqlQuery Database::run(const sql::Statement &statement, const ParamBinder &binder,
+                        bool forwardOnly)
 {
     QSqlDatabase db = sqlDatabase();
     QSqlQuery last(db);
-    for (const QString &statement : sql::translate(sqlText, dialect()))
-        last = runOne(db, statement, binder, forwardOnly);
+    for (const QList<sql::Token> &one : sql::translate(statement.tokens(), dialect()))
+        last = runOne(db, one, binder, forwardOnly);
     return last;
 }
 
@@ -397,8 +399,9 @@ int Database::execute(const QString &sqlText, const SqlParams &params)
 {
     QSqlDatabase db = sqlDatabase();
     int rows = 0;
-    for (const QString &statement : sql::translate(sqlText, dialect()))
-        rows += qMax(0, runOne(db, statement, params.binder(), true).numRowsAffected());
+    const ParamBinder binder = params.binder();
+    for (const QList<sql::Token> &one : sql::translate(sql::tokenize(sqlText), dialect()))
+        rows += qMax(0, runOne(db, one, binder, true).numRowsAffected());
     return rows;
 }
 

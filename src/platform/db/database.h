@@ -85,10 +85,15 @@ public:
 
     // Runs one Oracle statement (which may become several statements) with named
     // parameters. Returns the query of the last statement, positioned before its first row.
-    QSqlQuery run(const QString &sql, const ParamBinder &binder = {}, bool forwardOnly = true);
+    QSqlQuery run(const sql::Statement &statement, const ParamBinder &binder = {},
+                  bool forwardOnly = true);
+    QSqlQuery run(const QString &sql, const ParamBinder &binder = {}, bool forwardOnly = true)
+    {
+        return run(sql::Statement(sql), binder, forwardOnly);
+    }
     QSqlQuery run(const QString &sql, const SqlParams &params, bool forwardOnly = true)
     {
-        return run(sql, params.binder(), forwardOnly);
+        return run(sql::Statement(sql), params.binder(), forwardOnly);
     }
     // Runs a statement and returns the rows it changed (summed over its statements).
     int execute(const QString &sql, const SqlParams &params = {});
@@ -119,8 +124,8 @@ Q_SIGNALS:
 private:
     QString ownConnectionName() const;
     void openOwn();
-    QSqlQuery runOne(QSqlDatabase &db, const QString &statement, const ParamBinder &binder,
-                     bool forwardOnly);
+    QSqlQuery runOne(QSqlDatabase &db, const QList<sql::Token> &statement,
+                     const ParamBinder &binder, bool forwardOnly);
     [[noreturn]] void fail(const QSqlError &error, const QString &statement) const;
 
     QString m_databaseName;

@@ -5,6 +5,13 @@
 #include <cmath>
 
 namespace fmt {
+
+const QLocale &moduleLocale()
+{
+    static const QLocale locale(QLocale::Portuguese, QLocale::Brazil);
+    return locale;
+}
+
 namespace {
 
 QStringList sections(const QString &picture)

@@ -159,7 +159,7 @@ QVariant Field::convert(const QVariant &v) const
         if (s.isEmpty())
             return {};
         bool ok = false;
-        double d = QLocale().toDouble(s, &ok);
+        double d = fmt::moduleLocale().toDouble(s, &ok);
         if (!ok)
             d = QLocale::c().toDouble(s, &ok);
         if (!ok || !std::isfinite(d))

@@ -1,6 +1,6 @@
 #include "platform/db/oracletranslate.h"
 
-#include "platform/db/sqllexer.h"
+#include "platform/db/sqltext.h"
 
 namespace sql {
 
@@ -245,12 +245,12 @@ QList<QList<Token>> splitTopLevel(const QList<Token> &t)
 
 } // namespace
 
-QStringList translate(const QString &oracleSql, Dialect dialect)
+QList<QList<Token>> translate(const QList<Token> &oracleSql, Dialect dialect)
 {
     if (dialect == Dialect::Oracle)
         return {oracleSql};
 
-    const QList<Token> tokens = tokenize(oracleSql);
+    const QList<Token> &tokens = oracleSql;
     const qsizetype first = nextSignificant(tokens, 0);
     if (first >= tokens.size())
         return {oracleSql};
@@ -264,8 +264,7 @@ QStringList translate(const QString &oracleSql, Dialect dialect)
             QString r = tokens.at(name).text;
             if (tokens.at(name).kind == Token::QuotedIdent)
                 r = r.mid(1, r.size() - 2);
-            return {QStringLiteral("SELECT koval.enable_role('%1')")
-                        .arg(r.replace(u'\'', QStringLiteral("''")))};
+            return {tokenize(QStringLiteral("SELECT koval.enable_role(%1)").arg(quoteLiteral(r)))};
         }
     }
 
@@ -273,11 +272,11 @@ QStringList translate(const QString &oracleSql, Dialect dialect)
     if (isPunct(tokens, last, u';'))
         last = prevSignificant(tokens, last - 1);
     if (tokens.at(first).isWord("BEGIN") && last > first && tokens.at(last).isWord("END")) {
-        QStringList out;
+        QList<QList<Token>> out;
         const QList<Token> body = tokens.mid(first + 1, last - first - 1);
         for (const QList<Token> &stmt : splitTopLevel(body)) {
             if (hasCode(stmt))
-                out << join(aliasDerivedTables(rewriteStatement(blockStatement(stmt))));
+                out << aliasDerivedTables(rewriteStatement(blockStatement(stmt)));
         }
         return out;
     }
@@ -287,7 +286,7 @@ QStringList translate(const QString &oracleSql, Dialect dialect)
     const qsizetype end = prevSignificant(stmt, stmt.size() - 1);
     if (isPunct(stmt, end, u';'))
         stmt.remove(end);
-    return {join(aliasDerivedTables(rewriteStatement(stmt)))};
+    return {aliasDerivedTables(rewriteStatement(stmt))};
 }
 
 } // namespace sql

@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include "platform/db/sqllexer.h"
+
+#include <QList>
 
 namespace sql {
 
 enum class Dialect { Oracle, PostgreSQL };
 
-// Turns one statement written in Oracle SQL into the statements that do the same on the
-// given database, in order. For Oracle it is the identity. For PostgreSQL (with orafce
+// Turns the tokens of one statement written in Oracle SQL into the statements that do the same
+// on the given database, in order, as tokens. For Oracle it is the identity. For PostgreSQL (with orafce
 // first on the search path) token rules only:
 //   X.SEQ.NEXTVAL                       -> nextval('x.seq')
 //   SYSDATE                             -> LOCALTIMESTAMP(0)
@@ -18,6 +19,6 @@ enum class Dialect { Oracle, PostgreSQL };
 //   SET ROLE r IDENTIFIED BY p          -> SELECT koval.enable_role('r')
 //   FROM (select ...) without alias     -> FROM (select ...) koval_dtN
 // Strings, quoted identifiers and comments are never changed.
-QStringList translate(const QString &oracleSql, Dialect dialect);
+QList<QList<Token>> translate(const QList<Token> &oracleSql, Dialect dialect);
 
 } // namespace sql

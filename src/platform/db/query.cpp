@@ -89,8 +89,9 @@ void Query::setSql(const QStringList &lines)
 {
     close();
     m_sql = lines;
+    m_statement = sql::Statement(lines.join(u'\n'));
     QList<QueryParam> params;
-    for (const QString &name : sql::parameterNames(sqlText())) {
+    for (const QString &name : m_statement.parameterNames()) {
         QueryParam p;
         p.name = name;
         if (const QueryParam *old = findParam(name))
@@ -147,7 +148,7 @@ void Query::open()
         const QueryParam &p = paramByName(name);
         return bindValue(p.value, p.type, name);
     };
-    QSqlQuery q = m_database->run(sqlText(), binder, true);
+    QSqlQuery q = m_database->run(m_statement, binder, true);
     createFields(q.record());
     m_rows.clear();
     m_deleted.clear();

@@ -76,7 +76,9 @@ public:
     // The statement, one item per line; changing it closes the query. Parameters are
     // created from the text (a name that stays keeps its type and value).
     QStringList sql() const { return m_sql; }
-    QString sqlText() const { return m_sql.join(u'\n'); }
+    QString sqlText() const { return m_statement.text(); }
+    // The statement as read when it was set, for running it.
+    const sql::Statement &statement() const { return m_statement; }
     void setSql(const QStringList &lines);
     void setSql(const QString &text) { setSql(QStringList{text}); }
 
@@ -227,6 +229,7 @@ private:
 
     QPointer<Database> m_database;
     QStringList m_sql;
+    sql::Statement m_statement;
     QList<QueryParam> m_params;
     QPointer<UpdateSql> m_updateObject;
     bool m_cachedUpdates = true;

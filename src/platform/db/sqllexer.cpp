@@ -112,10 +112,10 @@ QString join(const QList<Token> &tokens)
     return s;
 }
 
-PositionalSql toPositional(const QString &sql)
+PositionalSql toPositional(const QList<Token> &tokens)
 {
     PositionalSql r;
-    for (const Token &t : tokenize(sql)) {
+    for (const Token &t : tokens) {
         if (t.kind == Token::Param) {
             r.text += u'?';
             r.names << t.paramName();
@@ -130,10 +130,12 @@ PositionalSql toPositional(const QString &sql)
     return r;
 }
 
-QStringList parameterNames(const QString &sql)
+Statement::Statement(const QString &text) : m_text(text), m_tokens(tokenize(text)) {}
+
+QStringList Statement::parameterNames() const
 {
     QStringList names;
-    for (const Token &t : tokenize(sql)) {
+    for (const Token &t : m_tokens) {
         if (t.kind != Token::Param)
             continue;
         const QString name = t.paramName();
@@ -144,6 +146,24 @@ QStringList parameterNames(const QString &sql)
             names << name;
     }
     return names;
+}
+
+bool Statement::isOnlyComments() const
+{
+    for (const Token &t : m_tokens) {
+        if (!t.isTrivia() && !(t.kind == Token::Punct && t.text.trimmed() == u";"))
+            return false;
+    }
+    return true;
+}
+
+bool Statement::changesData() const
+{
+    for (const Token &t : m_tokens) {
+        if (!t.isTrivia())
+            return t.isWord("INSERT") || t.isWord("UPDATE") || t.isWord("DELETE");
+    }
+    return false;
 }
 
 } // namespace sql

@@ -23,15 +23,37 @@ QList<Token> tokenize(const QString &sql);
 QString join(const QList<Token> &tokens);
 
 // A statement with its named placeholders (:NAME, :1, :"a label") replaced by positional
-// markers `?` (comments dropped), and the names in the order of their markers (a name used twice appears twice).
+// markers `?` (comments dropped), and the names in the order of their markers (a name used
+// twice appears twice).
 struct PositionalSql
 {
     QString text;
     QStringList names;
 };
 
-PositionalSql toPositional(const QString &sql);
-// The distinct parameter names of a statement, in order of first appearance.
-QStringList parameterNames(const QString &sql);
+PositionalSql toPositional(const QList<Token> &tokens);
+
+// A statement read into tokens once, when it is set: finding its parameters, deciding what
+// kind of statement it is, translating it and binding its values by position all work on those
+// tokens.
+class Statement
+{
+public:
+    Statement() = default;
+    explicit Statement(const QString &text);
+
+    const QString &text() const { return m_text; }
+    const QList<Token> &tokens() const { return m_tokens; }
+    // The distinct parameter names, in order of first appearance.
+    QStringList parameterNames() const;
+    // Only comments, blanks and semicolons: nothing to send.
+    bool isOnlyComments() const;
+    // An INSERT, UPDATE or DELETE.
+    bool changesData() const;
+
+private:
+    QString m_text;
+    QList<Token> m_tokens;
+};
 
 } // namespace sql

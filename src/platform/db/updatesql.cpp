@@ -1,7 +1,6 @@
 #include "platform/db/updatesql.h"
 
 #include "platform/db/query.h"
-#include "platform/db/sqllexer.h"
 
 QStringList UpdateSql::sql(UpdateStatus kind) const
 {
@@ -23,31 +22,14 @@ void UpdateSql::setSql(UpdateStatus kind, const QStringList &lines)
     }
 }
 
-bool UpdateSql::isOnlyComments(const QString &statement)
-{
-    const QList<sql::Token> tokens = sql::tokenize(statement);
-    for (const sql::Token &t : tokens) {
-        if (!t.isTrivia() && !(t.kind == sql::Token::Punct && t.text.trimmed() == u";"))
-            return false;
-    }
-    return true;
-}
-
 void UpdateSql::apply(Database &database, UpdateStatus kind, const ParamBinder &binder) const
 {
-    const QString text = sql(kind).join(u'\n');
-    if (isOnlyComments(text))
+    const sql::Statement statement(sql(kind).join(u'\n'));
+    if (statement.isOnlyComments())
         return;
-    bool dataChange = false;
-    for (const sql::Token &t : sql::tokenize(text)) {
-        if (t.isTrivia())
-            continue;
-        dataChange = t.isWord("INSERT") || t.isWord("UPDATE") || t.isWord("DELETE");
-        break;
-    }
-    QSqlQuery q = database.run(text, binder);
-    if (dataChange && q.numRowsAffected() == 0)
+    QSqlQuery q = database.run(statement, binder);
+    if (statement.changesData() && q.numRowsAffected() == 0)
         throw DatabaseError(QStringLiteral("O registro não foi gravado: ele foi alterado ou "
                                            "excluído por outro usuário."),
-                            {}, text);
+                            {}, statement.text());
 }

@@ -25,11 +25,9 @@ public:
     QStringList sql(UpdateStatus kind) const;
     void setSql(UpdateStatus kind, const QStringList &lines);
 
-    // True for a statement made only of comments and blanks: it is never sent.
-    static bool isOnlyComments(const QString &statement);
-
-    // Runs the statement for a change of the given kind. A data change that changed no row
-    // means the row was changed or removed by another session: DatabaseError.
+    // Runs the statement for a change of the given kind. A statement made only of comments and
+    // blanks is never sent. A data change that changed no row means the row was changed or
+    // removed by another session: DatabaseError.
     void apply(Database &database, UpdateStatus kind, const ParamBinder &binder) const;
 
 private:

@@ -1,7 +1,8 @@
 #include "platform/ui/dbcontrols.h"
 
-#include "platform/error.h"
 #include "platform/app/guard.h"
+#include "platform/db/displayformat.h"
+#include "platform/error.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -487,6 +488,7 @@ void DbDateEdit::showCalendar()
     cal->setWindowFlags(Qt::Popup);
     cal->setAttribute(Qt::WA_DeleteOnClose);
     cal->setGridVisible(true);
+    cal->setLocale(fmt::moduleLocale()); // month and day names in the module's language
     const QDate shown = QDate::fromString(displayText().left(10), QStringLiteral("dd/MM/yyyy"));
     cal->setSelectedDate(shown.isValid() ? shown : QDate::currentDate());
     connect(cal, &QCalendarWidget::activated, this, [this, cal](QDate day) {
