@@ -105,10 +105,10 @@ void tst_CepCadastro::initTestCase()
 {
     // The register's statement joins with Oracle's (+); without that translation rule the
     // stand-in database cannot open it.
-    if (sql::translate(QStringLiteral("SELECT * FROM A, B WHERE A.X = B.Y (+)"),
-                       sql::Dialect::PostgreSQL)
-            .join(u' ')
-            .contains(QStringLiteral("(+)")))
+    const auto translated = sql::translate(
+        sql::tokenize(QStringLiteral("SELECT * FROM A, B WHERE A.X = B.Y (+)")), sql::Dialect::PostgreSQL);
+    if (std::any_of(translated.begin(), translated.end(),
+                    [](const QList<sql::Token> &s) { return sql::join(s).contains(QStringLiteral("(+)")); }))
         QSKIP("waits for the translation of Oracle's (+) outer join");
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     ModuleApplication::instance()->setExceptionHandler(
