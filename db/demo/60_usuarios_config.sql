@@ -22,8 +22,9 @@ INSERT INTO koval_rh.funcionario (id_funcionario, nome, username, cargo, permite
 (3, 'JULIANA COSTA RAMOS', 'AUXILIAR', 'Auxiliar Administrativo', 0),
 (4, 'MARCOS VINÍCIUS PRADO', NULL, 'Supervisor de Originação', 1);
 
--- The NicePlanet SMGEO interface of the demo is the fake server on the loopback. The file
--- uploads hang on a variant row whose main row is SMGEO. Demo credentials only.
+-- The NicePlanet SMGEO interface of the demo is the fake server on the loopback, whose port
+-- scripts/fake-services writes here at each start. The file uploads hang on a variant row
+-- whose main row is SMGEO. Demo credentials only.
 INSERT INTO koval_mat.integracao_api (id_integracao_api, id_integracao_api_principal, nome, url, usuario, senha, dominio) VALUES
 (1, NULL, 'SMGEO', 'https://127.0.0.1:18443', 'integracao@koval.com.br', 'demo-smgeo', 'koval'),
 (2, 1, 'SMGEO_ARQUIVOS', 'https://127.0.0.1:18443', 'integracao@koval.com.br', 'demo-smgeo', 'koval');

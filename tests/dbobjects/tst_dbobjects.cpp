@@ -671,8 +671,11 @@ void tst_DbObjects::demoData_data()
     QTest::newRow("purchase parameters of every company")
         << "select count(*) = 3 from koval_pec.parametro_ordem_compra_gado "
            "where niceplanet_codigo_unidade is not null and niceplanet_id_api is not null";
-    QTest::newRow("SMGEO on the fake server") << "select url = 'https://127.0.0.1:18443' from "
-                                                 "koval_mat.integracao_api where nome = 'SMGEO'";
+    // The demo talks to a fake on the loopback only; scripts/fake-services sets the port.
+    QTest::newRow("SMGEO on the fake server")
+        << "select count(*) = 2 and count(distinct url) = 1 and "
+           "bool_and(url ~ '^https://127\\.0\\.0\\.1:[0-9]+$') from koval_mat.integracao_api "
+           "where nome in ('SMGEO', 'SMGEO_ARQUIVOS')";
     // every resource name the client asks for, through its own lookup
     QTest::newRow("every SMGEO resource")
         << "select count(distinct lower(r.nome_recurso)) = 20 "
