@@ -15,6 +15,8 @@
 
 using namespace pesquisa;
 
+QPointer<TF_PesquisaGlobal5> F_PesquisaGlobal5;
+
 namespace {
 
 bool isRowId(const QString &name)

@@ -2,6 +2,7 @@
 
 #include "framework/pesquisaglobalbase.h"
 
+#include <QPointer>
 #include <QVariant>
 
 class DataSource;
@@ -60,3 +61,6 @@ public:
 protected:
     void shown() override { FormShow(this); }
 };
+
+// The module-wide instance, created at load and freed at exit (host/module.h).
+extern QPointer<TF_PesquisaGlobal5> F_PesquisaGlobal5;

@@ -9,15 +9,12 @@
 
 #include "platform/app/application.h"
 #include "platform/app/dialogs.h"
+#include "register/propriedaderural.h"
+#include "register/storedfiles.h"
 #include "session/datamodule.h"
 #include "session/routines.h"
 
-#include <QDialog>
-#include <QLabel>
-#include <QVBoxLayout>
-
 QPointer<TF_PesquisaGlobal> F_PesquisaGlobal;
-QPointer<TF_PesquisaGlobal5> F_PesquisaGlobal5;
 QPointer<TF_PesquisaGlobal5Report> F_PesquisaGlobal5Report;
 QPointer<QWidget> F_Erro;
 QPointer<QWidget> F_PropriedadeRural;
@@ -32,18 +29,6 @@ template <class W> void freeRef(QPointer<W> &ref)
     W *w = ref.data();
     ref = nullptr;
     delete w;
-}
-
-// Stands in for the browse form until the register's own window is linked in here.
-QDialog *placeholderBrowseForm()
-{
-    auto *dialog = new QDialog;
-    dialog->setObjectName(QStringLiteral("F_PropriedadeRural"));
-    dialog->setWindowTitle(QStringLiteral("Propriedades Rurais"));
-    auto *layout = new QVBoxLayout(dialog);
-    layout->addWidget(new QLabel(QStringLiteral("Cadastro de Propriedades Rurais"), dialog));
-    dialog->resize(640, 420);
-    return dialog;
 }
 
 } // namespace
@@ -109,8 +94,7 @@ void exFPropriedadeRural(unsigned int flag)
 {
     load();
     ModuleApplication *app = ModuleApplication::instance();
-    QDialog *form = placeholderBrowseForm();
-    app->adopt(form);
+    auto *form = app->create<TF_PropriedadeRural>();
     F_PropriedadeRural = form;
 
     const QDateTime server = DataHoraServidor();
@@ -136,6 +120,7 @@ void libExit()
     freeRef(F_PesquisaGlobal2);
     freeRef(F_PesquisaGlobal5);
     freeRef(F_PesquisaGlobal5Report);
+    StoredFiles::removeAll();
     // No handler of the module may point at the error dialog while it goes or after.
     ModuleApplication::instance()->clearExceptionHandler();
     freeRef(F_Erro);

@@ -26,9 +26,9 @@ bool clocksAgree(const QDateTime &server, const QDateTime &local);
 
 } // namespace Module
 
-// The shared search dialogs (framework/pesquisaglobal*.h), one of each per loaded module.
+// The shared search dialogs (framework/pesquisaglobal*.h), one of each per loaded module;
+// F_PesquisaGlobal2 and F_PesquisaGlobal5 are declared with their classes.
 extern QPointer<TF_PesquisaGlobal> F_PesquisaGlobal;
-extern QPointer<TF_PesquisaGlobal5> F_PesquisaGlobal5;
 extern QPointer<TF_PesquisaGlobal5Report> F_PesquisaGlobal5Report;
 extern QPointer<QWidget> F_Erro;
 extern QPointer<QWidget> F_PropriedadeRural;

@@ -282,9 +282,17 @@ void tst_Host::sharedLibraryExportsAndRuns()
     writeSession({{"*BDE*LANGUAGE", "1"}});
     dbSync(nullptr, const_cast<char *>("host"), nullptr);
     QCOMPARE(m_db->exec("select count(*) from koval.koval_session").toInt(), 0);
-    const int before = QApplication::topLevelWidgets().size();
+    const QWidgetList before = QApplication::topLevelWidgets();
     open(nullptr, 0);
-    QCOMPARE(QApplication::topLevelWidgets().size(), before + 1);
+    // The library's own copy of the register's browse window, shown without waiting.
+    QWidgetList shown;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!before.contains(w) && w->isVisible())
+            shown << w;
+    }
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first()->objectName(), QStringLiteral("F_PropriedadeRural"));
+    QCOMPARE(shown.first()->windowTitle(), QStringLiteral("Propriedades Rurais"));
     libExit();
     module.unload();
 }

@@ -3,6 +3,8 @@
 #include "platform/app/dialogs.h"
 #include "platform/error.h"
 
+#include <QCoreApplication>
+
 namespace {
 ModuleApplication *s_instance = nullptr;
 }
@@ -22,6 +24,10 @@ void ModuleApplication::destroyInstance()
 
 ModuleApplication::~ModuleApplication()
 {
+    // At process exit the library may go after the host's application object: widgets can no
+    // longer be destroyed then, and the system takes the memory back.
+    if (!QCoreApplication::instance())
+        return;
     for (const QPointer<QWidget> &w : std::as_const(m_windows))
         delete w.data();
 }

@@ -1,5 +1,6 @@
 #include "platform/db/oracletranslate.h"
 
+#include "platform/db/outerjoin.h"
 #include "platform/db/sqltext.h"
 
 namespace sql {
@@ -250,7 +251,7 @@ QList<QList<Token>> translate(const QList<Token> &oracleSql, Dialect dialect)
     if (dialect == Dialect::Oracle)
         return {oracleSql};
 
-    const QList<Token> &tokens = oracleSql;
+    const QList<Token> tokens = rewriteOuterJoins(oracleSql);
     const qsizetype first = nextSignificant(tokens, 0);
     if (first >= tokens.size())
         return {oracleSql};

@@ -364,6 +364,9 @@ void Query::setFieldValue(Field *field, const QVariant &converted)
                                 .arg(objectName()));
     if (field->isReadOnly())
         throw DatabaseError(QStringLiteral("O campo %1 não pode ser modificado").arg(field->displayLabel()));
+    if (field->index() >= m_buffer.size())
+        throw DatabaseError(QStringLiteral("%1: o campo %2 não pertence ao registro em edição")
+                                .arg(objectName(), field->displayLabel()));
     m_buffer[field->index()] = converted;
     m_modified = true;
     Q_EMIT fieldChanged(field);
@@ -618,13 +621,14 @@ void Query::cancel()
     m_buffer.clear();
     m_snapshot.clear();
     m_modified = false;
+    // Whoever hears of the removed row finds the query no longer editing (its buffer is gone).
+    setState(DataSetState::Browse);
     if (wasInsert) {
         const int row = m_current;
         m_rows.erase(m_rows.begin() + row);
         m_current = qMin(row, int(m_rows.size()) - 1);
         Q_EMIT rowRemoved(row);
     }
-    setState(DataSetState::Browse);
     if (wasInsert)
         Q_EMIT currentRowChanged(m_current);
     else
@@ -677,8 +681,8 @@ void Query::deleteRecord()
     m_snapshot.clear();
     m_modified = false;
     m_current = qMin(pos, int(m_rows.size()) - 1);
-    Q_EMIT rowRemoved(pos);
     setState(DataSetState::Browse);
+    Q_EMIT rowRemoved(pos);
     Q_EMIT currentRowChanged(m_current);
     fire(AfterDelete);
     fire(AfterScroll);

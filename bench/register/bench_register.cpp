@@ -1,0 +1,299 @@
+// The register's everyday work on a large database, each beside its floor: the same statements
+// read with a plain forward-only query in the same run.
+//   - locating a rancher with about 1,000 properties, and code 0 (every property);
+//   - opening the detail window on a property with distances, documents and monitoring rows;
+//   - saving one change of a property.
+// Builds its own database "koval_bench_register" in the private cluster on first use (the demo
+// data, db/bench/volume.sql, and 1,000 of the generated properties given to rancher 101).
+//   bench_register [properties]   (needs the private cluster: scripts/pg-local start)
+#include "framework/pesquisaglobal5.h"
+#include "framework/speedbutton.h"
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "platform/app/settings.h"
+#include "register/propriedaderural.h"
+#include "register/propriedaderuraldetalhe.h"
+#include "register/propriedaderuraltables.h"
+#include "scripteddialogs.h"
+#include "session/datamodule.h"
+#include "session/routines.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTextStream>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+
+#ifndef KOVAL_SOURCE_DIR
+#define KOVAL_SOURCE_DIR "."
+#endif
+
+namespace {
+
+QTextStream out(stdout);
+constexpr int kRounds = 5;
+constexpr int kBigRancher = 1; // ID_ENTIDADE of rancher code 101
+constexpr int kProperty = 1;    // distances, documents (with PDFs) and monitoring rows
+
+bool run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(program, args);
+    return p.waitForFinished(-1) && p.exitCode() == 0;
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.at(v.size() / 2);
+}
+
+double ms(const QElapsedTimer &t)
+{
+    return t.nsecsElapsed() / 1e6;
+}
+
+// Reads every value of every row of a statement, forward only: the floor.
+int readAll(Database &db, const QString &sql, const SqlParams &params = {})
+{
+    QSqlQuery q = db.run(sql, params, true);
+    const int cols = q.record().count();
+    int rows = 0;
+    QVariant sink;
+    while (q.next()) {
+        for (int c = 0; c < cols; ++c)
+            sink = q.value(c);
+        ++rows;
+    }
+    return rows;
+}
+
+QString lines(const QStringList &sql)
+{
+    return sql.join(u'\n');
+}
+
+// Runs `inside` once the modal window that `open` shows is up, then lets it close.
+void whenShown(const std::function<void()> &open, const std::function<void()> &inside)
+{
+    QTimer::singleShot(0, [inside] { inside(); });
+    open();
+}
+
+struct Figure
+{
+    QString what;
+    QList<double> ours, floor;
+};
+
+void report(const QList<Figure> &figures)
+{
+    out << QStringLiteral("%1 %2 %3 %4\n")
+               .arg(QStringLiteral("(median of %1 runs, ms)").arg(kRounds), -48)
+               .arg(QStringLiteral("register"), 10)
+               .arg(QStringLiteral("floor"), 10)
+               .arg(QStringLiteral("ratio"), 7);
+    for (const Figure &f : figures) {
+        const double o = median(f.ours), fl = median(f.floor);
+        out << QStringLiteral("%1 %2 %3 %4%5\n")
+                   .arg(f.what, -48)
+                   .arg(o, 10, 'f', 1)
+                   .arg(fl, 10, 'f', 1)
+                   .arg(o / fl, 7, 'f', 2)
+                   .arg(o / fl <= 1.5 ? QString() : QStringLiteral("  above 1.5x"));
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int properties = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
+    const QString name = QStringLiteral("koval_bench_register_%1").arg(properties);
+    const QString src = QStringLiteral(KOVAL_SOURCE_DIR);
+
+    QSqlDatabase host = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("host"));
+    host.setHostName(qEnvironmentVariable("PGHOST"));
+    host.setPort(qEnvironmentVariableIntValue("PGPORT"));
+    host.setUserName(QStringLiteral("KOVAL"));
+    host.setDatabaseName(name);
+    if (!host.open()) {
+        out << "building " << name << " with " << properties << " more properties..." << Qt::endl;
+        const QString bigRancher = QStringLiteral(
+            "UPDATE koval_pec.propriedade_rural SET id_entidade = %1 WHERE id_propriedade_rural IN "
+            "(SELECT id_propriedade_rural FROM koval_pec.propriedade_rural WHERE "
+            "id_propriedade_rural > 42 ORDER BY id_propriedade_rural LIMIT 1000); ANALYZE;")
+                                       .arg(kBigRancher);
+        if (!run(src + QStringLiteral("/scripts/db-build"), {name, QStringLiteral("--demo")}) ||
+            !run(src + QStringLiteral("/scripts/pg-local"),
+                 {QStringLiteral("psql"), QStringLiteral("-q"), QStringLiteral("-d"), name,
+                  QStringLiteral("-v"), QStringLiteral("entidades=%1").arg(qMax(1, properties * 2)),
+                  QStringLiteral("-v"), QStringLiteral("propriedades=%1").arg(properties),
+                  QStringLiteral("-f"), src + QStringLiteral("/db/bench/volume.sql")}) ||
+            !run(src + QStringLiteral("/scripts/pg-local"),
+                 {QStringLiteral("psql"), QStringLiteral("-q"), QStringLiteral("-d"), name,
+                  QStringLiteral("-c"), bigRancher})) {
+            out << "could not build the database (is the cluster running? scripts/pg-local start)"
+                << Qt::endl;
+            return 1;
+        }
+        if (!host.open()) {
+            out << host.lastError().text() << Qt::endl;
+            return 1;
+        }
+    }
+
+    DataModule_Library = new TDataModule_Library;
+    Database &db = *DataModule_Library->Database1;
+    db.attach(QStringLiteral("host"));
+    DataModule_Library->SetEmpresa(1);
+    F_PesquisaGlobal5 = new TF_PesquisaGlobal5;
+    ModuleSettings::setOverride(QStringLiteral("insce/library"),
+                                src + QStringLiteral("/build/lib/libinsce.so"));
+    ScopedScriptedDialogs dialogs; // no box is expected; any would be counted
+
+    auto *w = new TF_PropriedadeRural;
+    w->show();
+    QApplication::processEvents();
+
+    const QString entity = lines({QStringLiteral("SELECT /*PRG# 3397*/ ID_ENTIDADE,"),
+                                  QStringLiteral("CODIGO_ENTIDADE,"), QStringLiteral("NOME"),
+                                  QStringLiteral("FROM KOVAL_VEN.ENTIDADE"),
+                                  QStringLiteral("WHERE CODIGO_ENTIDADE = :ENTIDADE")});
+    const QString list = lines(PropriedadeRuralTables::propertyList());
+    const QString history = lines(PropriedadeRuralTables::blockHistory());
+
+    // Locating: what the user waits for between the code and a full list (the history of the
+    // first row is read too), against the same three statements read plainly.
+    QList<Figure> figures;
+    for (const auto &[code, id, label] :
+         {std::tuple{101, kBigRancher, QStringLiteral("locate rancher 101 (%1 properties)")},
+          std::tuple{0, 0, QStringLiteral("locate code 0 (%1 properties)")}}) {
+        Figure fig;
+        int rows = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            QElapsedTimer t;
+            t.start();
+            rows = readAll(db, entity, SqlParams().number(QStringLiteral("ENTIDADE"), code));
+            rows = readAll(db, list, SqlParams().number(QStringLiteral("ENTIDADE"), id));
+            readAll(db, history, SqlParams().number(QStringLiteral("id_propriedade_rural"), kProperty));
+            fig.floor << ms(t);
+
+            w->Edit1->setText(QString::number(code));
+            t.restart();
+            w->B_LocalizaClick(w->B_Localiza);
+            w->MainTable->fetchAll();
+            fig.ours << ms(t);
+            if (w->MainTable->recordCount() != rows) {
+                out << "row count differs: " << w->MainTable->recordCount() << " vs " << rows << Qt::endl;
+                return 1;
+            }
+        }
+        fig.what = label.arg(rows);
+        figures << fig;
+    }
+
+    // The list of rancher 101 is where the detail window works.
+    w->Edit1->setText(QStringLiteral("101"));
+    w->B_LocalizaClick(w->B_Localiza);
+    if (!w->MainTable->locate(QStringLiteral("ID_PROPRIEDADE_RURAL"), kProperty)) {
+        out << "property " << kProperty << " not found" << Qt::endl;
+        return 1;
+    }
+    TF_PropriedadeRuralDetalhe *d = w->F_PropriedadeRuralDetalhe;
+
+    // Opening the detail window: from the command to the window shown with its lists.
+    {
+        Figure fig;
+        fig.what = QStringLiteral("open the detail window (property %1)").arg(kProperty);
+        const SqlParams key = SqlParams().number(QStringLiteral("ID_PROPRIEDADE_RURAL"), kProperty);
+        for (int round = 0; round < kRounds; ++round) {
+            QElapsedTimer t;
+            t.start();
+            readAll(db, QStringLiteral("SELECT NVL(koval.pkg_koval.get_NO_INSERT,0) NO_INSERT, "
+                                       "NVL(koval.pkg_koval.get_NO_UPDATE,0) NO_UPDATE, "
+                                       "NVL(koval.pkg_koval.get_NO_DELETE,0) NO_DELETE from DUAL"));
+            readAll(db, lines(PropriedadeRuralTables::distances()), key);
+            readAll(db, lines(PropriedadeRuralTables::documents()), key);
+            readAll(db, lines(PropriedadeRuralTables::monitoring()),
+                    SqlParams().number(QStringLiteral("id_propriedade_rural"), kProperty));
+            readAll(db, QStringLiteral("select KOVAL.PKG_KOVAL.Get_Empresa EMPRESA from dual"));
+            readAll(db, lines(d->Q_Parametro_Compra->sql()),
+                    SqlParams().number(QStringLiteral("CODIGO_EMPRESA"), 1));
+            fig.floor << ms(t);
+
+            double shown = 0;
+            t.restart();
+            whenShown([&] { d->AlteraRegistro(w->MainTable); },
+                      [&] {
+                          shown = ms(t);
+                          d->B_Sair->click();
+                      });
+            fig.ours << shown;
+        }
+        figures << fig;
+    }
+
+    // Saving one change: from Grava to the window closed, the property written and committed.
+    {
+        Figure fig;
+        fig.what = QStringLiteral("save one change (property %1)").arg(kProperty);
+        for (int round = 0; round < kRounds; ++round) {
+            const QString phone = QStringLiteral("(94) 3301-%1").arg(1000 + round);
+            double saved = 0;
+            whenShown([&] { d->AlteraRegistro(w->MainTable); },
+                      [&] {
+                          w->MainTable->fieldByName(QStringLiteral("Telefone"))->setValue(phone);
+                          QElapsedTimer t;
+                          t.start();
+                          d->B_Grava->click();
+                          saved = ms(t);
+                          if (d->isVisible())
+                              d->B_Sair->click();
+                      });
+            fig.ours << saved;
+            if (db.scalar(QStringLiteral("select telefone from koval_pec.propriedade_rural where "
+                                         "id_propriedade_rural = 1"))
+                    .toString() != phone) {
+                out << "the change was not saved" << Qt::endl;
+                return 1;
+            }
+
+            // The floor: the distance list, the row's update and the commit.
+            Query *row = w->MainTable;
+            SqlParams values;
+            for (const PropriedadeRuralTables::Column &c : PropriedadeRuralTables::columns()) {
+                Field *f = row->fieldByName(QString::fromUtf8(c.label));
+                values.set(QString::fromUtf8(c.label), f->paramType(), f->value());
+            }
+            values.number(QStringLiteral("OLD_ID_PROPRIEDADE_RURAL"), kProperty);
+            QElapsedTimer t;
+            t.start();
+            readAll(db, lines(PropriedadeRuralTables::distances()),
+                    SqlParams().number(QStringLiteral("ID_PROPRIEDADE_RURAL"), kProperty));
+            {
+                TransactionScope tx(db);
+                db.execute(lines(PropriedadeRuralTables::propertyModify()), values);
+                tx.commit();
+            }
+            fig.floor << ms(t);
+        }
+        figures << fig;
+    }
+
+    report(figures);
+    if (dialogs->shown().size() > 0)
+        out << "boxes shown: " << dialogs->texts().join(QStringLiteral(" | ")) << Qt::endl;
+    delete w;
+    return 0;
+}

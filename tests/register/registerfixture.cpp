@@ -1,0 +1,132 @@
+#include "registerfixture.h"
+
+#include "widgettest.h"
+
+#include "framework/pesquisaglobal5.h"
+#include "platform/app/application.h"
+#include "platform/app/settings.h"
+#include "platform/error.h"
+#include "register/propriedaderural.h"
+#include "session/datamodule.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPointer>
+
+void RegisterFixture::setUp(const QString &user)
+{
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    m_db = std::make_unique<TestDatabase>();
+    m_db->connect(user, user);
+    DataModule_Library = new TDataModule_Library;
+    DataModule_Library->Database1->attach(user);
+    DataModule_Library->SetEmpresa(1);
+    F_PesquisaGlobal5 = new TF_PesquisaGlobal5;
+    ModuleSettings::setOverride(QStringLiteral("insce/library"),
+                                qEnvironmentVariable("KOVAL_LIB_DIR") + QStringLiteral("/libinsce.so"));
+    m_errors.clear();
+    ModuleApplication::instance()->setExceptionHandler(
+        [this](const std::exception &e) { m_errors << errorMessage(e); });
+    m_dialogs = std::make_unique<ScopedScriptedDialogs>();
+}
+
+void RegisterFixture::tearDown()
+{
+    delete m_browse;
+    m_browse = nullptr;
+    delete F_PesquisaGlobal5.data();
+    ModuleApplication::instance()->clearExceptionHandler();
+    ModuleSettings::setOverride(QStringLiteral("insce/library"), {});
+    m_dialogs.reset();
+    delete DataModule_Library;
+    DataModule_Library = nullptr;
+    m_db.reset();
+}
+
+QStringList RegisterFixture::shown() const
+{
+    return (**m_dialogs).texts() + m_errors;
+}
+
+void RegisterFixture::clearShown()
+{
+    (**m_dialogs).clear();
+    m_errors.clear();
+}
+
+TF_PropriedadeRural *RegisterFixture::openBrowse()
+{
+    m_browse = new TF_PropriedadeRural;
+    m_browse->show();
+    activate(m_browse);
+    return m_browse;
+}
+
+void RegisterFixture::type(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    keys(edit, text);
+}
+
+void RegisterFixture::keys(QWidget *target, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(target, char(c.unicode()));
+        else // a key of a Brazilian keyboard: the character itself
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+void RegisterFixture::tab()
+{
+    if (QWidget *w = QApplication::focusWidget())
+        QTest::keyClick(w, Qt::Key_Tab);
+    QTest::qWait(10);
+}
+
+void RegisterFixture::whenModal(const std::function<void(QWidget *)> &action, const char *className)
+{
+    QPointer<QWidget> before = QApplication::activeModalWidget();
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        QWidget *w = QApplication::activeModalWidget();
+        const bool fits = w && w != before && w->isVisible() &&
+                          (!className || w->inherits(className));
+        if (!fits && ++*tries < 500)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (fits)
+            action(w);
+        else
+            qWarning("no modal window appeared");
+    });
+    timer->start();
+}
+
+void RegisterFixture::activate(QWidget *w)
+{
+    // The window system says so first; the application's own record follows.
+    const auto active = [w] { return QApplication::activeWindow() == w; };
+    if (QTest::qWaitForWindowActive(w, 2000) && waitFor(active, 2000))
+        return;
+    w->activateWindow();
+    if (!waitFor(active))
+        qWarning("window %s not active", qPrintable(w->objectName()));
+}
+
+bool RegisterFixture::waitFor(const std::function<bool()> &condition, int ms)
+{
+    return QTest::qWaitFor(condition, ms);
+}
+
+void RegisterFixture::grab(QWidget *w, const QString &name)
+{
+    snap(w, name);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/app/dialogs.h"
+#include "scripteddialogs.h"
+#include "testdatabase.h"
+
+#include <QApplication>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+class QWidget;
+class TF_PropriedadeRural;
+
+// The register on a fresh copy of the demo database, as one user sees it: the module's data
+// module attached to that user's connection, company 1, the shared search dialog, the
+// state-registration library, scripted message boxes and the errors that reached the user.
+class RegisterFixture
+{
+public:
+    void setUp(const QString &user = QStringLiteral("KOVAL"));
+    void tearDown();
+
+    TestDatabase &db() { return *m_db; }
+    QVariant sql(const QString &statement) { return m_db->exec(statement); }
+    int count(const QString &statement) { return m_db->exec(statement).toInt(); }
+    ScriptedDialogs &dialogs() { return **m_dialogs; }
+    // Texts of the boxes shown and of the errors that reached the error handler, in order.
+    QStringList shown() const;
+    QStringList errors() const { return m_errors; }
+    void clearShown();
+
+    // Opens the browse window, non-modally, and waits until it is active.
+    TF_PropriedadeRural *openBrowse();
+    TF_PropriedadeRural *browse() const { return m_browse; }
+
+    // Types into an edit as the user does: focus, select all, keys.
+    static void type(QLineEdit *edit, const QString &text);
+    // Keys typed into `target`, accented letters included.
+    static void keys(QWidget *target, const QString &text);
+    // Leaves the focused field with Tab.
+    static void tab();
+    // Runs `action` on the next modal window that opens (of class T when given), once.
+    static void whenModal(const std::function<void(QWidget *)> &action, const char *className = nullptr);
+    // Makes `w` the active window (as a click on it does) and waits until it is.
+    static void activate(QWidget *w);
+    // Waits (spinning the event loop) until `condition` holds or `ms` pass.
+    static bool waitFor(const std::function<bool()> &condition, int ms = 5000);
+    // Saves a picture of `w` when KOVAL_SCREENSHOTS names a folder.
+    static void grab(QWidget *w, const QString &name);
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<ScopedScriptedDialogs> m_dialogs;
+    TF_PropriedadeRural *m_browse = nullptr;
+    QStringList m_errors;
+};
+
+// Finds a control of `form` by object name, failing the test run when it is missing.
+template <class C> C *control(QObject *form, const char *name)
+{
+    C *c = form->findChild<C *>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return c;
+}

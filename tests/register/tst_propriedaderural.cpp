@@ -1,0 +1,501 @@
+#include "registerfixture.h"
+
+#include "framework/filtroglobal2.h"
+#include "framework/pesquisaglobal5.h"
+#include "framework/speedbutton.h"
+#include "platform/db/query.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "platform/ui/dbnavigator.h"
+#include "register/propriedaderural.h"
+#include "register/propriedaderuraldetalhe.h"
+#include "register/registerservices.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QToolButton>
+
+// The browse window of the register driven as a buyer does: choosing a rancher, the list of the
+// rancher's properties, deleting, blocking and unblocking.
+class tst_PropriedadeRural : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void opensEmptyWithRoleCaption();
+    void ranchersByCode_data();
+    void ranchersByCode();
+    void rancherThroughTheSearch();
+    void codeZero();
+    void codeThatIsNoNumber();
+    void registrationTitle_data();
+    void registrationTitle();
+    void blockAndUnblock();
+    void blockRefused_data();
+    void blockRefused();
+    void blockCancelledWritesNothing();
+    void deleteProperty_data();
+    void deleteProperty();
+    void newNeedsARancher();
+    void printWithoutReportForm();
+    void printShowsTheRegisteredReportForm();
+    void titleClickSorts();
+    void filterNarrowsTheList_data();
+    void filterNarrowsTheList();
+
+private:
+    TF_PropriedadeRural *locate(const QString &code);
+    QList<int> keys() const;
+    bool rowLooksRed(int row);
+    void answerInput(const QString &text, bool ok = true);
+
+    RegisterFixture f;
+};
+
+void tst_PropriedadeRural::init()
+{
+    f.setUp();
+}
+
+void tst_PropriedadeRural::cleanup()
+{
+    QCOMPARE(f.dialogs().unexpected(), 0);
+    f.tearDown();
+}
+
+TF_PropriedadeRural *tst_PropriedadeRural::locate(const QString &code)
+{
+    TF_PropriedadeRural *w = f.browse() ? f.browse() : f.openBrowse();
+    RegisterFixture::activate(w);
+    RegisterFixture::type(w->Edit1, code);
+    RegisterFixture::tab();
+    return w;
+}
+
+QList<int> tst_PropriedadeRural::keys() const
+{
+    QList<int> out;
+    Query *q = f.browse()->MainTable;
+    for (int r = 0; r < q->recordCount(); ++r)
+        out << q->valueAt(r, q->fieldByName("ID_PROPRIEDADE_RURAL")->index()).toInt();
+    return out;
+}
+
+bool tst_PropriedadeRural::rowLooksRed(int row)
+{
+    DbGrid *grid = f.browse()->DBGrid1;
+    const QRect r = grid->visualRect(grid->model()->index(row, 2)).united(
+        grid->visualRect(grid->model()->index(row, 4)));
+    const QImage img = grid->viewport()->grab(r).toImage();
+    int red = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            red += c.red() > 150 && c.green() < 90 && c.blue() < 90;
+        }
+    return red > 10;
+}
+
+void tst_PropriedadeRural::answerInput(const QString &text, bool ok)
+{
+    RegisterFixture::whenModal(
+        [text, ok](QWidget *w) {
+            auto *input = qobject_cast<QInputDialog *>(w);
+            QCOMPARE(input->windowTitle(), QStringLiteral("Motivo"));
+            QCOMPARE(input->labelText(), QStringLiteral("Motivo: "));
+            input->setTextValue(text);
+            ok ? input->accept() : input->reject();
+        },
+        "QInputDialog");
+}
+
+void tst_PropriedadeRural::opensEmptyWithRoleCaption()
+{
+    TF_PropriedadeRural *w = f.openBrowse();
+    QCOMPARE(w->windowTitle(), QStringLiteral("Propriedades Rurais"));
+    QCOMPARE(w->Label1->text(), QStringLiteral("Pecuarista"));
+    QCOMPARE(w->Edit1->accessibleName(), QStringLiteral("Pecuarista"));
+    QCOMPARE(QApplication::focusWidget(), w->Edit1);
+    QVERIFY(w->MainTable->isActive());
+    QVERIFY(w->MainTable->isEmpty());
+    QVERIFY(!w->B_Novo->isEnabled());
+    QVERIFY(!w->B_Localiza->isEnabled());
+    QVERIFY(!w->B_Altera->isEnabled());
+    QCOMPARE(w->B_Bloquear->caption(), QStringLiteral("&Bloquear"));
+    const QStringList titles{"Código", "Inscrição Produtor", "Nome", "Cidade", "Bairro", "UF",
+                             "Distância KM"};
+    for (int i = 0; i < titles.size(); ++i)
+        QCOMPARE(w->DBGrid1->model()->headerData(i, Qt::Horizontal).toString(), titles.at(i));
+    QCOMPARE(w->F_PropriedadeRuralDetalhe->Label1->text(), QStringLiteral("Pecuarista"));
+}
+
+void tst_PropriedadeRural::ranchersByCode_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QList<int>>("properties");
+    QTest::addColumn<bool>("mayCreate");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("rancher") << "101" << "ANTÔNIO CARLOS FERREIRA" << QList<int>{2, 1, 37}
+                             << true << QString();
+    QTest::newRow("rancher without properties")
+        << "116" << "ANA PAULA RODRIGUES" << QList<int>{} << true << QString();
+    QTest::newRow("entity without the rancher role")
+        << "114" << "CARNES PREMIUM DISTRIBUIDORA LTDA" << QList<int>{36} << false
+        << "O Código selecionado não é um pecuarista valido! ";
+    QTest::newRow("inactive rancher")
+        << "113" << "RAIMUNDO NONATO SILVA" << QList<int>{31, 10} << false
+        << "Atenção! Esse Pecuarista encontra-se inativado no Sistema. Verificar o Cadastro de "
+           "Entidades! ";
+    QTest::newRow("code of nobody: every property, nothing new")
+        << "999" << "" << QList<int>{} << false
+        << "O Código selecionado não é um pecuarista valido! ";
+}
+
+void tst_PropriedadeRural::ranchersByCode()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(QList<int>, properties);
+    QFETCH(bool, mayCreate);
+    QFETCH(QString, message);
+    if (!message.isEmpty())
+        f.dialogs().expect(QMessageBox::Ok);
+    TF_PropriedadeRural *w = locate(code);
+    QCOMPARE(w->DBText1->text(), name);
+    if (code == QLatin1String("999"))
+        QCOMPARE(keys().size(), f.count("select count(*) from koval_pec.propriedade_rural"));
+    else
+        QCOMPARE(keys(), properties);
+    QCOMPARE(w->B_Novo->isEnabled(), mayCreate);
+    QCOMPARE(w->findChild<QAction *>("Novo1")->isEnabled(), mayCreate);
+    QCOMPARE(f.shown(), message.isEmpty() ? QStringList() : QStringList{message});
+    if (!message.isEmpty()) // back in the code box
+        QVERIFY(RegisterFixture::waitFor([w] { return w->Edit1->hasFocus(); }));
+    // Leaving again with the same code does not ask again.
+    if (!message.isEmpty()) {
+        RegisterFixture::tab();
+        QCOMPARE(f.shown().size(), 1);
+    }
+}
+
+void tst_PropriedadeRural::rancherThroughTheSearch()
+{
+    TF_PropriedadeRural *w = f.openBrowse();
+    RegisterFixture::whenModal(
+        [](QWidget *dialog) {
+            auto *search = qobject_cast<TF_PesquisaGlobal5 *>(dialog);
+            QCOMPARE(search->ComboBox1->currentText(), QStringLiteral("Nome"));
+            QCOMPARE(search->ComboBox2->currentText(), QStringLiteral("Contendo"));
+            // Ranchers only: the carrier is not offered.
+            QCOMPARE(search->Query->recordCount(), 15);
+            RegisterFixture::type(search->Word_Search, QStringLiteral("nonato"));
+            QTest::keyClick(search->Word_Search, Qt::Key_Return); // one row: chosen at once
+        },
+        "TF_PesquisaGlobal5");
+    w->Edit1->setFocus();
+    QTest::keyClick(w->Edit1, Qt::Key_F3);
+    QCOMPARE(w->Edit1->text(), QStringLiteral("113"));
+    QCOMPARE(w->DBText1->text(), QStringLiteral("RAIMUNDO NONATO SILVA"));
+    // An inactive rancher, found through the search, is refused like a typed one.
+    QCOMPARE(f.shown().size(), 1);
+    QVERIFY(f.shown().first().startsWith("Atenção! Esse Pecuarista encontra-se inativado"));
+    QVERIFY(!w->B_Novo->isEnabled());
+}
+
+void tst_PropriedadeRural::codeZero()
+{
+    TF_PropriedadeRural *w = locate(QStringLiteral("0"));
+    QVERIFY(w->MainTable->isEmpty()); // leaving the box with 0 does nothing
+    QVERIFY(w->B_Localiza->isEnabled());
+    w->B_Localiza->click();
+    QCOMPARE(keys().size(), f.count("select count(*) from koval_pec.propriedade_rural"));
+    QVERIFY(!w->B_Novo->isEnabled());
+    QVERIFY(w->B_Altera->isEnabled());
+    QVERIFY(f.shown().isEmpty());
+    // Ordered by rancher name, then property name.
+    QList<int> expected;
+    QSqlQuery ordered(f.db().connect("KOVAL"));
+    QVERIFY(ordered.exec("select p.id_propriedade_rural from koval_pec.propriedade_rural p join "
+                         "koval_ven.entidade e on e.id_entidade = p.id_entidade order by e.nome, "
+                         "p.descricao"));
+    while (ordered.next())
+        expected << ordered.value(0).toInt();
+    QCOMPARE(keys(), expected);
+}
+
+void tst_PropriedadeRural::codeThatIsNoNumber()
+{
+    TF_PropriedadeRural *w = locate(QStringLiteral("101"));
+    const QList<int> before = keys();
+    RegisterFixture::type(w->Edit1, QStringLiteral("1O1"));
+    w->B_Localiza->click();
+    QCOMPARE(f.shown().size(), 1);
+    QVERIFY2(f.shown().first().contains("1O1"), qPrintable(f.shown().first()));
+    QCOMPARE(keys(), before); // the list stays
+    QVERIFY(w->DBText1->text().isEmpty());
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+}
+
+void tst_PropriedadeRural::registrationTitle_data()
+{
+    QTest::addColumn<int>("country");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Brazil, person without company registration") << 55 << "101" << "Inscrição Produtor";
+    QTest::newRow("Brazil, person with company registration") << 55 << "103" << "Inscrição Estadual";
+    QTest::newRow("Brazil, company") << 55 << "104" << "Inscrição Produtor";
+    QTest::newRow("abroad: the configured name") << 595 << "103" << "Registro Produtor";
+}
+
+void tst_PropriedadeRural::registrationTitle()
+{
+    QFETCH(int, country);
+    QFETCH(QString, code);
+    QFETCH(QString, title);
+    f.sql(QStringLiteral("update koval.config_koval set codigo_pais_empresa = %1").arg(country));
+    TF_PropriedadeRural *w = locate(code);
+    QCOMPARE(w->DBGrid1->model()->headerData(1, Qt::Horizontal).toString(), title);
+}
+
+void tst_PropriedadeRural::blockAndUnblock()
+{
+    TF_PropriedadeRural *w = locate(QStringLiteral("101"));
+    Query *q = w->MainTable;
+    QVERIFY(q->locate("ID_PROPRIEDADE_RURAL", 2));
+    const int row = q->currentRow();
+    QCOMPARE(w->B_Bloquear->caption(), QStringLiteral("&Bloquear"));
+    QVERIFY(!rowLooksRed(row));
+
+    answerInput(QStringLiteral("Vacinação de aftosa não comprovada"));
+    w->B_Bloquear->click();
+    QVERIFY(f.shown().isEmpty());
+    QCOMPARE(w->B_Bloquear->caption(), QStringLiteral("&Desbloquear"));
+    QCOMPARE(q->fieldByName("Situacao_Bloqueio")->asString(), QStringLiteral("B"));
+    w->DBGrid1->clearFocus();
+    QVERIFY(rowLooksRed(row));
+    q->locate("ID_PROPRIEDADE_RURAL", 1); // the blocked row drawn red, not selected
+    RegisterFixture::grab(w, QStringLiteral("browse_bloqueada"));
+    QVERIFY(q->locate("ID_PROPRIEDADE_RURAL", 2));
+    QCOMPARE(f.sql("select usuario || '|' || tipo || '|' || motivo from "
+                   "koval_pec.historico_bloqueio_propriedade where id_propriedade_rural = 2")
+                 .toString(),
+             QStringLiteral("KOVAL|B|Vacinação de aftosa não comprovada"));
+    // The history shown is the stored one, newest first.
+    Query *h = w->Q_HistoricoBloqueioPropriedade;
+    QCOMPARE(h->recordCount(), 1);
+    QCOMPARE(h->fieldByName("USUARIO")->asString(), QStringLiteral("KOVAL"));
+    QCOMPARE(h->fieldByName("DESCRICAO_TIPO")->asString(), QStringLiteral("Bloqueada"));
+
+    answerInput(QString()); // an empty reason is accepted
+    w->B_Bloquear->click();
+    QCOMPARE(w->B_Bloquear->caption(), QStringLiteral("&Bloquear"));
+    QVERIFY(!rowLooksRed(row));
+    QCOMPARE(f.count("select count(*) from koval_pec.historico_bloqueio_propriedade where "
+                     "id_propriedade_rural = 2 and tipo = 'D' and usuario = 'KOVAL'"),
+             1);
+    QCOMPARE(h->recordCount(), 2);
+    QCOMPARE(h->fieldByName("DESCRICAO_TIPO")->asString(), QStringLiteral("Desbloqueada"));
+    // The property's own columns were not touched.
+    QCOMPARE(f.sql("select descricao from koval_pec.propriedade_rural where id_propriedade_rural = 2")
+                 .toString(),
+             QStringLiteral("FAZENDA BOA ESPERANÇA"));
+}
+
+void tst_PropriedadeRural::blockRefused_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::newRow("employee without the right") << "COMPRADOR";
+    QTest::newRow("no employee row") << "CONSULTA";
+}
+
+void tst_PropriedadeRural::blockRefused()
+{
+    QFETCH(QString, user);
+    f.tearDown();
+    f.setUp(user);
+    TF_PropriedadeRural *w = locate(QStringLiteral("102"));
+    QVERIFY(w->MainTable->locate("ID_PROPRIEDADE_RURAL", 3));
+    QCOMPARE(w->B_Bloquear->caption(), QStringLiteral("&Desbloquear"));
+    QVERIFY(rowLooksRed(w->MainTable->currentRow()));
+    f.dialogs().expect(QMessageBox::Ok);
+    w->B_Bloquear->click();
+    QCOMPARE(f.dialogs().shown().size(), 1);
+    QCOMPARE(f.dialogs().shown().first().caption, QStringLiteral("Atenção"));
+    QCOMPARE(f.dialogs().shown().first().kind, Dialogs::Kind::Warning);
+    QCOMPARE(f.dialogs().shown().first().text,
+             QStringLiteral("Atenção! Você não tem permissão para Bloquear/Desbloquear Propriedade Rural."));
+    QCOMPARE(f.count("select count(*) from koval_pec.historico_bloqueio_propriedade where "
+                     "id_propriedade_rural = 3"),
+             1);
+    QCOMPARE(w->B_Bloquear->caption(), QStringLiteral("&Desbloquear"));
+}
+
+void tst_PropriedadeRural::blockCancelledWritesNothing()
+{
+    TF_PropriedadeRural *w = locate(QStringLiteral("101"));
+    answerInput(QStringLiteral("não vale"), false);
+    w->B_Bloquear->click();
+    QCOMPARE(f.count("select count(*) from koval_pec.historico_bloqueio_propriedade where "
+                     "id_propriedade_rural = 2"),
+             0);
+    QCOMPARE(w->B_Bloquear->caption(), QStringLiteral("&Bloquear"));
+    QVERIFY(!w->MainTable->updatesPending());
+}
+
+void tst_PropriedadeRural::deleteProperty_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("gone");
+    QTest::newRow("yes") << 37 << QMessageBox::Yes << true;
+    QTest::newRow("no") << 37 << QMessageBox::No << false;
+    QTest::newRow("kept by its purchase order") << 2 << QMessageBox::Yes << false;
+    QTest::newRow("kept by its block history") << 1 << QMessageBox::Yes << false;
+}
+
+void tst_PropriedadeRural::deleteProperty()
+{
+    QFETCH(int, key);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, gone);
+    TF_PropriedadeRural *w = locate(QStringLiteral("101"));
+    QVERIFY(w->MainTable->locate("ID_PROPRIEDADE_RURAL", key));
+    f.dialogs().expect(answer);
+    w->B_Exclui->click();
+    QCOMPARE(f.dialogs().shown().first().text, QStringLiteral("Deseja excluir registro?"));
+    QCOMPARE(f.count(QStringLiteral("select count(*) from koval_pec.propriedade_rural where "
+                                    "id_propriedade_rural = %1")
+                         .arg(key)),
+             gone ? 0 : 1);
+    QCOMPARE(keys().contains(key), !gone);
+    QVERIFY(!w->MainTable->updatesPending());
+    if (answer == QMessageBox::Yes && !gone) // the database said why
+        QCOMPARE(f.errors().size(), 1);
+}
+
+void tst_PropriedadeRural::newNeedsARancher()
+{
+    TF_PropriedadeRural *w = f.openBrowse();
+    w->Edit1->clear();
+    f.dialogs().expect(QMessageBox::Ok);
+    w->B_Novo->setEnabled(true); // as after a row was posted elsewhere
+    w->B_Novo->click();
+    QCOMPARE(f.shown(), QStringList{"É necessário selecionar o Pecuarista !"});
+    QVERIFY(w->MainTable->isEmpty());
+}
+
+void tst_PropriedadeRural::printWithoutReportForm()
+{
+    TF_PropriedadeRural *w = locate(QStringLiteral("101"));
+    f.dialogs().expect(QMessageBox::Ok);
+    w->B_Print->click();
+    QCOMPARE(f.shown().size(), 1);
+}
+
+void tst_PropriedadeRural::printShowsTheRegisteredReportForm()
+{
+    QPointer<QWidget> created;
+    RegisterServices::setReportFormFactory([&created](QWidget *owner) {
+        auto *form = new QWidget(owner, Qt::Window);
+        form->setObjectName(QStringLiteral("F_RPropriedadeRural"));
+        created = form;
+        return form;
+    });
+    TF_PropriedadeRural *w = locate(QStringLiteral("101"));
+    RegisterServices::setReportFormFactory({});
+    QVERIFY(created);
+    QCOMPARE(w->F_RPropriedadeRural.data(), created.data());
+    QVERIFY(!created->isVisible());
+    w->B_Print->click();
+    QVERIFY(created->isVisible()); // shown without waiting
+    QVERIFY(f.shown().isEmpty());
+}
+
+void tst_PropriedadeRural::titleClickSorts()
+{
+    TF_PropriedadeRural *w = locate(QStringLiteral("101"));
+    QHeaderView *header = w->DBGrid1->horizontalHeader();
+    const QPoint p(header->sectionViewportPosition(0) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, p);
+    QCOMPARE(keys(), (QList<int>{1, 2, 37}));
+    QVERIFY(f.shown().isEmpty());
+}
+
+void tst_PropriedadeRural::filterNarrowsTheList_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("comparison");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("condition"); // the same rows read from the tables
+
+    // A captioned text column, an accented value, and a number column of the property.
+    QTest::newRow("city") << "Cidade" << "IGUAL" << "MARABÁ"
+                          << "p.cep in (select cep from koval_fin.cep c join koval_fin.cidade d "
+                             "on d.id_cidade = c.codigo_cidade where d.descricao = 'MARABÁ')";
+    QTest::newRow("key") << "ID_PROPRIEDADE_RURAL" << "MAIOR IGUAL" << "40"
+                         << "p.id_propriedade_rural >= 40";
+    QTest::newRow("name") << "Nome" << "CONTENDO" << "SANTA" << "p.descricao like '%SANTA%'";
+}
+
+void tst_PropriedadeRural::filterNarrowsTheList()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, comparison);
+    QFETCH(QString, value);
+    QFETCH(QString, condition);
+    // Code 0 with the button: every rancher's properties.
+    TF_PropriedadeRural *w = f.openBrowse();
+    RegisterFixture::type(w->Edit1, QStringLiteral("0"));
+    w->B_Localiza->click();
+    QCOMPARE(keys().size(), f.count("select count(*) from koval_pec.propriedade_rural"));
+
+    const auto choose = [](QComboBox *box, const QString &text) {
+        const int index = box->findText(text);
+        QVERIFY2(index >= 0, qPrintable(text));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(box->currentText(), text);
+    };
+    bool ran = false;
+    RegisterFixture::whenModal(
+        [&](QWidget *dialog) {
+            auto *d = static_cast<TF_FiltroGlobal2 *>(dialog);
+            d->DBNavigator1->findChild<QToolButton *>(QStringLiteral("nbInsert"))->click();
+            choose(d->DBComboBox1, column);
+            choose(d->DBComboBox2, comparison);
+            RegisterFixture::type(d->DBEdit1, value);
+            ran = true;
+            d->B_OK->click();
+        },
+        "TF_FiltroGlobal2");
+    w->B_Filtro->click();
+    QVERIFY(ran);
+    QCOMPARE(f.errors(), QStringList());
+    QVERIFY(f.shown().isEmpty());
+
+    QList<int> got = keys();
+    std::sort(got.begin(), got.end());
+    QList<int> expected;
+    QSqlQuery q(f.db().connect("KOVAL"));
+    QVERIFY(q.exec(QStringLiteral("select p.id_propriedade_rural from koval_pec.propriedade_rural p "
+                                  "where ") + condition + QStringLiteral(" order by 1")));
+    while (q.next())
+        expected << q.value(0).toInt();
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(got, expected);
+}
+
+QTEST_MAIN(tst_PropriedadeRural)
+#include "tst_propriedaderural.moc"
