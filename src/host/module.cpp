@@ -9,6 +9,7 @@
 
 #include "platform/app/application.h"
 #include "platform/app/dialogs.h"
+#include "postalcode/cepwindows.h"
 #include "register/propriedaderural.h"
 #include "register/storedfiles.h"
 #include "session/datamodule.h"
@@ -52,6 +53,7 @@ void load()
     F_PesquisaGlobal5Report = app->create<TF_PesquisaGlobal5Report>();
     F_Erro = app->create<TF_Erro>();
     installInconsistenciaWindow();
+    registerCepWindows();
     // Dates are shown and read as day/month/year by the module's own locale
     // (fmt::moduleLocale); the host's process locale stays as the host set it.
     DataModule_Library = new TDataModule_Library(app);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/pesquisaglobalbase.h"
+#include "postalcode/cepservices.h"
 
 #include <QString>
 
@@ -9,18 +10,6 @@ class GridView;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
-
-// The outcome of a postal-code lookup.
-struct TDadosCEP
-{
-    double IDCidade = 0;     // ID_CIDADE of the city in KOVAL_FIN.CIDADE, found or created
-    QString CodigoMunicipio; // IBGE code as the service gives it
-    QString CEP;             // with the dash after the fifth digit
-    QString Endereco;
-    QString UF;
-    QString Municipio;
-    QString Bairro;
-};
 
 // Layout of the postal-code search window: OK, Cancela and Localizar on top, the address
 // filters, and the results (an in-memory table) in a read-only grid.
