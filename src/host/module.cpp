@@ -10,6 +10,7 @@
 
 #include "platform/app/application.h"
 #include "platform/app/dialogs.h"
+#include "postalcode/cepwindows.h"
 #include "register/propriedaderural.h"
 #include "register/rpropriedaderural.h"
 #include "register/storedfiles.h"
@@ -17,7 +18,6 @@
 #include "session/routines.h"
 
 QPointer<TF_PesquisaGlobal> F_PesquisaGlobal;
-QPointer<TF_PesquisaGlobal2> F_PesquisaGlobal2;
 QPointer<TF_PesquisaGlobal5Report> F_PesquisaGlobal5Report;
 QPointer<QWidget> F_Erro;
 QPointer<QWidget> F_PropriedadeRural;
@@ -57,6 +57,7 @@ void load()
     installInconsistenciaWindow();
     registerListings();
     registerPropertyReport();
+    registerCepWindows();
     // Dates are shown and read as day/month/year by the module's own locale
     // (fmt::moduleLocale); the host's process locale stays as the host set it.
     DataModule_Library = new TDataModule_Library(app);

@@ -293,6 +293,15 @@ void tst_DbControls::maskedEditStoresMaskText()
     QTest::keyClick(m_cep, Qt::Key_Backspace);
     leave(m_cep);
     QVERIFY(m_query->fieldByName("CEP")->isNull());
+
+    // Entered by the keyboard, the edit selects its text: typed digits fill the mask from its
+    // first position, in an empty field and in one with a value alike.
+    for (const char *typed : {"68000123", "79170000"}) {
+        m_cep->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(m_cep, QString::fromLatin1(typed));
+        leave(m_cep);
+        QCOMPARE(m_query->fieldByName("CEP")->asString().remove(u'-'), QString::fromLatin1(typed));
+    }
 }
 
 void tst_DbControls::choicesWriteTheirValues()

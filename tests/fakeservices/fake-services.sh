@@ -53,7 +53,7 @@ consult() {
 
 # A build folder of our own, so a rebuilt binary can be shown.
 mkdir -p "$tmp/build/bin" "$tmp/a" "$tmp/b"
-cp "$KOVAL_BIN_DIR/fake-smgeo" "$tmp/build/bin/"
+cp "$KOVAL_BIN_DIR/fake-smgeo" "$KOVAL_BIN_DIR/fake-cep" "$tmp/build/bin/"
 for c in a b; do
     sql postgres -c "create database fs_${c}_$$ template ${KOVAL_TEMPLATE_DB:-koval_template}" || exit 1
 done
@@ -77,6 +77,17 @@ check "a answers with a's CA" auth "$(row_url a)" a
 check "b answers with b's CA" auth "$(row_url b)" b
 check "a's CA does not trust b" not auth "https://127.0.0.1:$pb" a
 check "no password on the command line" not grep -q demo-smgeo "/proc/$(pid_of a)/cmdline"
+# The postal-code fake beside it: its address in the settings, the access code's fixed parts
+# made up there and passed in the environment only.
+ini_of() { sed -n "s/^$2=//p" "$tmp/$1/koval.ini"; }
+cep_port=$(sed -n '1s/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$tmp/a/cep.log")
+check "a's settings name its postal-code fake" \
+    [ "$(ini_of a service_url)" = "https://127.0.0.1:$cep_port/WS/ConsultaCepWS.dll/soap/ISDMCep" ]
+check "access code parts made up" \
+    grep -Eqx '[0-9]{10}' <<<"$(ini_of a access_prefix)$(ini_of a access_code)$(ini_of a access_suffix)"
+check "access code parts differ per checkout" [ "$(ini_of a access_suffix)" != "$(ini_of b access_suffix)" ]
+check "no access code on the command line" \
+    not grep -q "$(ini_of a access_suffix)" "/proc/$(cat "$tmp/a/cep.pid")/cmdline"
 
 # Started again: the running fake is reused.
 pid=$(pid_of a)

@@ -213,6 +213,11 @@ void Query::open()
         m_rows.clear();
         throw;
     }
+    becomeOpen();
+}
+
+void Query::becomeOpen()
+{
     m_current = m_rows.empty() ? -1 : 0;
     m_bof = true;
     m_eof = m_rows.empty();
@@ -222,6 +227,21 @@ void Query::open()
     Q_EMIT currentRowChanged(m_current);
     fire(AfterOpen);
     fire(AfterScroll);
+}
+
+void Query::createDataSet(const QList<FieldDef> &fields)
+{
+    close();
+    fire(BeforeOpen);
+    m_fields.clear();
+    for (int i = 0; i < fields.size(); ++i) {
+        const FieldDef &f = fields.at(i);
+        m_fields.push_back(std::make_unique<Field>(this, i, f.name, f.name, f.kind, f.size));
+    }
+    m_rows.clear();
+    m_deleted.clear();
+    m_nextSeq = 0;
+    becomeOpen();
 }
 
 void Query::createFields(const QSqlRecord &record)

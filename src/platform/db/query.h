@@ -37,6 +37,14 @@ struct QueryParam
     bool isNull() const { return !value.isValid() || value.isNull(); }
 };
 
+// A column of an in-memory table.
+struct FieldDef
+{
+    QString name;
+    FieldKind kind = FieldKind::Text;
+    int size = 0;
+};
+
 struct LocateOptions
 {
     bool caseInsensitive = false;
@@ -89,6 +97,9 @@ public:
     void setFetchBatch(int rows) { m_fetchBatch = qMax(1, rows); }
 
     void open();
+    // An in-memory table (a client dataset): opens with these fields and no rows, without a
+    // statement or a database. Rows appended and posted stay in memory; closing drops them.
+    void createDataSet(const QList<FieldDef> &fields);
     void close();
     bool isActive() const { return m_state != DataSetState::Inactive; }
     void setActive(bool active) { active ? open() : close(); }
@@ -213,6 +224,7 @@ private:
     void packChanges(Row &row);
 
     void fire(const Event &event);
+    void becomeOpen();
     void setState(DataSetState state);
     void createFields(const QSqlRecord &record);
     void finishResult();

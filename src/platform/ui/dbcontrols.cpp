@@ -253,8 +253,14 @@ void DbEdit::keyPressEvent(QKeyEvent *event)
 void DbEdit::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
-    if (!m_link.isModified() && event->reason() != Qt::ActiveWindowFocusReason)
+    if (!m_link.isModified() && event->reason() != Qt::ActiveWindowFocusReason) {
         load();
+        // Entered by the keyboard or by the program, the whole text is selected, as the
+        // classic edits do: typing replaces it, and a masked edit fills from its first
+        // position (reloading left the cursor after the mask's last literal).
+        if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason)
+            selectAll();
+    }
     controlEntered(event);
 }
 
