@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <memory>
 
@@ -37,7 +39,22 @@ void answerFileDialog(const QString &objectName, const QString &path)
             dialog->reject();
             return;
         }
-        dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept");
+        // The non-native dialog fills its selection from a file-system model that loads in
+        // another thread; until it has, accept() quietly does nothing. Type the whole path into
+        // the name box, as a user may, and try again until the dialog has closed.
+        QPointer<QFileDialog> d(dialog);
+        auto attempt = std::make_shared<std::function<void()>>();
+        *attempt = [d, path, weak = std::weak_ptr<std::function<void()>>(attempt)] {
+            if (!d || !d->isVisible())
+                return;
+            d->selectFile(path);
+            if (auto *name = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(path);
+            QMetaObject::invokeMethod(d, "accept");
+            if (d && d->isVisible())
+                if (auto again = weak.lock())
+                    QTimer::singleShot(50, d, [again] { (*again)(); });
+        };
+        (*attempt)();
     });
 }
