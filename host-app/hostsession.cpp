@@ -3,13 +3,24 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSysInfo>
 #include <QVariant>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 QString errorText(const QSqlError &e)
 {
     const QString db = e.databaseText().trimmed();
     return db.isEmpty() ? e.text().trimmed() : db;
+}
+
+QString osUser()
+{
+    if (const passwd *pw = getpwuid(geteuid()))
+        return QString::fromLocal8Bit(pw->pw_name);
+    return qEnvironmentVariable("USER");
 }
 } // namespace
 
@@ -35,6 +46,13 @@ QString openHostSession(const QString &connectionName, const HostOptions &o)
         if (!q.exec(s))
             return errorText(q.lastError());
     }
+    // What an Oracle client tells the server at logon: its machine and operating-system user.
+    q.prepare(QStringLiteral("SELECT set_config('koval.client_host', ?, false), "
+                             "set_config('koval.os_user', ?, false)"));
+    q.addBindValue(QSysInfo::machineHostName());
+    q.addBindValue(osUser());
+    if (!q.exec())
+        return errorText(q.lastError());
     q.prepare(QStringLiteral("SELECT koval.pkg_koval__set_empresa(?)"));
     q.addBindValue(o.company);
     if (!q.exec())

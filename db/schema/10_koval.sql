@@ -235,10 +235,19 @@ $$;
 
 -- Oracle's SYS_CONTEXT('USERENV', ...) for the parameters the programs read; NULL for any
 -- other namespace or parameter. Lives in public so that it is found unqualified.
+-- As an Oracle client names its machine and operating-system user at logon, the host program
+-- sets koval.client_host and koval.os_user for its session; without them the connection's
+-- own address answers. A connection without a server address (a unix socket) reaches a
+-- server on the client's own machine, so its server host is the client's. The parameters the
+-- register's queries concatenate never answer NULL, which would empty the whole text.
 CREATE FUNCTION public.sys_context(namespace text, parameter text) RETURNS text
 LANGUAGE sql STABLE
 SET search_path = pg_catalog, pg_temp
 AS $$
+WITH cliente AS (
+    SELECT COALESCE(NULLIF(current_setting('koval.client_host', true), ''),
+                    host(inet_client_addr()), 'localhost') AS host
+)
 SELECT CASE WHEN upper(namespace) <> 'USERENV' THEN NULL
        ELSE CASE upper(parameter)
             WHEN 'DB_NAME'        THEN current_database()::text
@@ -246,14 +255,15 @@ SELECT CASE WHEN upper(namespace) <> 'USERENV' THEN NULL
             WHEN 'SESSION_USER'   THEN SESSION_USER::text
             WHEN 'CURRENT_USER'   THEN CURRENT_USER::text
             WHEN 'CURRENT_SCHEMA' THEN upper(current_schema()::text)
-            WHEN 'OS_USER'        THEN COALESCE(NULLIF(current_setting('application_name', true), ''), 'unknown')
-            WHEN 'HOST'           THEN COALESCE(host(inet_client_addr()), 'localhost')
-            WHEN 'TERMINAL'       THEN COALESCE(host(inet_client_addr()), 'localhost')
-            WHEN 'SERVER_HOST'    THEN COALESCE(host(inet_server_addr()), 'localhost')
+            WHEN 'OS_USER'        THEN COALESCE(NULLIF(current_setting('koval.os_user', true), ''), 'unknown')
+            WHEN 'HOST'           THEN cliente.host
+            WHEN 'TERMINAL'       THEN cliente.host
+            WHEN 'SERVER_HOST'    THEN COALESCE(host(inet_server_addr()), cliente.host)
             WHEN 'IP_ADDRESS'     THEN host(inet_client_addr())
             WHEN 'SESSIONID'      THEN pg_backend_pid()::text
             WHEN 'LANGUAGE'       THEN 'BRAZILIAN PORTUGUESE_BRAZIL.'
                                        || replace(current_setting('server_encoding'), 'UTF8', 'AL32UTF8')
             END
        END
+  FROM cliente
 $$;

@@ -335,12 +335,15 @@ static int checkPlainNine(const Digits *x)
 
 typedef int (*StateCheck)(const Digits *);
 
-static char upper(char c)
+/* As an unsigned byte: a state given in an 8-bit text may hold bytes above 127, which a signed
+ * char would make negative. */
+static unsigned upper(char c)
 {
-    return (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c;
+    const unsigned char u = (unsigned char)c;
+    return (u >= 'a' && u <= 'z') ? u - 'a' + 'A' : u;
 }
 
-#define UF(a, b) (((a) << 8) | (b))
+#define UF(a, b) (((unsigned)(a) << 8) | (unsigned)(b))
 
 static StateCheck checkFor(const char *uf)
 {

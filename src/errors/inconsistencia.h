@@ -2,11 +2,13 @@
 
 #include "framework/globalform.h"
 
-#include <functional>
-
 class DataSource;
 class GridView;
 class Query;
+
+namespace report {
+class Report;
+}
 
 // Layout of the accounting inconsistency window: the recorded inconsistencies in a grid with
 // their count under it, and a print command.
@@ -21,6 +23,10 @@ public:
     Query *Q_Inconsistencia;
     DataSource *DS_Inconsistencia;
     GridView *cxGrid1;
+    // The list on paper; its header shows the labels pplbEmpresa and pplbPeriodo.
+    report::Report *Relatorio;
+
+    ~TCF_ProcessarContabilizacaoInconsistencia() override;
 
 protected:
     void retranslate() override;
@@ -40,10 +46,8 @@ public:
     QString sPeriodoContabil;
 
     void FormCreate(QObject *Sender) override;
+    // Prints the list on the default printer, without a preview.
     virtual void B_ImprimeClick(QObject *Sender);
-
-    // Prints the list; set by the reports unit. Without it the command does nothing.
-    static std::function<void(TF_ProcessarContabilizacaoInconsistencia *)> &printer();
 };
 
 // Makes the error dialog show this window for the recorded inconsistencies: create it, read

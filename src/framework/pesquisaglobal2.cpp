@@ -17,6 +17,8 @@
 
 using namespace pesquisa;
 
+QPointer<TF_PesquisaGlobal2> F_PesquisaGlobal2;
+
 namespace {
 
 const QStringList operadores2{

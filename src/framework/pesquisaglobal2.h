@@ -3,6 +3,7 @@
 #include "framework/pesquisaglobal5.h"
 #include "framework/pesquisaglobalbase.h"
 
+#include <QPointer>
 #include <QVariant>
 
 class QPushButton;
@@ -49,3 +50,7 @@ protected:
     void shown() override { FormShow(this); }
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
+
+// The module-wide instance: made by the load step, freed at exit; the postal-code register's
+// city search uses it.
+extern QPointer<TF_PesquisaGlobal2> F_PesquisaGlobal2;

@@ -2,6 +2,7 @@
 
 #include "errors/inconsistencia.h"
 #include "errors/tf_erro.h"
+#include "framework/listagem.h"
 #include "framework/pesquisaglobal.h"
 #include "framework/pesquisaglobal2.h"
 #include "framework/pesquisaglobal5.h"
@@ -9,13 +10,14 @@
 
 #include "platform/app/application.h"
 #include "platform/app/dialogs.h"
+#include "postalcode/cepwindows.h"
 #include "register/propriedaderural.h"
+#include "register/rpropriedaderural.h"
 #include "register/storedfiles.h"
 #include "session/datamodule.h"
 #include "session/routines.h"
 
 QPointer<TF_PesquisaGlobal> F_PesquisaGlobal;
-QPointer<TF_PesquisaGlobal2> F_PesquisaGlobal2;
 QPointer<TF_PesquisaGlobal5Report> F_PesquisaGlobal5Report;
 QPointer<QWidget> F_Erro;
 QPointer<QWidget> F_PropriedadeRural;
@@ -53,6 +55,9 @@ void load()
     F_PesquisaGlobal5Report = app->create<TF_PesquisaGlobal5Report>();
     F_Erro = app->create<TF_Erro>();
     installInconsistenciaWindow();
+    registerListings();
+    registerPropertyReport();
+    registerCepWindows();
     // Dates are shown and read as day/month/year by the module's own locale
     // (fmt::moduleLocale); the host's process locale stays as the host set it.
     DataModule_Library = new TDataModule_Library(app);

@@ -6,7 +6,6 @@
 
 class TDataModule_Library;
 class TF_PesquisaGlobal;
-class TF_PesquisaGlobal2;
 class TF_PesquisaGlobal5;
 class TF_PesquisaGlobal5Report;
 
@@ -28,9 +27,8 @@ bool clocksAgree(const QDateTime &server, const QDateTime &local);
 } // namespace Module
 
 // The shared search dialogs (framework/pesquisaglobal*.h), one of each per loaded module;
-// F_PesquisaGlobal5 is declared with its class.
+// F_PesquisaGlobal2 and F_PesquisaGlobal5 are declared with their classes.
 extern QPointer<TF_PesquisaGlobal> F_PesquisaGlobal;
-extern QPointer<TF_PesquisaGlobal2> F_PesquisaGlobal2;
 extern QPointer<TF_PesquisaGlobal5Report> F_PesquisaGlobal5Report;
 extern QPointer<QWidget> F_Erro;
 extern QPointer<QWidget> F_PropriedadeRural;

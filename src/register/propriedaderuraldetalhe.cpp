@@ -12,6 +12,7 @@
 #include "platform/ui/gridview.h"
 #include "postalcode/cepservices.h"
 #include "register/propriedaderural.h"
+#include "register/prioridademonitoramento.h"
 #include "register/propriedaderuraldetalhedocumentos.h"
 #include "register/registerdata.h"
 #include "register/storedfiles.h"
@@ -112,10 +113,13 @@ void TF_PropriedadeRuralDetalhe::FormCreate(QObject *Sender)
     TF_DetailGrid5::FormCreate(Sender);
     m_cep = CepServices::createLookup(this);
     m_documentos = new TF_PropriedadeRuralDetalheDocumentos(this);
+    m_prioridade = new TF_OrdemCompraDetalhePrioridadeMonitoramento(this);
 }
 
 void TF_PropriedadeRuralDetalhe::FormDestroy(QObject *)
 {
+    delete m_prioridade;
+    m_prioridade = nullptr;
     delete m_documentos;
     m_documentos = nullptr;
     m_cep.reset();

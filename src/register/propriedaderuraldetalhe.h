@@ -19,6 +19,7 @@ class QLabel;
 class QTabWidget;
 class Query;
 class SpeedButton;
+class TF_OrdemCompraDetalhePrioridadeMonitoramento;
 class TF_PropriedadeRural;
 class TF_PropriedadeRuralDetalheDocumentos;
 class UpdateSql;
@@ -206,6 +207,11 @@ public:
         return m_documentos;
     }
     TF_PropriedadeRural *browse() const { return m_browse; }
+    // The priority dialog of a new monitoring request.
+    TF_OrdemCompraDetalhePrioridadeMonitoramento *F_OrdemCompraDetalhePrioridadeMonitoramento() const
+    {
+        return m_prioridade;
+    }
 
 protected:
     bool mayClose() override;
@@ -226,5 +232,6 @@ private:
 
     std::unique_ptr<CepLookup> m_cep;
     TF_PropriedadeRuralDetalheDocumentos *m_documentos = nullptr;
+    TF_OrdemCompraDetalhePrioridadeMonitoramento *m_prioridade = nullptr;
     bool m_distanceEditable = false;
 };

@@ -103,6 +103,18 @@ void OrdenaBotoesToolBar(QWidget *toolBar)
         if (!w->isWindow())
             controls << w;
     const int n = int(controls.size());
+    // A toolbar that places its controls again on every move (ToolBar) would settle a tie
+    // between a moved control and one not moved yet by creation order: the tagged controls
+    // first go past the end, in tag order, so that no tie is left.
+    for (int tag = 0; tag < n; ++tag) {
+        for (QWidget *w : std::as_const(controls)) {
+            if (w->property("tag").toInt() != tag)
+                continue;
+            if (w->isVisibleTo(toolBar))
+                w->move(1000000 + tag, w->y());
+            break;
+        }
+    }
     int x = 0;
     for (int tag = 0; tag < n; ++tag) {
         for (QWidget *w : std::as_const(controls)) {

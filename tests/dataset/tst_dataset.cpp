@@ -31,6 +31,8 @@ private Q_SLOTS:
     void wrongKindLeavesRow();
     void maskedFieldStoresWhatMaskSays();
     void dateTimeRoundTrip();
+    void valuesKeptAsRead_data();
+    void valuesKeptAsRead();
     void parametersByName();
     void commentStatementsNeverSent();
     void firstScreenWithoutReadingRest();
@@ -478,6 +480,60 @@ void tst_Dataset::dateTimeRoundTrip()
     QVERIFY(q.locate(QStringLiteral("ID"), 7));
     QCOMPARE(q.fieldByName("CRIADO")->asDateTime(), when);
     QCOMPARE(q.fieldByName("DIA")->value().toDate(), QDate(2024, 2, 29));
+}
+
+void tst_Dataset::valuesKeptAsRead_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("latin-1 text") << "'AÇÃO São José'" << QVariant(QStringLiteral("AÇÃO São José"));
+    QTest::newRow("wider text") << "'€ 10 — ok 東'" << QVariant(QStringLiteral("€ 10 — ok 東"));
+    QTest::newRow("long text") << "repeat('Á', 300)::text" << QVariant(QString(300, u'Á'));
+    QTest::newRow("empty text is null") << "''::varchar" << QVariant();
+    QTest::newRow("null") << "null::numeric" << QVariant();
+    QTest::newRow("whole number") << "42::numeric" << QVariant(42.0);
+    QTest::newRow("beyond 32 bits") << "-1234567890123::numeric" << QVariant(-1234567890123.0);
+    QTest::newRow("fraction") << "-0.125::numeric" << QVariant(-0.125);
+    QTest::newRow("date") << "'2024-02-29'::pg_catalog.date" << QVariant(QDate(2024, 2, 29));
+    QTest::newRow("date-time")
+        << "timestamp '2024-03-10 23:30:15.250'"
+        << QVariant(QDateTime(QDate(2024, 3, 10), QTime(23, 30, 15, 250)));
+    QTest::newRow("bytes") << "'\\x00ff10'::bytea" << QVariant(QByteArray("\x00\xff\x10", 3));
+}
+
+// Rows are kept packed: every kind of value must come back as read, after an edit of another
+// field of the row, once that edit is committed, and once it is cancelled.
+void tst_Dataset::valuesKeptAsRead()
+{
+    QFETCH(QString, expression);
+    QFETCH(QVariant, expected);
+    Query q(nullptr, m_conn.get());
+    q.setSql(QStringLiteral("select %1 v, 1 k union all select null, 2").arg(expression));
+    q.open();
+    const auto check = [&](const char *when) {
+        const QVariant v = q.valueAt(0, 0);
+        QVERIFY2(v == expected, qPrintable(QStringLiteral("%1: %2").arg(when, v.toString())));
+        QCOMPARE(v.metaType(), expected.metaType());
+        QCOMPARE(q.oldValueAt(0, 0), expected);
+        QCOMPARE(q.valueAt(1, 0), QVariant());
+        QCOMPARE(q.valueAt(0, 1), q.oldValueAt(0, 1));
+    };
+    check("read");
+    q.edit();
+    q.field(1)->setValue(5);
+    q.post();
+    QCOMPARE(q.valueAt(0, 1), QVariant(5.0));
+    QCOMPARE(q.oldValueAt(0, 1), QVariant(1.0));
+    q.cancelUpdates();
+    QCOMPARE(q.valueAt(0, 1), QVariant(1.0));
+    check("cancelled");
+    q.edit();
+    q.field(1)->setValue(5);
+    q.post();
+    q.commitUpdates();
+    QCOMPARE(q.oldValueAt(0, 1), QVariant(5.0));
+    check("committed");
+    QCOMPARE(q.valueAt(0, 2), QVariant()); // no such field
 }
 
 void tst_Dataset::parametersByName()

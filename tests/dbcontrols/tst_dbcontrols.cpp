@@ -24,6 +24,8 @@ private Q_SLOTS:
 
     void typingEditsAndWritesOnFocusLoss();
     void postTakesPendingText();
+    void typedTextSurvivesAnotherFieldSet_data();
+    void typedTextSurvivesAnotherFieldSet();
     void wrongKindRefusedOnLeaving();
     void leaveHandlerCanRefuse();
     void maskedEditStoresMaskText();
@@ -179,6 +181,60 @@ void tst_DbControls::postTakesPendingText()
     QCOMPARE(m_texto->text(), QStringLiteral("12,75"));
 }
 
+void tst_DbControls::typedTextSurvivesAnotherFieldSet_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("keepFocus");
+    QTest::addColumn<QString>("stored");
+    // The focus goes to another window (a message box, a lookup) and code sets another
+    // field of the row while the typed text waits in the control.
+    QTest::newRow("edit, other window active") << "Nome" << "sitio novo" << false << "SITIO NOVO";
+    QTest::newRow("edit, still focused") << "Nome" << "sitio novo" << true << "SITIO NOVO";
+    QTest::newRow("masked edit") << "CEP" << "68500123" << false << "68500-123";
+    QTest::newRow("memo") << "NOTA" << "b" << false << "ab";
+    QTest::newRow("date edit") << "DIA" << "01022025" << false << "01/02/2025";
+}
+
+void tst_DbControls::typedTextSurvivesAnotherFieldSet()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, typed);
+    QFETCH(bool, keepFocus);
+    QFETCH(QString, stored);
+    show();
+    QWidget *w = control == u"Nome"   ? static_cast<QWidget *>(m_nome)
+                 : control == u"CEP"  ? static_cast<QWidget *>(m_cep)
+                 : control == u"NOTA" ? static_cast<QWidget *>(m_nota)
+                                      : static_cast<QWidget *>(m_dia);
+    w->setFocus(Qt::TabFocusReason);
+    if (auto *e = qobject_cast<QLineEdit *>(w)) {
+        e->selectAll();
+        QTest::keyClicks(e, typed);
+    } else {
+        m_nota->moveCursor(QTextCursor::End);
+        QTest::keyClicks(m_nota, typed);
+    }
+    const QString shown = w->property(control == u"NOTA" ? "plainText" : "text").toString();
+    QCOMPARE(m_query->state(), DataSetState::Edit);
+
+    QWidget elsewhere;
+    if (!keepFocus) {
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        QVERIFY(!w->hasFocus());
+    }
+    m_query->fieldByName("VALOR")->setValue(9);
+    QCOMPARE(w->property(control == u"NOTA" ? "plainText" : "text").toString(), shown);
+    QCOMPARE(m_texto->text(), m_query->fieldByName("VALOR")->displayText());
+
+    m_query->post();
+    QCOMPARE(m_query->fieldByName("VALOR")->asFloat(), 9.0);
+    QCOMPARE(m_query->fieldByName(control)->displayText(), stored);
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
+}
+
 void tst_DbControls::wrongKindRefusedOnLeaving()
 {
     show();
@@ -237,6 +293,15 @@ void tst_DbControls::maskedEditStoresMaskText()
     QTest::keyClick(m_cep, Qt::Key_Backspace);
     leave(m_cep);
     QVERIFY(m_query->fieldByName("CEP")->isNull());
+
+    // Entered by the keyboard, the edit selects its text: typed digits fill the mask from its
+    // first position, in an empty field and in one with a value alike.
+    for (const char *typed : {"68000123", "79170000"}) {
+        m_cep->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(m_cep, QString::fromLatin1(typed));
+        leave(m_cep);
+        QCOMPARE(m_query->fieldByName("CEP")->asString().remove(u'-'), QString::fromLatin1(typed));
+    }
 }
 
 void tst_DbControls::choicesWriteTheirValues()

@@ -39,10 +39,21 @@ auth() {
         -d '{"email":"integracao@koval.com.br","senha":"demo-smgeo","dominio":"koval"}' \
         "$1/api/v1/autenticacao" 2>/dev/null | grep -q '"error": *false'
 }
+# Consults monitoring request $2 at checkout $1's fake (which moves it on a step) and prints
+# the state it answers.
+consult() {
+    local url token ca=$tmp/$1/smgeo-tls/ca.pem
+    url=$(row_url "$1")
+    token=$(curl -sS --max-time 10 --cacert "$ca" -H 'Content-Type: application/json' \
+        -d '{"email":"integracao@koval.com.br","senha":"demo-smgeo","dominio":"koval"}' \
+        "$url/api/v1/autenticacao" 2>/dev/null | sed -n 's/.*"X-Token": *"\([0-9a-f]*\)".*/\1/p')
+    curl -sS --max-time 10 --cacert "$ca" -H "X-Token: $token" "$url/api/v1/solicitacao/$2" \
+        2>/dev/null | sed -n 's/.*"status_solicitacao": *"\([0-9]*\)".*/\1/p'
+}
 
 # A build folder of our own, so a rebuilt binary can be shown.
 mkdir -p "$tmp/build/bin" "$tmp/a" "$tmp/b"
-cp "$KOVAL_BIN_DIR/fake-smgeo" "$tmp/build/bin/"
+cp "$KOVAL_BIN_DIR/fake-smgeo" "$KOVAL_BIN_DIR/fake-cep" "$tmp/build/bin/"
 for c in a b; do
     sql postgres -c "create database fs_${c}_$$ template ${KOVAL_TEMPLATE_DB:-koval_template}" || exit 1
 done
@@ -66,12 +77,27 @@ check "a answers with a's CA" auth "$(row_url a)" a
 check "b answers with b's CA" auth "$(row_url b)" b
 check "a's CA does not trust b" not auth "https://127.0.0.1:$pb" a
 check "no password on the command line" not grep -q demo-smgeo "/proc/$(pid_of a)/cmdline"
+# The postal-code fake beside it: its address in the settings, the access code's fixed parts
+# made up there and passed in the environment only.
+ini_of() { sed -n "s/^$2=//p" "$tmp/$1/koval.ini"; }
+cep_port=$(sed -n '1s/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$tmp/a/cep.log")
+check "a's settings name its postal-code fake" \
+    [ "$(ini_of a service_url)" = "https://127.0.0.1:$cep_port/WS/ConsultaCepWS.dll/soap/ISDMCep" ]
+check "access code parts made up" \
+    grep -Eqx '[0-9]{10}' <<<"$(ini_of a access_prefix)$(ini_of a access_code)$(ini_of a access_suffix)"
+check "access code parts differ per checkout" [ "$(ini_of a access_suffix)" != "$(ini_of b access_suffix)" ]
+check "no access code on the command line" \
+    not grep -q "$(ini_of a access_suffix)" "/proc/$(cat "$tmp/a/cep.pid")/cmdline"
 
 # Started again: the running fake is reused.
 pid=$(pid_of a)
 out=$(fake a start)
 check "reused: same process" [ "$(pid_of a)" = "$pid" ]
 check "reused: said so" grep -q "(running, pid $pid)" <<<"$out"
+# The demo's open requests are known to its fake, and a reused fake keeps their states.
+check "open request known" [ "$(consult b 79003)" = 1 ]
+quiet fake b start
+check "reused: its state kept" [ "$(consult b 79003)" = 2 ]
 
 # Died: replaced, on a new address that the database follows.
 kill -KILL "$pid"

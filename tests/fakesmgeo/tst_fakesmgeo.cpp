@@ -1,3 +1,5 @@
+#include "fakesmgeoserver.h"
+
 #include <QtTest>
 
 #include <QEventLoop>
@@ -7,7 +9,6 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -103,52 +104,6 @@ QByteArray json(const QJsonObject &o)
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-// A server process for one test run, stopped when the object goes away.
-class Server
-{
-public:
-    ~Server()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(5000))
-                m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    bool start(const QString &tlsDir, const QStringList &extra = {})
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("FAKE_SMGEO_PASSWORD", kPassword);
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(
-            qEnvironmentVariable("KOVAL_BIN_DIR") + "/fake-smgeo",
-            QStringList{"--port", "0", "--tls-dir", tlsDir, "--user", kUser, "--domain", kDomain} +
-                extra);
-        if (!m_process.waitForStarted(10000))
-            return false;
-        QDeadlineTimer deadline(20000);
-        while (!m_process.canReadLine() && !deadline.hasExpired() &&
-               m_process.state() == QProcess::Running)
-            m_process.waitForReadyRead(200);
-        const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
-        const auto match = QRegularExpression(R"(^listening on 127\.0\.0\.1:(\d+)$)").match(line);
-        m_port = match.hasMatch() ? match.captured(1).toInt() : 0;
-        return m_port > 0;
-    }
-
-    QString url(const QString &path) const
-    {
-        return QString("https://127.0.0.1:%1%2").arg(m_port).arg(path);
-    }
-
-private:
-    QProcess m_process;
-    int m_port = 0;
-};
-
 } // namespace
 
 class tst_FakeSmgeo : public QObject
@@ -166,6 +121,9 @@ private slots:
     void monitoringMovesThroughStates();
     void steering_data();
     void steering();
+    void seededRequests_data();
+    void seededRequests();
+    void seedingKeepsKnownRequests();
     void duplicateRancher();
     void documentUpload();
     void switches_data();
@@ -182,10 +140,11 @@ private:
     Answer authenticate(const QString &email, const QString &password, const QString &domain);
     QByteArray login();
     void setSwitch(const QJsonObject &settings);
+    Answer seed(const QByteArray &body);
     QHttpMultiPart *upload(const QByteArray &content);
 
     QTemporaryDir m_tls;
-    Server m_server;
+    FakeSmgeoServer m_server;
 };
 
 Answer tst_FakeSmgeo::call(const QByteArray &method, const QString &path, const QJsonObject &body,
@@ -224,6 +183,15 @@ void tst_FakeSmgeo::setSwitch(const QJsonObject &settings)
     QCOMPARE(a.object().value("mode").toString(), settings.value("mode").toString());
 }
 
+Answer tst_FakeSmgeo::seed(const QByteArray &body)
+{
+    Exchange x;
+    x.method = "POST";
+    x.url = m_server.url("/__solicitacoes");
+    x.body = body;
+    return send(x, caFile());
+}
+
 QHttpMultiPart *tst_FakeSmgeo::upload(const QByteArray &content)
 {
     auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
@@ -248,7 +216,8 @@ QHttpMultiPart *tst_FakeSmgeo::upload(const QByteArray &content)
 void tst_FakeSmgeo::initTestCase()
 {
     QVERIFY(m_tls.isValid());
-    QVERIFY2(m_server.start(m_tls.path()), "fake-smgeo did not start");
+    QVERIFY2(m_server.start(m_tls.path(), kPassword, {"--user", kUser, "--domain", kDomain}),
+             "fake-smgeo did not start");
     for (const char *name : {"ca.pem", "ca.key", "server.pem", "server.key"})
         QVERIFY2(QFile::exists(m_tls.filePath(name)), name);
     const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
@@ -451,6 +420,103 @@ void tst_FakeSmgeo::steering()
         QCOMPARE(monitoring.at(0).toObject().value("situacao").toString(), situacao);
 }
 
+void tst_FakeSmgeo::seededRequests_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("car");
+    QTest::addColumn<QStringList>("states"); // after each consultation
+    QTest::addColumn<QString>("situacao");   // empty: no monitoring record
+
+    QTest::newRow("open") << "79003" << "0" << "2107" << "" << QStringList{"1", "2", "2"} << "1";
+    QTest::newRow("in analysis") << "79004" << "1" << "2112" << "" << QStringList{"2", "2"} << "1";
+    QTest::newRow("steered by the property id")
+        << "79009" << "0" << "2197" << "" << QStringList{"1", "3"} << "";
+    QTest::newRow("steered by the CAR") << "79011" << "1" << "2101"
+                                        << "PA-1500602-0123456789ABCDEF0123456789ABCD93"
+                                        << QStringList{"2"} << "3";
+}
+
+void tst_FakeSmgeo::seededRequests()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, state);
+    QFETCH(QString, property);
+    QFETCH(QString, car);
+    QFETCH(QStringList, states);
+    QFETCH(QString, situacao);
+
+    const QJsonObject request{{"id", id},
+                              {"status_solicitacao", state},
+                              {"propriedade", property},
+                              {"pecuarista", "1103"},
+                              {"unidade_origem", "KOV-MAB"},
+                              {"car", car},
+                              {"data_solicitacao", "2025-03-02 10:10:00"}};
+    const Answer a = seed(QJsonDocument(QJsonArray{request}).toJson());
+    QCOMPARE(a.status, 200);
+    QCOMPARE(a.object().value("added").toInt(), 1);
+
+    const QByteArray token = login();
+    QJsonObject consulted;
+    for (const QString &expected : states) {
+        consulted = call("GET", "/api/v1/solicitacao/" + id, {}, token).array().at(0).toObject();
+        QCOMPARE(consulted.value("status_solicitacao").toString(), expected);
+    }
+    QCOMPARE(consulted.value("propriedade").toString(), property);
+    QCOMPARE(consulted.value("data_solicitacao").toString(), QStringLiteral("2025-03-02 10:10:00"));
+    const QJsonArray monitoring = call("GET", "/api/v1/monitoramento/" + id, {}, token).array();
+    QCOMPARE(monitoring.isEmpty(), situacao.isEmpty());
+    if (!situacao.isEmpty())
+        QCOMPARE(monitoring.at(0).toObject().value("situacao").toString(), situacao);
+}
+
+void tst_FakeSmgeo::seedingKeepsKnownRequests()
+{
+    const QByteArray token = login();
+    const auto newRequest = [&] {
+        return call("POST", "/api/v1/solicitacao",
+                    {{"pecuarista", "1001"},
+                     {"propriedade", "55001"},
+                     {"unidade_origem", "10"},
+                     {"prioridade", "0"},
+                     {"observacoes", ""}},
+                    token)
+            .object()
+            .value("insert_id")
+            .toInt();
+    };
+    const int made = newRequest();
+    call("GET", "/api/v1/solicitacao/" + QString::number(made), {}, token);
+
+    // What this server knows wins over what a database still holds; ids go on above the seeds.
+    const QJsonArray seeds{
+        QJsonObject{{"id", QString::number(made)}, {"status_solicitacao", "0"}},
+        QJsonObject{{"id", 88001}, {"status_solicitacao", "0"}, {"propriedade", "2107"}}};
+    const Answer a = seed(QJsonDocument(seeds).toJson());
+    QCOMPARE(a.object().value("added").toInt(), 1);
+    QCOMPARE(a.object().value("kept").toInt(), 1);
+    QCOMPARE(call("GET", "/api/v1/solicitacao/" + QString::number(made), {}, token)
+                 .array()
+                 .at(0)
+                 .toObject()
+                 .value("status_solicitacao")
+                 .toString(),
+             QStringLiteral("2"));
+    QCOMPARE(newRequest(), 88002);
+
+    // Only open requests with numeric ids, in a list.
+    for (const QByteArray &bad :
+         {QByteArray(R"([{"id": "79003", "status_solicitacao": "2"}])"),
+          QByteArray(R"([{"id": "A-1", "status_solicitacao": "0"}])"),
+          QByteArray(R"({"id": "79003", "status_solicitacao": "0"})")}) {
+        const Answer refused = seed(bad);
+        QCOMPARE(refused.status, 400);
+        QVERIFY(!refused.object().value("message").toString().isEmpty());
+    }
+}
+
 void tst_FakeSmgeo::duplicateRancher()
 {
     const QByteArray token = login();
@@ -619,8 +685,9 @@ void tst_FakeSmgeo::untrustedCertificateRefused()
     const QByteArray caBefore = ca.readAll();
     ca.close();
 
-    Server untrusted;
-    QVERIFY(untrusted.start(m_tls.path(), {"--untrusted"}));
+    FakeSmgeoServer untrusted;
+    QVERIFY(untrusted.start(m_tls.path(), kPassword,
+                            {"--user", kUser, "--domain", kDomain, "--untrusted"}));
     Exchange x;
     x.method = "POST";
     x.url = untrusted.url("/api/v1/autenticacao");

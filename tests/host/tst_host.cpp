@@ -187,13 +187,21 @@ void tst_Host::openModalWithClockCheck()
     shiftServerClock(serverOffset);
     ScopedScriptedDialogs dialogs;
     bool sawModal = false;
-    QTimer::singleShot(200, [&] {
-        if (QWidget *m = QApplication::activeModalWidget()) {
-            sawModal = m == F_PropriedadeRural.data();
-            m->close();
-        }
+    // Watches until the register shows modally: creating its windows lets timers run, so a
+    // fixed delay may fire before it is shown.
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QWidget *m = QApplication::activeModalWidget();
+        if (!m)
+            return;
+        watch.stop();
+        sawModal = m == F_PropriedadeRural.data();
+        m->close();
     });
+    watch.start();
     Module::exFPropriedadeRural(flag);
+    watch.stop();
     QCOMPARE(sawModal, opens);
     QVERIFY(F_PropriedadeRural.isNull()); // freed before returning
     if (opens) {

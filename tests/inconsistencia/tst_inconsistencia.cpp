@@ -1,6 +1,8 @@
+#include "documents.h"
 #include "errors/inconsistencia.h"
 #include "errors/tf_erro.h"
 #include "framework/speedbutton.h"
+#include "modal.h"
 #include "platform/app/application.h"
 #include "platform/app/dialogs.h"
 #include "platform/db/displayformat.h"
@@ -13,6 +15,9 @@
 #include "testdatabase.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -27,6 +32,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void listsRecordedRows();
+    void printCommand_data();
     void printCommand();
     void accountingPath_data();
     void accountingPath();
@@ -54,7 +60,6 @@ void tst_Inconsistencia::init()
 void tst_Inconsistencia::cleanup()
 {
     TF_Erro::showInconsistencias() = nullptr;
-    TF_ProcessarContabilizacaoInconsistencia::printer() = nullptr;
     delete DataModule_Library;
     DataModule_Library = nullptr;
     m_db.reset();
@@ -117,17 +122,55 @@ void tst_Inconsistencia::listsRecordedRows()
     QVERIFY(!w.isVisible());
 }
 
+void tst_Inconsistencia::printCommand_data()
+{
+    QTest::addColumn<bool>("savePdf");
+    QTest::newRow("no printer: saved as PDF") << true;
+    QTest::newRow("no printer: declined") << false;
+}
+
+// Straight to the printer, without a preview; with no printer installed (as here) the user
+// may save the same pages as PDF.
 void tst_Inconsistencia::printCommand()
 {
+    QFETCH(bool, savePdf);
+    QStringList words;
+    for (int i = 1; i <= 60; ++i)
+        words << QStringLiteral("parte%1").arg(i);
+    record(1, "2024-03-02 10:00:00", "NF", words.join(u' '));
+    record(1, "2024-03-01 08:30:00", "CTE", "centro de custo inativo");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("inconsistencias.pdf");
+
     TF_ProcessarContabilizacaoInconsistencia w;
-    w.B_Imprime->click(); // no report yet: nothing happens
-    QStringList printed;
-    TF_ProcessarContabilizacaoInconsistencia::printer() =
-        [&](TF_ProcessarContabilizacaoInconsistencia *window) {
-            printed << window->sEmpresaContabil;
-        };
+    ScopedScriptedDialogs dialogs;
+    dialogs->expect(savePdf ? QMessageBox::Yes : QMessageBox::No);
+    if (savePdf)
+        answerFileDialog(QStringLiteral("SaveDialogPdf"), path);
     w.B_Imprime->click();
-    QCOMPARE(printed, QStringList{w.sEmpresaContabil});
+    QCOMPARE(dialogs->shown().first().text,
+             QStringLiteral("Nenhuma impressora está instalada neste computador.\r\n"
+                            "Deseja salvar o relatório em um arquivo PDF?"));
+    QCOMPARE(QFile::exists(path), savePdf);
+    if (!savePdf)
+        return;
+    savePdfPictures(path, QStringLiteral("inconsistencias"));
+    const QStringList pages = pdfPages(path);
+    QCOMPARE(pages.size(), 1);
+    const QString page = pages.first();
+    for (const QString &text :
+         {QStringLiteral("Relação Inconsistências Contabilização"), QStringLiteral("Empresa:"),
+          w.sEmpresaContabil, QStringLiteral("Período:"), w.sPeriodoContabil,
+          QStringLiteral("Espécie"), QStringLiteral("Documento"), QStringLiteral("Descrição"),
+          QStringLiteral("CTE"), QStringLiteral("centro de custo inativo"),
+          QStringLiteral("Koval - Sistemas Corporativos - RB"), QStringLiteral("Emissão:")})
+        QVERIFY2(page.contains(text), qPrintable(text));
+    QVERIFY(page.contains(QRegularExpression(QStringLiteral("Pag\\.:\\s+1\\s"))));
+    // The whole description, over as many lines as it takes.
+    for (const QString &word : words)
+        QVERIFY2(page.contains(word + u' ') || page.contains(word + u'\n'), qPrintable(word));
+    // Ordered by date: the CTE of the 1st before the NF of the 2nd.
+    QVERIFY(page.indexOf(QStringLiteral("CTE")) < page.indexOf(QStringLiteral("parte1 ")));
 }
 
 void tst_Inconsistencia::accountingPath_data()

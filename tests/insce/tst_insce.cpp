@@ -196,6 +196,7 @@ void TestInsce::refusesInvalid_data()
     QTest::newRow("state code of 3 letters") << QByteArray("CEA") << QByteArray("06000001-5");
     QTest::newRow("state code of 1 letter") << QByteArray("C") << QByteArray("06000001-5");
     QTest::newRow("empty state") << QByteArray("") << QByteArray("06000001-5");
+    QTest::newRow("state of 8-bit characters") << QByteArray("\xc1\xd3") << QByteArray("110042490114");
     QTest::newRow("another state's rules") << QByteArray("RJ") << QByteArray("06000001-5");
 }
 

@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "platform/net/httpexchange.h"
 #include "session/datamodule.h"
+#include "fakesmgeoserver.h"
 #include "scripteddialogs.h"
 #include "testdatabase.h"
 
@@ -12,7 +13,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -32,49 +32,6 @@ const QString kPassword = QStringLiteral("senha-de-teste-smgeo");
 const QString kSucesso = QStringLiteral("Operação realizada com sucesso!");
 const QString kCarAlvo =
     QStringLiteral("PA-1504208-BA3AFEB67A5093C89F168A3DD8BF2742"); // property 1
-
-// A fake server process, stopped when the object goes away.
-class Server
-{
-public:
-    ~Server()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(5000))
-                m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    bool start(const QString &tlsDir, const QStringList &extra = {})
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("FAKE_SMGEO_PASSWORD"), kPassword);
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(
-            qEnvironmentVariable("KOVAL_BIN_DIR") + QStringLiteral("/fake-smgeo"),
-            QStringList{"--port", "0", "--tls-dir", tlsDir, "--user", kUser, "--domain", "koval"} +
-                extra);
-        if (!m_process.waitForStarted(10000))
-            return false;
-        QDeadlineTimer deadline(20000);
-        while (!m_process.canReadLine() && !deadline.hasExpired() &&
-               m_process.state() == QProcess::Running)
-            m_process.waitForReadyRead(200);
-        const auto match = QRegularExpression(R"(^listening on 127\.0\.0\.1:(\d+)$)")
-                               .match(QString::fromUtf8(m_process.readLine()).trimmed());
-        m_port = match.hasMatch() ? match.captured(1).toInt() : 0;
-        return m_port > 0;
-    }
-
-    QString base() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_port); }
-
-private:
-    QProcess m_process;
-    int m_port = 0;
-};
 
 struct LogRow
 {
@@ -144,7 +101,7 @@ private:
     TMonitoramento requestAndConsult(int property, TMonitoramento *created = nullptr);
 
     QTemporaryDir m_tls;
-    Server m_server;
+    FakeSmgeoServer m_server;
     std::unique_ptr<TestDatabase> m_db;
 };
 
@@ -218,7 +175,8 @@ TMonitoramento tst_NicePlanet::requestAndConsult(int property, TMonitoramento *c
 void tst_NicePlanet::initTestCase()
 {
     QVERIFY(m_tls.isValid());
-    QVERIFY2(m_server.start(m_tls.path()), "fake-smgeo did not start");
+    QVERIFY2(m_server.start(m_tls.path(), kPassword, {"--user", kUser, "--domain", "koval"}),
+             "fake-smgeo did not start");
     ModuleSettings::setOverride(QStringLiteral("network/extra_ca_file"),
                                 m_tls.filePath(QStringLiteral("ca.pem")));
 }
@@ -965,8 +923,9 @@ void tst_NicePlanet::missingResource()
 
 void tst_NicePlanet::untrustedCertificate()
 {
-    Server untrusted;
-    QVERIFY(untrusted.start(m_tls.path(), {"--untrusted"}));
+    FakeSmgeoServer untrusted;
+    QVERIFY(untrusted.start(m_tls.path(), kPassword,
+                            {"--user", kUser, "--domain", "koval", "--untrusted"}));
     m_db->exec(
         QStringLiteral("update koval_mat.integracao_api set url = '%1'").arg(untrusted.base()));
 

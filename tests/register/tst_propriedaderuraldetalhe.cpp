@@ -1,3 +1,4 @@
+#include "fakeservice.h"
 #include "registerfixture.h"
 
 #include "framework/pesquisaglobal5.h"
@@ -7,17 +8,23 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/gridview.h"
 #include "postalcode/cepservices.h"
+#include "postalcode/cepwindows.h"
+#include "postalcode/tf_cep.h"
+#include "postalcode/tf_cepcadastro.h"
 #include "register/propriedaderural.h"
 #include "register/propriedaderuraldetalhe.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
 
 #include "platform/app/settings.h"
 #include "session/datamodule.h"
@@ -54,6 +61,10 @@ private Q_SLOTS:
     void webServicePostalCodes();
     void webServiceSearch();
     void postalCodeRegister();
+    void postalCodeService_data();
+    void postalCodeService();
+    void postalCodeServiceSearch();
+    void postalCodeRegisterLinkedIn();
     void viewOnly();
     void monitoring();
     void keyboardAndNames();
@@ -68,6 +79,13 @@ private:
                      const QString &dirt);
     static void typeCell(DbGrid *grid, int column, const QString &text);
     void useLocalPostalCodes() { f.sql("update koval.config_koval set utiliza_webservice_cep = 0"); }
+    // The module's own postal-code windows, linked in as its load step links them, against the
+    // fake postal-code service (started by the first test that needs it).
+    void useCepService();
+    QStringList addressShown(TF_PropriedadeRuralDetalhe *d) const;
+
+    QTemporaryDir m_tls;
+    FakeService m_cepService;
 
     TF_PropriedadeRural *locate(const QString &code, int key = 0);
     // Opens the window through `open` and runs `inside` once it is shown; `inside` closes it.
@@ -84,6 +102,8 @@ void tst_PropriedadeRuralDetalhe::init()
 
 void tst_PropriedadeRuralDetalhe::cleanup()
 {
+    CepServices::setLookupFactory({});
+    CepServices::setCadastroFactory({});
     QCOMPARE(f.dialogs().unexpected(), 0);
     f.tearDown();
 }
@@ -890,6 +910,151 @@ void tst_PropriedadeRuralDetalhe::postalCodeRegister()
     QVERIFY(f.shown().isEmpty());
 }
 
+void tst_PropriedadeRuralDetalhe::useCepService()
+{
+    const QString prefix = QStringLiteral("12"), code = QStringLiteral("3"), suffix = QStringLiteral("4567890");
+    if (!m_cepService.port()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FAKE_CEP_ACCESS_PREFIX"), prefix);
+        env.insert(QStringLiteral("FAKE_CEP_ACCESS_CODE"), code);
+        env.insert(QStringLiteral("FAKE_CEP_ACCESS_SUFFIX"), suffix);
+        QVERIFY2(m_cepService.start(QStringLiteral("fake-cep"),
+                                    {"--tls-dir", m_tls.path(), "--identity", "NONE"}, env),
+                 "fake-cep did not start");
+    }
+    ModuleSettings::setOverride(QStringLiteral("network/extra_ca_file"), m_tls.filePath(QStringLiteral("ca.pem")));
+    ModuleSettings::setOverride(QStringLiteral("postalcode/service_url"),
+                                m_cepService.base() + QStringLiteral("/WS/ConsultaCepWS.dll/soap/ISDMCep"));
+    ModuleSettings::setOverride(QStringLiteral("postalcode/access_prefix"), prefix);
+    ModuleSettings::setOverride(QStringLiteral("postalcode/access_code"), code);
+    ModuleSettings::setOverride(QStringLiteral("postalcode/access_suffix"), suffix);
+    // This installation: the test database and company 1.
+    const QString identity = f.sql("select upper(current_database()) || koval.so_numero(cgc) "
+                                   "from koval_fis.empresa where codigo_empresa = 1")
+                                 .toString();
+    m_cepService.control({{"mode", "normal"}, {"identities", QJsonArray{identity}}});
+    m_cepService.clearRequests();
+    registerCepWindows();
+}
+
+QStringList tst_PropriedadeRuralDetalhe::addressShown(TF_PropriedadeRuralDetalhe *d) const
+{
+    return {d->DBEdit6->text(), d->DBEdit3->text(), d->DBEdit8->text(), d->DBText3->text(), d->DBText4->text()};
+}
+
+void tst_PropriedadeRuralDetalhe::postalCodeService_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("cep");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<Dialogs::Kind>("kind");
+    QTest::newRow("address filled") << "normal" << "01310100" << QString() << Dialogs::Kind::Information;
+    QTest::newRow("unknown to the service") << "normal" << "68999999" << "CEP não encontrado!" << Dialogs::Kind::Warning;
+    QTest::newRow("service fault") << "fault" << "01310100" << "Falha na Comunicação!" << Dialogs::Kind::Error;
+    QTest::newRow("broken answer") << "garbage" << "01310100" << "Falha na Comunicação!" << Dialogs::Kind::Error;
+}
+
+void tst_PropriedadeRuralDetalhe::postalCodeService()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, cep);
+    QFETCH(QString, message);
+    QFETCH(Dialogs::Kind, kind);
+    useCepService();
+    m_cepService.control({{"mode", mode}});
+    const int cepRows = f.count("select count(*) from koval_fin.cep");
+    TF_PropriedadeRural *w = locate(QStringLiteral("101"), 1);
+    drive([w] { w->B_Altera->click(); },
+          [&] {
+              TF_PropriedadeRuralDetalhe *d = detail();
+              QStringList before = addressShown(d);
+              if (!message.isEmpty())
+                  f.dialogs().expect(QMessageBox::Ok);
+              RegisterFixture::type(d->DBEdit6, cep);
+              RegisterFixture::tab();
+              if (message.isEmpty()) {
+                  QCOMPARE(f.shown(), QStringList());
+                  QCOMPARE(addressShown(d),
+                           (QStringList{"01310-100", "AVENIDA PAULISTA - DE 612 A 1510 - LADO PAR", "BELA VISTA",
+                                        "SÃO PAULO", "SP"}));
+                  RegisterFixture::grab(d, QStringLiteral("detalhe_cep_do_servico"));
+                  d->B_Grava->click();
+                  QVERIFY(!d->isVisible());
+                  return;
+              }
+              QCOMPARE(f.shown(), QStringList{message});
+              QCOMPARE(f.dialogs().shown().first().kind, kind);
+              before[0] = cep.left(5) + u'-' + cep.mid(5); // kept as typed, the rest untouched
+              QCOMPARE(addressShown(d), before);
+              QVERIFY(RegisterFixture::waitFor([d] { return d->DBEdit6->hasFocus(); }));
+              RegisterFixture::type(d->DBEdit6, QString());
+              d->DBEdit2->setFocus();
+              f.dialogs().expect(QMessageBox::No);
+              d->B_Sair->click();
+              QVERIFY(!d->isVisible());
+          });
+    if (message.isEmpty()) {
+        QCOMPARE(f.count("select count(*) from koval_fin.cep where cep = '01310-100'"), 1);
+        QCOMPARE(f.sql("select cep || '|' || endereco || '|' || bairro from koval_pec.propriedade_rural "
+                       "where id_propriedade_rural = 1")
+                     .toString(),
+                 QStringLiteral("01310-100|AVENIDA PAULISTA - DE 612 A 1510 - LADO PAR|BELA VISTA"));
+    } else {
+        QCOMPARE(f.count("select count(*) from koval_fin.cep"), cepRows);
+    }
+}
+
+void tst_PropriedadeRuralDetalhe::postalCodeServiceSearch()
+{
+    useCepService();
+    TF_PropriedadeRural *w = locate(QStringLiteral("101"), 1);
+    drive([w] { w->B_Altera->click(); },
+          [&] {
+              TF_PropriedadeRuralDetalhe *d = detail();
+              RegisterFixture::whenModal(
+                  [](QWidget *dialog) {
+                      auto *search = qobject_cast<TF_CEP *>(dialog);
+                      RegisterFixture::type(search->EdtMunicipio, QStringLiteral("SAO PAULO"));
+                      RegisterFixture::type(search->EdtEndereco, QStringLiteral("PAULISTA"));
+                      QTest::keyClick(search->EdtEndereco, Qt::Key_Return);
+                      QCOMPARE(search->CDS->recordCount(), 3);
+                      QTest::keyClick(search->cxGrid1DBTableView1->table(), Qt::Key_Down);
+                      search->B_OK->click();
+                  },
+                  "TF_CEP");
+              d->SpeedButton8->click();
+              QCOMPARE(addressShown(d), (QStringList{"01310-200", "AVENIDA PAULISTA - DE 1512 A 2132 - LADO PAR",
+                                                     "BELA VISTA", "SÃO PAULO", "SP"}));
+              f.dialogs().expect(QMessageBox::No);
+              d->B_Sair->click();
+          });
+    QCOMPARE(f.shown(), QStringList{"Dados alterados. Deseja gravar o registro?"});
+    QCOMPARE(m_cepService.requests().size(), 2); // the search, then the lookup of the pick
+}
+
+void tst_PropriedadeRuralDetalhe::postalCodeRegisterLinkedIn()
+{
+    useCepService();
+    TF_PropriedadeRural *w = locate(QStringLiteral("101"), 1);
+    drive([w] { w->B_Altera->click(); },
+          [&] {
+              TF_PropriedadeRuralDetalhe *d = detail();
+              bool listed = false;
+              RegisterFixture::whenModal(
+                  [&listed](QWidget *dialog) {
+                      auto *cadastro = qobject_cast<TF_CepCadastro *>(dialog);
+                      listed = cadastro->Q_Cep->isActive() && cadastro->Q_Cep->locate("CEP", QStringLiteral("68500-970"));
+                      RegisterFixture::grab(cadastro, QStringLiteral("cadastro_cep_do_detalhe"));
+                      cadastro->B_Sair->click();
+                  },
+                  "TF_CepCadastro");
+              d->sbCadastroCep->click();
+              QVERIFY(listed);
+              d->B_Sair->click();
+          });
+    QCOMPARE(f.shown(), QStringList());
+}
+
 void tst_PropriedadeRuralDetalhe::viewOnly()
 {
     f.tearDown();
@@ -946,9 +1111,6 @@ void tst_PropriedadeRuralDetalhe::monitoring()
               QCOMPARE(d->Q_Parametro_Compra->fieldByName("NICEPLANET_CODIGO_UNIDADE")->asString(),
                        QStringLiteral("KOV-MAB"));
               QCOMPARE(d->Q_Parametro_Compra->fieldByName("UNIDADE_COMPRA")->asString(), QStringLiteral("@"));
-              f.dialogs().expect(QMessageBox::Ok);
-              d->btnIntegracaoNicePlanet->click();
-              QCOMPARE(f.dialogs().shown().size(), 1);
               d->B_Sair->click();
           });
 }

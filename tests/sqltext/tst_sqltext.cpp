@@ -123,7 +123,12 @@ void tst_SqlText::translate_data()
         << "BEGIN x.y('a;b'); END;" << QStringList{"SELECT x.y('a;b')"};
     QTest::newRow("delete without from") << "delete koval.koval_session where name like '*BDE*%'"
                                          << QStringList{"delete FROM koval.koval_session where "
-                                                        "name like '*BDE*%'"};
+                                                        "name like '*BDE*%' ESCAPE ''"};
+    QTest::newRow("like patterns: expression, parameter, own escape, in parentheses")
+        << "select a from t where a like '%' || :w || '%' and b not like :x escape '!' "
+           "or (c like upper(:y)) and d like 'z', e"
+        << QStringList{"select a from t where a like '%' || :w || '%' ESCAPE '' and b not like :x "
+                       "escape '!' or (c like upper(:y) ESCAPE '') and d like 'z' ESCAPE '', e"};
     QTest::newRow("delete from untouched") << "delete from t where a = 1"
                                            << QStringList{"delete from t where a = 1"};
     QTest::newRow("delete with comment") << "delete /*PRG# 3397*/ from t where a = 1"

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -351,6 +352,7 @@ void Platform::install(httplib::Server &server)
 
     route(server, "GET", "/__control", NoLog, op(&Platform::control));
     route(server, "POST", "/__control", NoLog, op(&Platform::control));
+    route(server, "POST", "/__solicitacoes", NoLog, op(&Platform::seedRequests));
     route(server, "GET", "/__requests", NoLog, op(&Platform::requestLog));
     route(server, "DELETE", "/__requests", NoLog, op(&Platform::requestLog));
 
@@ -939,6 +941,55 @@ Reply Platform::control(Call &call)
                                  {"delay", now.delaySeconds},
                                  {"message", now.message},
                                  {"path", now.path}});
+}
+
+// Open requests that a client's database already holds (made by an earlier run of this
+// server, or by the real platform) become known here, so they can be consulted. A request
+// this server knows keeps its own state; new ids of requests continue above the highest one.
+Reply Platform::seedRequests(Call &call)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(call.body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray())
+        throw HttpError{400, QStringLiteral("JSON inválido: uma lista de solicitações esperada")};
+
+    std::vector<Request> seeds;
+    for (const QJsonValue &v : doc.array()) {
+        const QJsonObject in = v.toObject();
+        Request r;
+        bool ok = false;
+        r.id = text(in.value("id")).toInt(&ok);
+        if (!ok || r.id <= 0)
+            throw HttpError{400, "Id de solicitação inválido: " + text(in.value("id"))};
+        const QString state = text(in.value("status_solicitacao"));
+        if (state != "0" && state != "1")
+            throw HttpError{400, QString("Solicitação %1: só solicitações em aberto (0) ou em "
+                                         "análise (1) são aceitas, não \"%2\"")
+                                     .arg(r.id)
+                                     .arg(state)};
+        r.state = state.toInt();
+        r.created = QDateTime::fromString(text(in.value("data_solicitacao")),
+                                          QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!r.created.isValid())
+            r.created = QDateTime::currentDateTime();
+        for (const char *name : {"pecuarista", "propriedade", "unidade_origem"})
+            r.sent.insert(QLatin1String(name), text(in.value(QLatin1String(name))));
+        r.sent.insert("prioridade", "0");
+        r.sent.insert("observacoes", "");
+        // Steered as a new request is: by the CAR when given, else by the property's id.
+        const QString car = text(in.value("car"));
+        r.outcome = &outcomeFor(car.isEmpty() ? r.sent.value("propriedade").toString() : car);
+        seeds.push_back(r);
+    }
+
+    std::lock_guard lock(m_mutex);
+    int added = 0;
+    for (const Request &r : seeds) {
+        m_nextRequestId = std::max(m_nextRequestId, r.id + 1);
+        if (m_requests.emplace(r.id, r).second)
+            ++added;
+    }
+    return jsonReply(QJsonObject{{"added", added}, {"kept", int(seeds.size()) - added}});
 }
 
 Reply Platform::requestLog(Call &call)

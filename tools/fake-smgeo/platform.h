@@ -150,6 +150,7 @@ private:
     Reply download(Call &call);
     Reply report(Call &call);
     Reply control(Call &call);
+    Reply seedRequests(Call &call);
     Reply requestLog(Call &call);
     Reply notFound(Call &call);
 

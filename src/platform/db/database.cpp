@@ -6,8 +6,19 @@
 #include <QLocale>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSysInfo>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
+
+QString osUser()
+{
+    if (const passwd *pw = getpwuid(geteuid()))
+        return QString::fromLocal8Bit(pw->pw_name);
+    return qEnvironmentVariable("USER");
+}
 
 QString typeName(ParamType type)
 {
@@ -299,8 +310,16 @@ void Database::openOwn()
     }
     m_ownOpen = true;
     try {
-        if (dialect() == sql::Dialect::PostgreSQL)
+        if (dialect() == sql::Dialect::PostgreSQL) {
             run(QStringLiteral("SET search_path = oracle, pg_catalog, \"$user\", public"));
+            // Oracle learns the client's machine and operating-system user at logon; the
+            // stand-in's SYS_CONTEXT reads them from these settings.
+            run(QStringLiteral("SELECT set_config('koval.client_host', :HOST, false), "
+                               "set_config('koval.os_user', :OS_USER, false) FROM DUAL"),
+                SqlParams()
+                    .text(QStringLiteral("HOST"), QSysInfo::machineHostName())
+                    .text(QStringLiteral("OS_USER"), osUser()));
+        }
         if (afterConnect)
             afterConnect(*this);
     } catch (...) {

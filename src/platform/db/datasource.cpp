@@ -28,13 +28,20 @@ void DataSource::setDataSet(Query *dataSet)
                       << connect(dataSet, &Query::rowsReset, this, &DataSource::dataSetChanged)
                       << connect(dataSet, &Query::stateChanged, this, &DataSource::stateChanged)
                       << connect(dataSet, &Query::currentRowChanged, this,
-                                 &DataSource::recordChanged)
+                                 [this] { Q_EMIT recordChanged(nullptr); })
                       << connect(dataSet, &Query::rowChanged, this,
                                  [this](int row) {
-                                     if (m_dataSet && row == m_dataSet->currentRow())
-                                         Q_EMIT recordChanged();
+                                     // While the row is edited its values change one field
+                                     // at a time, and fieldChanged tells which.
+                                     if (m_dataSet && row == m_dataSet->currentRow() &&
+                                         !m_dataSet->isEditing())
+                                         Q_EMIT recordChanged(nullptr);
                                  })
-                      << connect(dataSet, &Query::fieldChanged, this, &DataSource::fieldChanged)
+                      << connect(dataSet, &Query::fieldChanged, this,
+                                 [this](Field *field) {
+                                     Q_EMIT fieldChanged(field);
+                                     Q_EMIT recordChanged(field);
+                                 })
                       << connect(dataSet, &Query::fieldPropertiesChanged, this,
                                  &DataSource::fieldChanged);
     }

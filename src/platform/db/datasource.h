@@ -41,8 +41,9 @@ public:
 Q_SIGNALS:
     void dataSetChanged();           // another query, opened, closed or rows reset
     void stateChanged();
-    void recordChanged();            // current row moved or its values changed
-    void fieldChanged(Field *field); // one field of the current row was set
+    // The current row moved or its values changed: as a whole (null), or only `field` was set.
+    void recordChanged(Field *field);
+    void fieldChanged(Field *field); // one field of the current row was set, or its properties
 
 private:
     QPointer<Query> m_dataSet;

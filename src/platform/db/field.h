@@ -30,6 +30,9 @@ public:
     FieldKind kind() const { return m_kind; }
     ParamType paramType() const;
     bool isBlob() const { return m_kind == FieldKind::Blob; }
+    // A number column that holds whole numbers only (an integer type, or a decimal of scale 0).
+    bool isInteger() const { return m_integer; }
+    void setInteger(bool integer) { m_integer = integer; }
     int size() const { return m_size; }
 
     QString displayLabel() const { return m_label.isEmpty() ? m_name : m_label; }
@@ -92,5 +95,6 @@ private:
     bool m_readOnly = false;
     bool m_visible = true;
     bool m_required = false;
+    bool m_integer = false;
     int m_displayWidth = 0;
 };

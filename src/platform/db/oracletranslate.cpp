@@ -223,6 +223,61 @@ QList<Token> blockStatement(QList<Token> stmt)
     return stmt;
 }
 
+// Words that end the pattern of a LIKE (the next operator, clause or list item).
+bool endsLikePattern(const Token &t)
+{
+    static const char *const words[] = {
+        "AND",   "OR",    "THEN",  "ELSE",   "END",   "WHEN", "ESCAPE", "WHERE", "GROUP",
+        "ORDER", "HAVING", "UNION", "MINUS", "INTERSECT", "EXCEPT", "FROM", "INTO", "ASC",
+        "DESC",  "FOR",   "FETCH", "LIMIT",  "OFFSET", "IS",   "NOT",    "LIKE",  "BETWEEN",
+        "IN"};
+    for (const char *w : words) {
+        if (t.isWord(w))
+            return true;
+    }
+    return false;
+}
+
+// Oracle's LIKE has no escape character unless ESCAPE names one, PostgreSQL's takes the
+// backslash: a "\" in a typed word would escape the next character of the pattern (and one at
+// its end fails the statement). Each LIKE without ESCAPE gets ESCAPE ''.
+QList<Token> likeWithoutEscape(const QList<Token> &in)
+{
+    QList<Token> out;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        out << in.at(i);
+        if (!in.at(i).isWord("LIKE"))
+            continue;
+        int depth = 0;
+        qsizetype lastCode = i;
+        qsizetype j = i + 1;
+        for (; j < in.size(); ++j) {
+            const Token &t = in.at(j);
+            if (t.isTrivia())
+                continue;
+            if (isPunct(in, j, u'(')) {
+                ++depth;
+            } else if (isPunct(in, j, u')')) {
+                if (depth == 0)
+                    break;
+                --depth;
+            } else if (depth == 0 && (isPunct(in, j, u',') || isPunct(in, j, u';') ||
+                                      endsLikePattern(t))) {
+                break;
+            }
+            lastCode = j;
+        }
+        if (lastCode == i || (j < in.size() && in.at(j).isWord("ESCAPE")))
+            continue;
+        for (qsizetype k = i + 1; k <= lastCode; ++k)
+            out << in.at(k);
+        out << Token{Token::Space, QStringLiteral(" ")} << Token{Token::Word, QStringLiteral("ESCAPE")}
+            << Token{Token::Space, QStringLiteral(" ")} << Token{Token::String, QStringLiteral("''")};
+        i = lastCode;
+    }
+    return out;
+}
+
 QList<QList<Token>> splitTopLevel(const QList<Token> &t)
 {
     QList<QList<Token>> parts;
@@ -277,7 +332,7 @@ QList<QList<Token>> translate(const QList<Token> &oracleSql, Dialect dialect)
         const QList<Token> body = tokens.mid(first + 1, last - first - 1);
         for (const QList<Token> &stmt : splitTopLevel(body)) {
             if (hasCode(stmt))
-                out << aliasDerivedTables(rewriteStatement(blockStatement(stmt)));
+                out << likeWithoutEscape(aliasDerivedTables(rewriteStatement(blockStatement(stmt))));
         }
         return out;
     }
@@ -287,7 +342,7 @@ QList<QList<Token>> translate(const QList<Token> &oracleSql, Dialect dialect)
     const qsizetype end = prevSignificant(stmt, stmt.size() - 1);
     if (isPunct(stmt, end, u';'))
         stmt.remove(end);
-    return {aliasDerivedTables(rewriteStatement(stmt))};
+    return {likeWithoutEscape(aliasDerivedTables(rewriteStatement(stmt)))};
 }
 
 } // namespace sql

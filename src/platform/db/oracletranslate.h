@@ -19,6 +19,7 @@ enum class Dialect { Oracle, PostgreSQL };
 //   SET ROLE r IDENTIFIED BY p          -> SELECT koval.enable_role('r')
 //   FROM (select ...) without alias     -> FROM (select ...) koval_dtN
 //   FROM a, b WHERE a.k = b.k(+)        -> FROM a LEFT JOIN b ON a.k = b.k    (outerjoin.h)
+//   a LIKE b (without ESCAPE)           -> a LIKE b ESCAPE ''
 // Strings, quoted identifiers and comments are never changed.
 QList<QList<Token>> translate(const QList<Token> &oracleSql, Dialect dialect);
 

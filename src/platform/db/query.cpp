@@ -38,6 +38,56 @@ FieldKind kindOf(const QSqlField &f)
     }
 }
 
+bool isWholeNumber(const QSqlField &f)
+{
+    switch (f.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::Bool:
+        return true;
+    case QMetaType::Double:
+        return f.precision() == 0 && f.length() > 0; // NUMBER(p) / numeric(p, 0)
+    default:
+        return false;
+    }
+}
+
+// Packs a value read from the driver as Field::normalise() would keep it, without building
+// the normalised QVariant first.
+void packRead(RowStore &store, FieldKind kind, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return store.addNull();
+    const int type = v.metaType().id();
+    switch (kind) {
+    case FieldKind::Number:
+        if (type == QMetaType::Double)
+            return store.addNumber(v.toDouble());
+        if (type == QMetaType::QString) {
+            bool ok = false;
+            const double d = v.toString().toDouble(&ok);
+            return ok ? store.addNumber(d) : store.addNull();
+        }
+        return store.addNumber(v.toDouble());
+    case FieldKind::Text:
+    case FieldKind::LongText:
+        return store.addText(v.toString());
+    case FieldKind::DateTime:
+        if (type == QMetaType::QDate)
+            return store.addDateTime(v.toDate().startOfDay());
+        return store.addDateTime(v.toDateTime());
+    case FieldKind::Date:
+        return store.addDate(v.toDate());
+    case FieldKind::Blob:
+        return store.addBytes(v.toByteArray());
+    }
+    store.add(v);
+}
+
 bool sameValue(const QVariant &a, const QVariant &b, bool caseInsensitive, bool partial)
 {
     const bool an = !a.isValid() || a.isNull(), bn = !b.isValid() || b.isNull();
@@ -152,6 +202,7 @@ void Query::open()
     createFields(q.record());
     m_rows.clear();
     m_deleted.clear();
+    m_store.clear();
     m_nextSeq = 0;
     m_result.emplace(std::move(q));
     m_database->setPendingResult(this, [this] { fetchAll(); });
@@ -162,6 +213,11 @@ void Query::open()
         m_rows.clear();
         throw;
     }
+    becomeOpen();
+}
+
+void Query::becomeOpen()
+{
     m_current = m_rows.empty() ? -1 : 0;
     m_bof = true;
     m_eof = m_rows.empty();
@@ -171,6 +227,21 @@ void Query::open()
     Q_EMIT currentRowChanged(m_current);
     fire(AfterOpen);
     fire(AfterScroll);
+}
+
+void Query::createDataSet(const QList<FieldDef> &fields)
+{
+    close();
+    fire(BeforeOpen);
+    m_fields.clear();
+    for (int i = 0; i < fields.size(); ++i) {
+        const FieldDef &f = fields.at(i);
+        m_fields.push_back(std::make_unique<Field>(this, i, f.name, f.name, f.kind, f.size));
+    }
+    m_rows.clear();
+    m_deleted.clear();
+    m_nextSeq = 0;
+    becomeOpen();
 }
 
 void Query::createFields(const QSqlRecord &record)
@@ -186,6 +257,7 @@ void Query::createFields(const QSqlRecord &record)
             name = name.toUpper();
         m_fields.push_back(std::make_unique<Field>(this, i, name, f.name(), kindOf(f),
                                                    qMax(0, f.length())));
+        m_fields.back()->setInteger(isWholeNumber(f));
     }
 }
 
@@ -212,16 +284,17 @@ int Query::fetchMore(int rows)
     QSqlQuery &q = *m_result;
     const int first = int(m_rows.size());
     const int n = int(m_fields.size());
-    QList<FieldKind> kinds;
+    std::vector<FieldKind> kinds;
+    kinds.reserve(size_t(n));
     for (const auto &f : m_fields)
-        kinds << f->kind();
+        kinds.push_back(f->kind());
     int count = 0;
     while (count < rows && q.next()) {
-        auto row = std::make_unique<Row>();
-        row->values.resize(n);
+        m_store.begin();
         for (int i = 0; i < n; ++i)
-            row->values[i] = Field::normalise(kinds.at(i), q.value(i));
-        row->original = row->values;
+            packRead(m_store, kinds[size_t(i)], q.value(i));
+        auto row = std::make_unique<Row>();
+        row->packed = m_store.finish();
         row->seq = m_nextSeq++;
         m_rows.push_back(std::move(row));
         ++count;
@@ -253,6 +326,7 @@ void Query::close()
     }
     m_rows.clear();
     m_deleted.clear();
+    m_store.clear();
     m_buffer.clear();
     m_snapshot.clear();
     m_current = -1;
@@ -309,14 +383,45 @@ QVariant Query::valueAt(int row, int fieldIndex) const
         return {};
     if (row == m_current && isEditing())
         return m_buffer.value(fieldIndex);
-    return m_rows[row]->values.value(fieldIndex);
+    return rowValue(*m_rows[row], fieldIndex);
+}
+
+QVariant Query::rowValue(const Row &row, int fieldIndex) const
+{
+    if (row.changed)
+        return row.changed->value(fieldIndex);
+    return originalValue(row, fieldIndex);
+}
+
+QVariant Query::originalValue(const Row &row, int fieldIndex) const
+{
+    if (fieldIndex < 0 || fieldIndex >= int(m_fields.size()))
+        return {};
+    return RowStore::valueAt(row.packed, fieldIndex);
+}
+
+QList<QVariant> Query::rowValues(const Row &row) const
+{
+    return row.changed ? *row.changed : RowStore::values(row.packed, int(m_fields.size()));
+}
+
+// The row's current values become its values as read.
+void Query::packChanges(Row &row)
+{
+    if (!row.changed)
+        return;
+    m_store.begin();
+    for (int i = 0; i < int(m_fields.size()); ++i)
+        m_store.add(row.changed->value(i));
+    row.packed = m_store.finish();
+    row.changed.reset();
 }
 
 QVariant Query::oldValueAt(int row, int fieldIndex) const
 {
     if (row < 0 || row >= int(m_rows.size()))
         return {};
-    return m_rows[row]->original.value(fieldIndex);
+    return originalValue(*m_rows[row], fieldIndex);
 }
 
 UpdateStatus Query::updateStatusAt(int row) const
@@ -469,7 +574,7 @@ bool Query::locate(const QString &fieldNames, const QVariant &values, LocateOpti
             return false;
         bool match = true;
         for (int i = 0; i < keys.size() && match; ++i)
-            match = sameValue(m_rows[row]->values.value(keys[i]->index()), converted[i],
+            match = sameValue(rowValue(*m_rows[row], keys[i]->index()), converted[i],
                               options.caseInsensitive, options.partialKey);
         if (match) {
             if (row != m_current)
@@ -503,11 +608,10 @@ void Query::beginInsert(bool atEnd)
     fire(BeforeScroll);
     const int pos = atEnd || m_current < 0 ? int(m_rows.size()) : m_current;
     auto row = std::make_unique<Row>();
-    row->values.resize(int(m_fields.size()));
-    row->original = row->values;
+    row->changed = std::make_unique<QList<QVariant>>(int(m_fields.size()));
     m_rows.insert(m_rows.begin() + pos, std::move(row));
     m_current = pos;
-    m_buffer = m_rows[pos]->values;
+    m_buffer = *m_rows[pos]->changed;
     m_snapshot = m_buffer;
     m_modified = false;
     m_bof = m_eof = false;
@@ -539,7 +643,7 @@ void Query::edit()
         return;
     }
     fire(BeforeEdit);
-    m_buffer = m_rows[m_current]->values;
+    m_buffer = rowValues(*m_rows[m_current]);
     m_snapshot = m_buffer;
     m_modified = false;
     setState(DataSetState::Edit);
@@ -566,8 +670,9 @@ void Query::post()
             throw DatabaseError(QStringLiteral("O campo '%1' deve ter um valor").arg(f->displayLabel()));
     }
     Row &row = *m_rows[m_current];
-    const Row before = row;
-    row.values = m_buffer;
+    std::unique_ptr<QList<QVariant>> before = std::move(row.changed);
+    const UpdateStatus statusBefore = row.status;
+    row.changed = std::make_unique<QList<QVariant>>(m_buffer);
     if (m_state == DataSetState::Insert)
         row.status = UpdateStatus::Inserted;
     else if (row.status == UpdateStatus::Unmodified)
@@ -576,10 +681,11 @@ void Query::post()
         try {
             applyRow(row, row.status);
         } catch (...) {
-            row = before;
+            row.changed = std::move(before);
+            row.status = statusBefore;
             throw;
         }
-        row.original = row.values;
+        packChanges(row);
         row.status = UpdateStatus::Unmodified;
     }
     m_buffer.clear();
@@ -696,15 +802,15 @@ void Query::applyRow(const Row &row, UpdateStatus kind)
         throw DatabaseError(QStringLiteral("%1: sem banco de dados").arg(objectName()));
     const ParamBinder binder = [this, &row](const QString &name) -> QVariant {
         if (Field *f = findField(name))
-            return bindValue(row.values.value(f->index()), f->paramType(), name);
+            return bindValue(rowValue(row, f->index()), f->paramType(), name);
         const QString upper = name.toUpper();
         if (upper.startsWith(QLatin1String("OLD_"))) {
             if (Field *f = findField(name.mid(4)))
-                return bindValue(row.original.value(f->index()), f->paramType(), name);
+                return bindValue(originalValue(row, f->index()), f->paramType(), name);
         }
         if (upper.startsWith(QLatin1String("NEW_"))) {
             if (Field *f = findField(name.mid(4)))
-                return bindValue(row.values.value(f->index()), f->paramType(), name);
+                return bindValue(rowValue(row, f->index()), f->paramType(), name);
         }
         throw DatabaseError(QStringLiteral("%1: o parâmetro '%2' não corresponde a nenhum campo")
                                 .arg(objectName(), name));
@@ -729,7 +835,7 @@ void Query::commitUpdates()
     for (const auto &row : m_rows) {
         if (row->status == UpdateStatus::Inserted)
             row->seq = -2; // stays when the cache is cancelled later
-        row->original = row->values;
+        packChanges(*row);
         row->status = UpdateStatus::Unmodified;
     }
     m_deleted.clear();
@@ -745,13 +851,13 @@ void Query::cancelUpdates()
                                 [](const auto &r) { return r->status == UpdateStatus::Inserted; }),
                  m_rows.end());
     for (const auto &row : m_rows) {
-        row->values = row->original;
+        row->changed.reset();
         row->status = UpdateStatus::Unmodified;
     }
     // Deleted rows go back where they were read; rows added here and committed stay in front
     // of the next row read after them.
     for (auto &row : m_deleted) {
-        row->values = row->original;
+        row->changed.reset();
         row->status = UpdateStatus::Unmodified;
         auto at = std::find_if(m_rows.begin(), m_rows.end(),
                                [&](const auto &r) { return r->seq > row->seq; });

@@ -2,6 +2,7 @@
 
 #include "platform/db/database.h"
 #include "platform/db/field.h"
+#include "platform/db/rowstore.h"
 #include "platform/db/updatesql.h"
 
 #include <QObject>
@@ -34,6 +35,14 @@ struct QueryParam
     void setAsBlob(const QByteArray &v) { setValue(v, ParamType::Blob); }
     void clear() { value = QVariant(); }
     bool isNull() const { return !value.isValid() || value.isNull(); }
+};
+
+// A column of an in-memory table.
+struct FieldDef
+{
+    QString name;
+    FieldKind kind = FieldKind::Text;
+    int size = 0;
 };
 
 struct LocateOptions
@@ -88,6 +97,9 @@ public:
     void setFetchBatch(int rows) { m_fetchBatch = qMax(1, rows); }
 
     void open();
+    // An in-memory table (a client dataset): opens with these fields and no rows, without a
+    // statement or a database. Rows appended and posted stay in memory; closing drops them.
+    void createDataSet(const QList<FieldDef> &fields);
     void close();
     bool isActive() const { return m_state != DataSetState::Inactive; }
     void setActive(bool active) { active ? open() : close(); }
@@ -197,15 +209,22 @@ Q_SIGNALS:
     void fieldPropertiesChanged(Field *field); // label, format, mask or visibility
 
 private:
+    // A row keeps its values as read (or last committed) packed in m_store; a row changed
+    // here also keeps its current values unpacked until the change is committed or cancelled.
     struct Row
     {
-        QList<QVariant> values;
-        QList<QVariant> original;
+        const char *packed = nullptr; // nullptr: every value NULL (a row inserted here)
+        std::unique_ptr<QList<QVariant>> changed;
         UpdateStatus status = UpdateStatus::Unmodified;
         qint64 seq = -1; // order read; -1 for rows inserted here
     };
+    QVariant rowValue(const Row &row, int fieldIndex) const;
+    QList<QVariant> rowValues(const Row &row) const;
+    QVariant originalValue(const Row &row, int fieldIndex) const;
+    void packChanges(Row &row);
 
     void fire(const Event &event);
+    void becomeOpen();
     void setState(DataSetState state);
     void createFields(const QSqlRecord &record);
     void finishResult();
@@ -227,6 +246,7 @@ private:
     std::vector<std::unique_ptr<Field>> m_fields;
     std::vector<std::unique_ptr<Row>> m_rows;
     std::vector<std::unique_ptr<Row>> m_deleted;
+    RowStore m_store;
     std::optional<QSqlQuery> m_result;
     qint64 m_nextSeq = 0;
     int m_current = -1;

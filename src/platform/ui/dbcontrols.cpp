@@ -76,7 +76,13 @@ void FieldDataLink::setDataSource(DataSource *source)
                 reload();
         };
         m_connections << connect(source, &DataSource::dataSetChanged, this, again)
-                      << connect(source, &DataSource::recordChanged, this, again)
+                      << connect(source, &DataSource::recordChanged, this,
+                                 [this](Field *f) {
+                                     // Code setting another field of the row must not take
+                                     // the text typed here and not written yet.
+                                     if (!m_busy && !f)
+                                         reload();
+                                 })
                       << connect(source, &DataSource::stateChanged, this, [this] {
                              // Back in browse state (post, cancel): show what the field holds.
                              if (!m_busy && dataSet() && !dataSet()->isEditing())
@@ -248,8 +254,14 @@ void DbEdit::keyPressEvent(QKeyEvent *event)
 void DbEdit::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
-    if (!m_link.isModified() && event->reason() != Qt::ActiveWindowFocusReason)
+    if (!m_link.isModified() && event->reason() != Qt::ActiveWindowFocusReason) {
         load();
+        // Entered by the keyboard or by the program, the whole text is selected, as the
+        // classic edits do: typing replaces it, and a masked edit fills from its first
+        // position (reloading left the cursor after the mask's last literal).
+        if (event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason)
+            selectAll();
+    }
     controlEntered(event);
 }
 

@@ -6,7 +6,7 @@
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 
-namespace fakesmgeo {
+namespace fakeserver {
 
 struct X509Free
 {
@@ -36,4 +36,4 @@ Identity loadServerIdentity(const std::filesystem::path &dir);
 // A self-signed certificate for 127.0.0.1 and localhost, kept in memory: no client trusts it.
 Identity makeUntrustedIdentity();
 
-} // namespace fakesmgeo
+} // namespace fakeserver

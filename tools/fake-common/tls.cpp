@@ -13,7 +13,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
-namespace fakesmgeo {
+namespace fakeserver {
 namespace {
 
 namespace fs = std::filesystem;
@@ -68,9 +68,9 @@ X509Ptr makeCertificate(EVP_PKEY *subjectKey, const char *commonName, bool isCa,
         fail("cannot set the public key");
 
     X509_NAME *name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char *>("Fake SMGEO (test only)"),
-                               -1, -1, 0);
+    X509_NAME_add_entry_by_txt(
+        name, "O", MBSTRING_ASC,
+        reinterpret_cast<const unsigned char *>("Fake outside services (test only)"), -1, -1, 0);
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
                                reinterpret_cast<const unsigned char *>(commonName), -1, -1, 0);
     X509_set_issuer_name(cert.get(), issuer ? X509_get_subject_name(issuer) : name);
@@ -179,7 +179,8 @@ void ensureTlsFiles(const fs::path &dir)
         caKey = readKey(dir / "ca.key");
     } else {
         caKey = newKey();
-        ca = makeCertificate(caKey.get(), "Fake SMGEO test CA", true, nullptr, nullptr, 3650);
+        ca = makeCertificate(caKey.get(), "Fake outside services test CA", true, nullptr, nullptr,
+                             3650);
         writeKey(dir / "ca.key", caKey.get());
         writeCert(dir / "ca.pem", ca.get());
         // A new CA invalidates any server certificate left from an older one.
@@ -206,4 +207,4 @@ Identity makeUntrustedIdentity()
     return {std::move(cert), std::move(key)};
 }
 
-} // namespace fakesmgeo
+} // namespace fakeserver

@@ -1,0 +1,177 @@
+#include "framework/reportoutput.h"
+
+#include "platform/app/dialogs.h"
+#include "platform/error.h"
+#include "platform/report/report.h"
+#include "platform/report/reportpainter.h"
+#include "platform/ui/busycursor.h"
+#include "platform/ui/progress.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace ReportOutput {
+namespace {
+
+const QString NoPrinterText =
+    QStringLiteral("Nenhuma impressora está instalada neste computador.\r\n"
+                   "Deseja salvar o relatório em um arquivo PDF?");
+
+// Writes through a QSaveFile: the target is replaced only by a complete document.
+template <class Write> void saveAtomically(const QString &path, Write write)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("Não foi possível gravar o arquivo %1:\n%2")
+                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+    write(file); // a throw drops the file unwritten
+    if (!file.commit())
+        throw Error(QStringLiteral("Não foi possível gravar o arquivo %1:\n%2")
+                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
+// Without a printer the same pages can go into a PDF file: the file the user chose, or
+// empty.
+QString pdfInsteadOfPrinter(QWidget *parent, const QString &title)
+{
+    if (Dialogs::show(Dialogs::Kind::Confirmation, Dialogs::caption(Dialogs::Kind::Confirmation),
+                      NoPrinterText, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return {};
+    const QString path =
+        askSavePath(parent, QStringLiteral("SaveDialogPdf"),
+                    QStringLiteral("Documentos PDF (*.pdf)"), QStringLiteral("pdf"), title);
+    if (path.isEmpty() || !confirmOverwrite(path))
+        return {};
+    return path;
+}
+
+void tellSaved(const QString &path)
+{
+    Dialogs::information(
+        QStringLiteral("Relatório salvo em %1").arg(QDir::toNativeSeparators(path)));
+}
+
+bool noPrinter()
+{
+    return QPrinterInfo::availablePrinters().isEmpty();
+}
+
+} // namespace
+
+std::shared_ptr<report::PageModel> produce(report::Report &report, QWidget *parent)
+{
+    BusyCursor busy;
+    ProgressFeedback progress(QStringLiteral("Gerando o relatório..."), parent);
+    report::LayoutOptions options;
+    options.progress = progress.callback();
+    return std::make_shared<report::PageModel>(report.layout(options));
+}
+
+void writePdf(report::Report &report, const QString &path, QWidget *parent)
+{
+    BusyCursor busy;
+    ProgressFeedback progress(QStringLiteral("Exportando o relatório..."), parent);
+    saveAtomically(path, [&](QSaveFile &file) {
+        report::PdfSink sink(&file);
+        report::LayoutOptions options;
+        options.progress = progress.callback();
+        report.layout(options, sink);
+        if (!sink.finish())
+            throw Error(QStringLiteral("Não foi possível gravar o documento PDF."));
+    });
+}
+
+void writePdf(const report::PageModel &model, const QString &path, QWidget *parent)
+{
+    BusyCursor busy;
+    ProgressFeedback progress(QStringLiteral("Exportando o relatório..."), parent);
+    saveAtomically(path,
+                   [&](QSaveFile &file) { report::writePdf(model, &file, progress.callback()); });
+}
+
+bool confirmOverwrite(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    return Dialogs::show(Dialogs::Kind::Warning, Dialogs::caption(Dialogs::Kind::Warning),
+                         QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o "
+                                        "arquivo existente?"),
+                         QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+QString askSavePath(QWidget *parent, const QString &objectName, const QString &filter,
+                    const QString &suffix, const QString &proposed)
+{
+    QFileDialog dialog(parent, QStringLiteral("Salvar como"));
+    dialog.setObjectName(objectName);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The overwrite question is ours, with the module's text.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix(suffix);
+    if (!proposed.isEmpty())
+        dialog.selectFile(proposed);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+void print(const report::PageModel &model, QWidget *parent, bool askPrinter)
+{
+    if (noPrinter()) {
+        const QString path = pdfInsteadOfPrinter(parent, model.title);
+        if (!path.isEmpty()) {
+            writePdf(model, path, parent);
+            tellSaved(path);
+        }
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(model.title);
+    int from = 0, to = 0;
+    if (askPrinter) {
+        QPrintDialog dialog(&printer, parent);
+        dialog.setObjectName(QStringLiteral("PrintDialog1"));
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange);
+        dialog.setMinMax(1, qMax(1, model.pageCount()));
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        if (printer.printRange() == QPrinter::PageRange) {
+            from = printer.fromPage();
+            to = printer.toPage();
+        }
+    }
+    BusyCursor busy;
+    ProgressFeedback progress(QStringLiteral("Imprimindo..."), parent);
+    report::printPages(model, &printer, from, to, progress.callback());
+}
+
+void print(report::Report &report, QWidget *parent, bool askPrinter)
+{
+    if (noPrinter()) {
+        const QString path = pdfInsteadOfPrinter(parent, report.definition.title);
+        if (!path.isEmpty()) {
+            writePdf(report, path, parent);
+            tellSaved(path);
+        }
+        return;
+    }
+    const std::shared_ptr<report::PageModel> model = produce(report, parent);
+    print(*model, parent, askPrinter);
+}
+
+bool openDocument(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+} // namespace ReportOutput

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/report/pagemodel.h"
+#include "platform/report/reportpainter.h"
+
+#include <QAbstractScrollArea>
+#include <memory>
+
+// Shows the pages of a laid-out report one at a time, at a chosen zoom; scrolling past the
+// top or the bottom of a page is the caller's to decide (the preview turns the page).
+class ReportViewer : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    enum class ZoomMode { PageWidth, WholePage, Percent };
+
+    explicit ReportViewer(QWidget *parent = nullptr);
+    ~ReportViewer() override;
+
+    void setModel(std::shared_ptr<const report::PageModel> model);
+    const report::PageModel *model() const { return m_model.get(); }
+
+    int pageCount() const;
+    int currentPage() const { return m_page; } // 1-based; 0 without pages
+    void gotoPage(int page);                   // clamped
+    void firstPage() { gotoPage(1); }
+    void priorPage() { gotoPage(m_page - 1); }
+    void nextPage() { gotoPage(m_page + 1); }
+    void lastPage() { gotoPage(pageCount()); }
+
+    ZoomMode zoomMode() const { return m_zoomMode; }
+    int zoomPercent() const { return m_percent; }
+    void setZoom(ZoomMode mode, int percent = 100);
+    // Screen pixels per millimetre at the current zoom.
+    qreal pixelsPerMm() const;
+
+    // Vertical scrolling within the page, by the scroll bar's single step.
+    int scrollStep() const;
+    void scrollBySteps(int steps);
+    bool atTop() const;
+    bool atBottom() const;
+    void scrollToTop();
+    void scrollToBottom();
+
+    QString status() const { return m_status; }
+    void setStatus(const QString &status);
+
+    // The current page as the screen shows it.
+    QImage renderPage(int page, qreal pixelsPerMm) const;
+
+Q_SIGNALS:
+    void pageChanged(int page);
+    void statusChanged(const QString &status);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+
+private:
+    QSize pageSizePixels() const;
+    void updateScrollBars();
+    QString pageStatus() const;
+
+    std::shared_ptr<const report::PageModel> m_model;
+    mutable report::PagePainter m_painter;
+    int m_page = 0;
+    ZoomMode m_zoomMode = ZoomMode::PageWidth;
+    int m_percent = 100;
+    QString m_status;
+};

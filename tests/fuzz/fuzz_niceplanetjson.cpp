@@ -1,0 +1,56 @@
+// The platform's answers: whatever text arrives, reading it gives a value or an Error with a
+// message, never a crash, and every member read the way the client reads it does the same.
+#include "niceplanet/niceplanetjson.h"
+#include "platform/error.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+using namespace niceplanet;
+
+namespace {
+
+template <class F> void attempt(F &&f)
+{
+    try {
+        f();
+    } catch (const Error &e) {
+        if (e.message().isEmpty()) // a refusal always says why
+            std::abort();
+    }
+}
+
+void readMembers(const QJsonObject &o)
+{
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        const QString name = it.key();
+        attempt([&] { texto(o, name); });
+        attempt([&] { inteiro(o, name); });
+        attempt([&] { verdadeiro(o, name); });
+        const QString asText = comoTexto(it.value());
+        dataDiaMesAno(asText);
+        regraData(asText);
+        semBarraInvertida(asText);
+    }
+    for (const char *name : {"id", "insert_id", "status", "error", "message", "dados", "url"})
+        attempt([&] { inteiro(o, QLatin1String(name)); });
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString answer = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
+    attempt([&] {
+        const QJsonDocument doc = lerJson(answer, QStringLiteral("sem resposta"));
+        if (doc.isObject())
+            readMembers(doc.object());
+        for (const QJsonValue &v : doc.array())
+            if (v.isObject())
+                readMembers(v.toObject());
+    });
+    attempt([&] { lerObjeto(cortarAposUltimaChave(answer)); });
+    attempt([&] { lerLista(answer); });
+    membrosEmOrdem(answer);
+    return 0;
+}

@@ -1,0 +1,616 @@
+#include "fakeservice.h"
+#include "framework/speedbutton.h"
+#include "platform/app/dialogs.h"
+#include "platform/app/settings.h"
+#include "platform/db/query.h"
+#include "platform/ui/gridview.h"
+#include "postalcode/isdmcep.h"
+#include "postalcode/tf_cep.h"
+#include "scripteddialogs.h"
+#include "session/datamodule.h"
+#include "testdatabase.h"
+#include "widgettest.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QTimer>
+
+// The postal-code lookup against the fake postal-code service and a test database: the
+// wire, the copy into the local tables, the failures, and the search window as a user works
+// it.
+namespace {
+
+const QString kPrefix = QStringLiteral("12");
+const QString kCode = QStringLiteral("3");
+const QString kSuffix = QStringLiteral("4567890");
+const QString kCnpj = QStringLiteral("07654321000159"); // company 1
+
+// Postal codes that a broken service might send: a municipality code that is no number, a
+// CEP that is no CEP, and a street too long for the local table (the city goes in, the CEP
+// does not).
+const QByteArray kDefects = "68000001\tRUA UM\tCENTRO\tCIDADE SEM CODIGO\tPA\t15054X7\n"
+                            "68ABC001\tRUA DOIS\tCENTRO\tCIDADE DO CEP TORTO\tPA\t1500001\n"
+                            "68000002\t" +
+                            QByteArray(200, 'X') + "\tCENTRO\tCIDADE NOVA DO TESTE\tPA\t1500000\n";
+
+QProcessEnvironment serviceEnv()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FAKE_CEP_ACCESS_PREFIX"), kPrefix);
+    env.insert(QStringLiteral("FAKE_CEP_ACCESS_CODE"), kCode);
+    env.insert(QStringLiteral("FAKE_CEP_ACCESS_SUFFIX"), kSuffix);
+    return env;
+}
+
+// Counts its paints, to see that a waiting window still paints.
+class PaintCounter : public QWidget
+{
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
+struct CepRow
+{
+    QString logradouro;
+    qlonglong cidade = 0;
+    QString bairro;
+};
+
+} // namespace
+
+class tst_Cep : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void accessDigest();
+    void clientDescription();
+    void knownCityAddsOnlyTheCep();
+    void newCityTakesItsKeyFromTheSequence();
+    void existingCepIsNeverChanged();
+    void cepAsTyped_data();
+    void cepAsTyped();
+    void unknownCep();
+    void multiReferenceReadsAsInline();
+    void serviceFailures_data();
+    void serviceFailures();
+    void defectiveAnswers_data();
+    void defectiveAnswers();
+    void writtenBeforeFailureStays();
+    void missingSettings_data();
+    void missingSettings();
+    void refusedAccessCode();
+    void untrustedCertificate();
+    void deadService();
+    void silentServiceTimesOut();
+    void pesquisaCancelled();
+    void pesquisaOkBeforeSearch();
+    void searchWindow();
+    void searchLimitPassedThrough_data();
+    void searchLimitPassedThrough();
+    void searchFailureKeepsResults();
+
+private:
+    QJsonObject lastRequest();
+    void setService(const FakeService &service);
+    int count(const QString &sql) { return m_db->exec(sql).toInt(); }
+    CepRow cepRow(const QString &cep);
+
+    QTemporaryDir m_tls;
+    FakeService m_service;
+    FakeService m_defective;
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<TF_CEP> m_form;
+};
+
+void tst_Cep::initTestCase()
+{
+    QVERIFY(m_tls.isValid());
+    QVERIFY2(m_service.start(QStringLiteral("fake-cep"),
+                             {"--tls-dir", m_tls.path(), "--identity", "NONE"}, serviceEnv()),
+             "fake-cep did not start");
+    QTemporaryFile data;
+    data.setAutoRemove(false);
+    QVERIFY(data.open());
+    data.write(kDefects);
+    data.close();
+    QVERIFY2(m_defective.start(
+                 QStringLiteral("fake-cep"),
+                 {"--tls-dir", m_tls.path(), "--identity", "NONE", "--data", data.fileName()},
+                 serviceEnv()),
+             "fake-cep with defective data did not start");
+    QFile::remove(data.fileName());
+    ModuleSettings::setOverride(QStringLiteral("network/extra_ca_file"),
+                                m_tls.filePath(QStringLiteral("ca.pem")));
+}
+
+void tst_Cep::setService(const FakeService &service)
+{
+    ModuleSettings::setOverride(QStringLiteral("postalcode/service_url"),
+                                service.base() +
+                                    QStringLiteral("/WS/ConsultaCepWS.dll/soap/ISDMCep"));
+}
+
+void tst_Cep::init()
+{
+    m_db = std::make_unique<TestDatabase>();
+    QSqlDatabase host = m_db->connect(QStringLiteral("host"));
+    QSqlQuery(host).exec(QStringLiteral("SET search_path = oracle, pg_catalog, \"$user\", public"));
+    QSqlQuery(host).exec(QStringLiteral("SELECT koval.pkg_koval__set_empresa(1)"));
+    DataModule_Library = new TDataModule_Library;
+    DataModule_Library->Database1->attach(QStringLiteral("host"));
+
+    setService(m_service);
+    ModuleSettings::setOverride(QStringLiteral("postalcode/access_prefix"), kPrefix);
+    ModuleSettings::setOverride(QStringLiteral("postalcode/access_code"), kCode);
+    ModuleSettings::setOverride(QStringLiteral("postalcode/access_suffix"), kSuffix);
+    const QJsonArray identities{m_db->name().toUpper() + kCnpj};
+    for (FakeService *s : {&m_service, &m_defective}) {
+        s->control({{"mode", "normal"}, {"identities", identities}});
+        s->clearRequests();
+    }
+    m_form = std::make_unique<TF_CEP>();
+}
+
+void tst_Cep::cleanup()
+{
+    // Nothing the client logged or showed may hold a fixed part of the access code.
+    for (FakeService *s : {&m_service, &m_defective})
+        for (const QJsonValue &r : s->requests())
+            QVERIFY(!QJsonDocument(r.toObject()).toJson().contains(kSuffix.toUtf8()));
+    QVERIFY(!m_form->ultimaFalha().contains(kSuffix));
+    m_form.reset();
+    ModuleSettings::setOverride(QStringLiteral("network/timeout_seconds"), QVariant());
+    delete DataModule_Library;
+    DataModule_Library = nullptr;
+    m_db.reset();
+}
+
+QJsonObject tst_Cep::lastRequest()
+{
+    const QJsonArray all = m_service.requests();
+    return all.isEmpty() ? QJsonObject() : all.last().toObject();
+}
+
+CepRow tst_Cep::cepRow(const QString &cep)
+{
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("host")));
+    q.prepare(QStringLiteral(
+        "select logradouro, codigo_cidade, bairro from koval_fin.cep where cep = ?"));
+    q.addBindValue(cep);
+    if (!q.exec() || !q.next())
+        return {};
+    return {q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toString()};
+}
+
+void tst_Cep::accessDigest()
+{
+    QCOMPARE(postalcode::accessDigest("12", "KOVAL_DEMO07654321000159", "3", "4567890"),
+             QStringLiteral("4FEA2055DEB197BCC237775E628C1AAA"));
+}
+
+void tst_Cep::clientDescription()
+{
+    QSqlQuery(QSqlDatabase::database(QStringLiteral("host")))
+        .exec(QStringLiteral("select set_config('koval.client_host', 'balcao-compras', false), "
+                             "set_config('koval.os_user', 'maria', false)"));
+    QCOMPARE(postalcode::clientDescription(*DataModule_Library->Database1),
+             QStringLiteral("SR:balcao-compras CL:balcao-compras DB:%1 U:maria UC:KOVAL")
+                 .arg(m_db->name()));
+}
+
+void tst_Cep::knownCityAddsOnlyTheCep()
+{
+    const int cities = count("select count(*) from koval_fin.cidade");
+    const QString sequence = m_db->exec("select last_value from koval_fin.sq_cidade").toString();
+
+    QCOMPARE(m_form->Consulta(QStringLiteral("01001-001")), 0);
+
+    const TDadosCEP &d = m_form->Dados;
+    QCOMPARE(d.CEP, QStringLiteral("01001-001"));
+    QCOMPARE(d.Endereco, QStringLiteral("PRAÇA DA SÉ - LADO PAR"));
+    QCOMPARE(d.Bairro, QStringLiteral("SÉ"));
+    QCOMPARE(d.Municipio, QStringLiteral("SÃO PAULO"));
+    QCOMPARE(d.UF, QStringLiteral("SP"));
+    QCOMPARE(d.CodigoMunicipio, QStringLiteral("3550308"));
+    QCOMPARE(d.IDCidade, 22.0);
+    const CepRow row = cepRow("01001-001");
+    QCOMPARE(row.logradouro, QStringLiteral("PRAÇA DA SÉ - LADO PAR"));
+    QCOMPARE(row.cidade, 22);
+    QCOMPARE(row.bairro, QStringLiteral("SÉ"));
+    QCOMPARE(count("select count(*) from koval_fin.cidade"), cities);
+    QCOMPARE(m_db->exec("select last_value from koval_fin.sq_cidade").toString(), sequence);
+
+    // What went over the wire.
+    const QJsonObject r = lastRequest();
+    QCOMPARE(r.value("operation").toString(), QStringLiteral("ConsultaCep"));
+    QCOMPARE(r.value("soapaction").toString(), QStringLiteral("\"urn:U_VOZ-ISDMCep#ConsultaCep\""));
+    QVERIFY(r.value("content_type").toString().startsWith("text/xml"));
+    QCOMPARE(r.value("access").toString(), QStringLiteral("accepted"));
+    const QJsonObject p = r.value("params").toObject();
+    QCOMPARE(p.value("cep").toString(), QStringLiteral("01001001"));
+    QVERIFY2(p.value("pInfo").toString().startsWith("SR:") &&
+                 p.value("pInfo").toString().endsWith(" UC:KOVAL"),
+             qPrintable(p.value("pInfo").toString()));
+}
+
+void tst_Cep::newCityTakesItsKeyFromTheSequence()
+{
+    const qlonglong highest =
+        m_db->exec("select max(id_cidade) from koval_fin.cidade").toLongLong();
+    QCOMPARE(m_form->Consulta(QStringLiteral("68390-000")), 0);
+    const qlonglong next = m_db->exec("select last_value from koval_fin.sq_cidade").toLongLong();
+    QVERIFY(next > highest);
+    QCOMPARE(m_form->Dados.IDCidade, double(next));
+    QCOMPARE(m_form->Consulta(QStringLiteral("68390-000")), 0);
+    QCOMPARE(m_form->Dados.IDCidade, double(next));
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("host")));
+    QVERIFY(q.exec(QStringLiteral("select id_cidade, codigo, uf, codigo_municipio_ibge from "
+                                  "koval_fin.cidade where descricao = 'OURILÂNDIA DO NORTE'")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toLongLong(), next);
+    QCOMPARE(q.value(1).toLongLong(), next);
+    QCOMPARE(q.value(2).toString(), QStringLiteral("PA"));
+    QCOMPARE(q.value(3).toLongLong(), 1505437);
+    QVERIFY(!q.next());
+    // Looked up twice, written once; the second lookup found the city and drew no key.
+    QCOMPARE(count("select count(*) from koval_fin.cep where cep = '68390-000'"), 1);
+    QCOMPARE(cepRow("68390-000").cidade, next);
+    QCOMPARE(m_db->exec("select last_value from koval_fin.sq_cidade").toLongLong(), next);
+}
+
+void tst_Cep::existingCepIsNeverChanged()
+{
+    // The local row has a street the service does not know.
+    QCOMPARE(m_form->Consulta(QStringLiteral("68555-000")), 0);
+    QCOMPARE(m_form->Dados.Endereco, QString());
+    QCOMPARE(m_form->Dados.IDCidade, 3.0);
+    const CepRow row = cepRow("68555-000");
+    QCOMPARE(row.logradouro, QStringLiteral("RODOVIA PA-279, KM 15"));
+    QCOMPARE(row.bairro, QStringLiteral("ZONA RURAL"));
+}
+
+void tst_Cep::cepAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sent");
+    QTest::addColumn<int>("result");
+    QTest::newRow("with dash") << "79170-000"
+                               << "79170000" << 0;
+    QTest::newRow("digits only") << "79170000"
+                                 << "79170000" << 0;
+    QTest::newRow("dash elsewhere") << "7917-0000"
+                                    << "7917-0000" << -1;
+    QTest::newRow("blanks of the mask") << "     -   "
+                                        << "        " << -1;
+    QTest::newRow("empty") << ""
+                           << "" << -1;
+}
+
+void tst_Cep::cepAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+    QFETCH(int, result);
+    QCOMPARE(m_form->Consulta(typed), result);
+    QCOMPARE(lastRequest().value("params").toObject().value("cep").toString(), sent);
+}
+
+void tst_Cep::unknownCep()
+{
+    const int ceps = count("select count(*) from koval_fin.cep");
+    m_form->Dados.Municipio = QStringLiteral("de uma consulta anterior");
+    QCOMPARE(m_form->Consulta(QStringLiteral("78740-000")), -1);
+    QCOMPARE(m_form->Dados.Municipio, QString());
+    QCOMPARE(m_form->Dados.IDCidade, 0.0);
+    QCOMPARE(count("select count(*) from koval_fin.cep"), ceps);
+}
+
+void tst_Cep::multiReferenceReadsAsInline()
+{
+    QCOMPARE(m_form->Consulta(QStringLiteral("01310-200")), 0);
+    const TDadosCEP inlineAnswer = m_form->Dados;
+    m_service.control({{"mode", "multiref"}});
+    QCOMPARE(m_form->Consulta(QStringLiteral("01310-200")), 0);
+    const TDadosCEP &d = m_form->Dados;
+    QCOMPARE(d.CEP, inlineAnswer.CEP);
+    QCOMPARE(d.Endereco, inlineAnswer.Endereco);
+    QCOMPARE(d.Bairro, inlineAnswer.Bairro);
+    QCOMPARE(d.Municipio, inlineAnswer.Municipio);
+    QCOMPARE(d.UF, inlineAnswer.UF);
+    QCOMPARE(d.CodigoMunicipio, inlineAnswer.CodigoMunicipio);
+    QCOMPARE(d.IDCidade, inlineAnswer.IDCidade);
+    QCOMPARE(d.Endereco, QStringLiteral("AVENIDA PAULISTA - DE 1512 A 2132 - LADO PAR"));
+}
+
+void tst_Cep::serviceFailures_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("SOAP fault") << "fault"
+                                << "O serviço respondeu com uma falha: Serviço de consulta de CEP "
+                                   "temporariamente indisponível. [SOAP-ENV:Server]";
+    QTest::newRow("broken XML") << "garbage"
+                                << "Resposta inválida do serviço: XML mal formado";
+    QTest::newRow("HTTP error") << "error"
+                                << "respondeu com o código HTTP 503";
+    QTest::newRow("connection cut") << "drop"
+                                    << "Falha na comunicação com";
+}
+
+void tst_Cep::serviceFailures()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, cause);
+    const int ceps = count("select count(*) from koval_fin.cep");
+    m_service.control({{"mode", mode}});
+    QCOMPARE(m_form->Consulta(QStringLiteral("68390-000")), 9);
+    QVERIFY2(m_form->ultimaFalha().contains(cause), qPrintable(m_form->ultimaFalha()));
+    QCOMPARE(m_form->Dados.CEP, QString());
+    QCOMPARE(count("select count(*) from koval_fin.cep"), ceps);
+}
+
+void tst_Cep::defectiveAnswers_data()
+{
+    QTest::addColumn<QString>("cep");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("municipality code not a number")
+        << "68000-001"
+        << "Código de município inválido na resposta do serviço de CEP: \"15054X7\"";
+    QTest::newRow("CEP not a CEP")
+        << "68ABC-001"
+        << "O serviço de CEP respondeu com um CEP inválido: \"68ABC001\"";
+}
+
+void tst_Cep::defectiveAnswers()
+{
+    QFETCH(QString, cep);
+    QFETCH(QString, cause);
+    setService(m_defective);
+    const int cities = count("select count(*) from koval_fin.cidade");
+    const int ceps = count("select count(*) from koval_fin.cep");
+    const QString sequence = m_db->exec("select last_value from koval_fin.sq_cidade").toString();
+    QCOMPARE(m_form->Consulta(cep), 9);
+    QCOMPARE(m_form->ultimaFalha(), cause);
+    QCOMPARE(count("select count(*) from koval_fin.cidade"), cities);
+    QCOMPARE(count("select count(*) from koval_fin.cep"), ceps);
+    QCOMPARE(m_db->exec("select last_value from koval_fin.sq_cidade").toString(), sequence);
+}
+
+void tst_Cep::writtenBeforeFailureStays()
+{
+    setService(m_defective);
+    QCOMPARE(m_form->Consulta(QStringLiteral("68000-002")), 9);
+    QCOMPARE(count("select count(*) from koval_fin.cidade where descricao = 'CIDADE NOVA DO "
+                   "TESTE' and codigo_municipio_ibge = 1500000"),
+             1);
+    QCOMPARE(count("select count(*) from koval_fin.cep where cep = '68000-002'"), 0);
+}
+
+void tst_Cep::missingSettings_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("address") << "postalcode/service_url" << QVariant(QString());
+    QTest::newRow("address not http") << "postalcode/service_url" << QVariant("ftp://cep.example");
+    QTest::newRow("prefix") << "postalcode/access_prefix" << QVariant(QString());
+    QTest::newRow("code") << "postalcode/access_code" << QVariant(QString());
+    QTest::newRow("suffix") << "postalcode/access_suffix" << QVariant(QString());
+    QTest::newRow("suffix too short") << "postalcode/access_suffix" << QVariant("456789");
+    QTest::newRow("prefix not digits") << "postalcode/access_prefix" << QVariant("1a");
+}
+
+void tst_Cep::missingSettings()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    ModuleSettings::setOverride(key, value);
+    QCOMPARE(m_form->Consulta(QStringLiteral("68390-000")), 9);
+    QVERIFY2(
+        m_form->ultimaFalha().startsWith(
+            "O serviço de consulta de CEP não está configurado: a configuração \"" + key + "\""),
+        qPrintable(m_form->ultimaFalha()));
+    if (!value.toString().isEmpty())
+        QVERIFY(!m_form->ultimaFalha().contains(value.toString()));
+    // No call with an empty or broken key.
+    QCOMPARE(m_service.requests().size(), 0);
+
+    // The search window tells the same through the error box.
+    ScopedScriptedDialogs dialogs;
+    dialogs->expect(QMessageBox::Ok);
+    m_form->B_Localiza->click();
+    QCOMPARE(dialogs->shown().size(), 1);
+    QCOMPARE(dialogs->shown().first().text, m_form->ultimaFalha());
+}
+
+void tst_Cep::refusedAccessCode()
+{
+    m_service.control({{"identities", QJsonArray{"OUTRA_INSTALACAO" + kCnpj}}});
+    QCOMPARE(m_form->Consulta(QStringLiteral("68390-000")), 9);
+    QVERIFY(m_form->ultimaFalha().contains(QStringLiteral("Código de acesso inválido.")));
+    QCOMPARE(lastRequest().value("access").toString(), QStringLiteral("refused"));
+}
+
+void tst_Cep::untrustedCertificate()
+{
+    FakeService untrusted;
+    QVERIFY(untrusted.start(QStringLiteral("fake-cep"),
+                            {"--tls-dir", m_tls.path(), "--identity", "NONE", "--untrusted"},
+                            serviceEnv()));
+    setService(untrusted);
+    QCOMPARE(m_form->Consulta(QStringLiteral("68390-000")), 9);
+    QVERIFY2(m_form->ultimaFalha().startsWith("Certificado do servidor"),
+             qPrintable(m_form->ultimaFalha()));
+}
+
+void tst_Cep::deadService()
+{
+    FakeService gone;
+    QVERIFY(gone.start(QStringLiteral("fake-cep"),
+                       {"--tls-dir", m_tls.path(), "--identity", "NONE"}, serviceEnv()));
+    setService(gone);
+    gone.stop();
+    QCOMPARE(m_form->Consulta(QStringLiteral("68390-000")), 9);
+    QVERIFY2(m_form->ultimaFalha().startsWith("Falha na comunicação com"),
+             qPrintable(m_form->ultimaFalha()));
+}
+
+void tst_Cep::silentServiceTimesOut()
+{
+    ModuleSettings::setOverride(QStringLiteral("network/timeout_seconds"), 1.5);
+    m_service.control({{"mode", "slow"}, {"delay", 60}});
+
+    PaintCounter window;
+    window.resize(80, 80);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    bool busyCursor = false;
+    int paintsBefore = -1;
+    int paintsAfter = -1;
+    QTimer::singleShot(300, this, [&] {
+        busyCursor = QGuiApplication::overrideCursor() &&
+                     QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        paintsBefore = window.paints;
+        window.update();
+    });
+    QTimer::singleShot(700, this, [&] { paintsAfter = window.paints; });
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(m_form->Consulta(QStringLiteral("68390-000")), 9);
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(m_form->ultimaFalha().startsWith("Tempo de espera esgotado (1.5 s)"),
+             qPrintable(m_form->ultimaFalha()));
+    QVERIFY(busyCursor);
+    QVERIFY2(paintsAfter > paintsBefore, "the window did not paint while waiting");
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void tst_Cep::pesquisaCancelled()
+{
+    QTimer::singleShot(0, m_form.get(), [this] {
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        QTest::keyClick(m_form->EdtMunicipio, Qt::Key_Escape);
+    });
+    QCOMPARE(m_form->Pesquisa(), -2);
+    QCOMPARE(m_service.requests().size(), 0);
+}
+
+void tst_Cep::pesquisaOkBeforeSearch()
+{
+    QTimer::singleShot(0, m_form.get(), [this] {
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        m_form->B_OK->click();
+    });
+    QCOMPARE(m_form->Pesquisa(), -1);
+    QCOMPARE(lastRequest().value("params").toObject().value("cep").toString(), QString());
+}
+
+void tst_Cep::searchWindow()
+{
+    bool searched = false;
+    QStringList shown;
+    QTimer::singleShot(0, m_form.get(), [&] {
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        QTest::keyClicks(m_form->EdtUF, "sp");
+        QTest::keyClicks(m_form->EdtMunicipio, "sao paulo");
+        QTest::keyClicks(m_form->EdtEndereco, "paulista");
+        QCOMPARE(m_form->EdtMunicipio->text(), QStringLiteral("SAO PAULO"));
+        m_form->EdtEndereco->setFocus();
+        QTest::keyClick(m_form->EdtEndereco, Qt::Key_Return); // searches
+        searched = true;
+        QTableView *table = m_form->cxGrid1DBTableView1->table();
+        QVERIFY(table->hasFocus());
+        for (int row = 0; row < table->model()->rowCount(); ++row)
+            shown << table->model()->index(row, 0).data().toString() + u' ' +
+                         table->model()->index(row, 1).data().toString();
+        snap(m_form.get(), QStringLiteral("pesquisa-cep"));
+        // The second row, chosen with a double click.
+        const QPoint second = table->visualRect(table->model()->index(1, 1)).center();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, second);
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, second);
+    });
+    QCOMPARE(m_form->Pesquisa(), 0);
+    QVERIFY(searched);
+    QCOMPARE(shown, (QStringList{"01310-100 AVENIDA PAULISTA - DE 612 A 1510 - LADO PAR",
+                                 "01310-200 AVENIDA PAULISTA - DE 1512 A 2132 - LADO PAR",
+                                 "01311-300 AVENIDA PAULISTA - DE 1867 AO FIM - LADO ÍMPAR"}));
+    QCOMPARE(m_form->Dados.CEP, QStringLiteral("01310-200"));
+    QCOMPARE(cepRow("01310-200").cidade, 22);
+
+    const QJsonArray all = m_service.requests();
+    QCOMPARE(all.size(), 2);
+    const QJsonObject search = all.first().toObject().value("params").toObject();
+    QCOMPARE(search.value("uf").toString(), QStringLiteral("SP"));
+    QCOMPARE(search.value("nome_munic").toString(), QStringLiteral("SAO PAULO"));
+    QCOMPARE(search.value("endereco").toString(), QStringLiteral("PAULISTA"));
+    QCOMPARE(search.value("bairro").toString(), QString());
+    QCOMPARE(search.value("limit").toString(), QStringLiteral("30"));
+
+    // The filters and the results are still there when the window shows again.
+    QTimer::singleShot(0, m_form.get(), [this] {
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        QCOMPARE(m_form->EdtEndereco->text(), QStringLiteral("PAULISTA"));
+        QCOMPARE(m_form->cxGrid1DBTableView1->table()->model()->rowCount(), 3);
+        m_form->B_Cancela->click();
+    });
+    QCOMPARE(m_form->Pesquisa(), -2);
+}
+
+void tst_Cep::searchLimitPassedThrough_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("two") << 2 << 2;
+    QTest::newRow("zero, the service's affair") << 0 << 9;
+}
+
+void tst_Cep::searchLimitPassedThrough()
+{
+    QFETCH(int, limit);
+    QFETCH(int, rows);
+    m_form->EdtMunicipio->setText(QStringLiteral("SÃO PAULO"));
+    m_form->EdtLimite->setValue(limit);
+    m_form->B_Localiza->click();
+    QCOMPARE(lastRequest().value("params").toObject().value("limit").toString(),
+             QString::number(limit));
+    QCOMPARE(m_form->CDS->recordCount(), rows);
+}
+
+void tst_Cep::searchFailureKeepsResults()
+{
+    m_form->EdtUF->setText(QStringLiteral("MS"));
+    m_form->B_Localiza->click();
+    const int rows = m_form->CDS->recordCount();
+    QVERIFY(rows > 5);
+
+    m_service.control({{"mode", "fault"}, {"message", "Base de CEP em manutenção"}});
+    ScopedScriptedDialogs dialogs;
+    dialogs->expect(QMessageBox::Ok);
+    m_form->EdtUF->setText(QStringLiteral("PA"));
+    m_form->B_Localiza->click();
+    QCOMPARE(dialogs->texts(),
+             QStringList{"O serviço respondeu com uma falha: Base de CEP em manutenção "
+                         "[SOAP-ENV:Server]"});
+    QCOMPARE(m_form->CDS->recordCount(), rows);
+    QCOMPARE(m_form->CDS->fieldByName("Uf")->asString(), QStringLiteral("MS"));
+}
+
+QTEST_MAIN(tst_Cep)
+#include "tst_cep.moc"

@@ -1,0 +1,370 @@
+#include "framework/pesquisaglobal2.h"
+#include "framework/speedbutton.h"
+#include "platform/app/application.h"
+#include "platform/app/dialogs.h"
+#include "platform/db/oracletranslate.h"
+#include "platform/db/query.h"
+#include "platform/error.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "postalcode/cepreport.h"
+#include "postalcode/tf_cepcadastro.h"
+#include "postalcode/tf_cepcadastrodetalhe.h"
+#include "session/datamodule.h"
+#include "scripteddialogs.h"
+#include "testdatabase.h"
+#include "widgettest.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+
+// The postal-code register as a user works it: list, new, change, delete, the city search,
+// the print command, with the rows in the database checked afterwards.
+namespace {
+
+// Runs `steps` once `window`, about to be shown modally, is the active window. (A dialog
+// counts as active while its parent is, so the application's active window is asked.)
+void whileModal(QWidget *window, std::function<void()> steps)
+{
+    QTimer::singleShot(0, window, [window, steps] {
+        if (!QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }))
+            qWarning("%s not active", qPrintable(window->objectName()));
+        steps();
+        // A step that failed left the window open: hidden, it ends its modal loop.
+        if (window->isVisible()) {
+            qWarning("%s still open", qPrintable(window->objectName()));
+            window->hide();
+        }
+    });
+}
+
+// Moves the focus the way Tab does, so the left control's leave handler runs.
+void leave(QWidget *from, QWidget *to)
+{
+    QVERIFY(from->hasFocus());
+    to->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+}
+
+class RecordingReport : public CepReport
+{
+public:
+    explicit RecordingReport(QStringList *lines) : m_lines(lines) {}
+    void Preview(Query *Q_Cep) override
+    {
+        for (Q_Cep->first(); !Q_Cep->eof(); Q_Cep->next())
+            *m_lines << Q_Cep->fieldByName("CEP")->asString() + u' ' +
+                            Q_Cep->fieldByName("CIDADE")->asString();
+    }
+
+private:
+    QStringList *m_lines;
+};
+
+} // namespace
+
+class tst_CepCadastro : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void lists();
+    void insert();
+    void changeStreetOnly();
+    void changeCepMovesTheRow();
+    void incompleteCepRefused();
+    void deleteRow();
+    void citySearch();
+    void citySearchCancelled();
+    void cityCodeWithoutCity();
+    void print();
+
+private:
+    void open();
+    bool selectCep(const QString &cep);
+    QVariant dbValue(const QString &sql) { return m_db->exec(sql); }
+    TF_CepCadastroDetalhe *detail() const { return m_form->F_CepCadastroDetalhe; }
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<ScopedScriptedDialogs> m_dialogs;
+    TF_CepCadastro *m_form = nullptr;
+    QStringList m_errors;
+};
+
+void tst_CepCadastro::initTestCase()
+{
+    // The register's statement joins with Oracle's (+); without that translation rule the
+    // stand-in database cannot open it.
+    const auto translated = sql::translate(
+        sql::tokenize(QStringLiteral("SELECT * FROM A, B WHERE A.X = B.Y (+)")), sql::Dialect::PostgreSQL);
+    if (std::any_of(translated.begin(), translated.end(),
+                    [](const QList<sql::Token> &s) { return sql::join(s).contains(QStringLiteral("(+)")); }))
+        QSKIP("waits for the translation of Oracle's (+) outer join");
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    ModuleApplication::instance()->setExceptionHandler(
+        [this](const std::exception &e) { m_errors << errorMessage(e); });
+}
+
+void tst_CepCadastro::init()
+{
+    m_db = std::make_unique<TestDatabase>();
+    m_db->connect(QStringLiteral("KOVAL"));
+    DataModule_Library = new TDataModule_Library;
+    DataModule_Library->Database1->attach(QStringLiteral("KOVAL"));
+    F_PesquisaGlobal2 = new TF_PesquisaGlobal2;
+    m_errors.clear();
+    m_dialogs = std::make_unique<ScopedScriptedDialogs>();
+}
+
+void tst_CepCadastro::cleanup()
+{
+    delete m_form;
+    m_form = nullptr;
+    delete F_PesquisaGlobal2.data();
+    CepReports::setFactory(nullptr);
+    QCOMPARE((*m_dialogs)->unexpected(), 0);
+    m_dialogs.reset();
+    delete DataModule_Library;
+    DataModule_Library = nullptr;
+    m_db.reset();
+}
+
+void tst_CepCadastro::cleanupTestCase()
+{
+    ModuleApplication::instance()->clearExceptionHandler();
+}
+
+void tst_CepCadastro::open()
+{
+    m_form = new TF_CepCadastro;
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    QCOMPARE(m_errors, QStringList());
+}
+
+bool tst_CepCadastro::selectCep(const QString &cep)
+{
+    return m_form->Q_Cep->locate(QStringLiteral("CEP"), cep);
+}
+
+void tst_CepCadastro::lists()
+{
+    open();
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Cep"));
+    QCOMPARE(m_form->Q_Cep->recordCount(), dbValue("select count(*) from koval_fin.cep").toInt());
+    QVERIFY(m_form->B_Print->isEnabled());
+    DbGrid *grid = m_form->DBGrid1;
+    QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Cep"));
+    QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Logradouro"));
+    QCOMPARE(grid->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Cidade"));
+    QVERIFY(selectCep("68555-000"));
+    QCOMPARE(m_form->Q_Cep->fieldByName("CIDADE")->asString(), QStringLiteral("XINGUARA"));
+    QCOMPARE(m_form->Q_Cep->fieldByName("CEP")->editMask(), QStringLiteral("00000\\-000;1;_"));
+    snap(m_form, QStringLiteral("cadastro-cep"));
+}
+
+void tst_CepCadastro::insert()
+{
+    open();
+    whileModal(detail(), [this] {
+        TF_CepCadastroDetalhe *d = detail();
+        QVERIFY(d->DBEdit1->hasFocus());
+        QTest::keyClicks(d->DBEdit1, "68000123");
+        leave(d->DBEdit1, d->DBEdit2);
+        QTest::keyClicks(d->DBEdit2, "RUA DAS CASTANHEIRAS");
+        leave(d->DBEdit2, d->DBEdit3);
+        QTest::keyClicks(d->DBEdit3, "1");
+        leave(d->DBEdit3, d->DBEdit1);
+        QCOMPARE(d->DBText1->text(), QStringLiteral("MARABÁ"));
+        snap(d, QStringLiteral("cadastro-cep-detalhe"));
+        d->B_Grava->click();
+    });
+    m_form->B_Novo->click();
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(dbValue("select logradouro || '/' || codigo_cidade from koval_fin.cep "
+                     "where cep = '68000-123'")
+                 .toString(),
+             QStringLiteral("RUA DAS CASTANHEIRAS/1"));
+}
+
+void tst_CepCadastro::changeStreetOnly()
+{
+    open();
+    QVERIFY(selectCep("68501-000"));
+    const int rows = dbValue("select count(*) from koval_fin.cep").toInt();
+    whileModal(detail(), [this] {
+        TF_CepCadastroDetalhe *d = detail();
+        d->DBEdit2->setFocus();
+        d->DBEdit2->selectAll();
+        QTest::keyClicks(d->DBEdit2, "RODOVIA PA-150, KM 21");
+        d->B_Grava->click();
+    });
+    m_form->DBGrid1->OnDblClick(m_form->DBGrid1); // the grid's double click is "Altera"
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(dbValue("select logradouro from koval_fin.cep where cep = '68501-000'").toString(),
+             QStringLiteral("RODOVIA PA-150, KM 21"));
+    QCOMPARE(dbValue("select count(*) from koval_fin.cep").toInt(), rows);
+    QCOMPARE(dbValue("select logradouro from koval_fin.cep where cep = '68500-970'").toString(),
+             QStringLiteral("RODOVIA BR-155, KM 8"));
+}
+
+void tst_CepCadastro::changeCepMovesTheRow()
+{
+    // Other registers refer to the demo's postal codes; this one is free to move.
+    m_db->exec("insert into koval_fin.cep (cep, logradouro, codigo_cidade) values "
+               "('01310-300', 'AVENIDA PAULISTA', 22)");
+    open();
+    QVERIFY(selectCep("01310-300"));
+    whileModal(detail(), [this] {
+        TF_CepCadastroDetalhe *d = detail();
+        d->DBEdit1->selectAll();
+        QTest::keyClicks(d->DBEdit1, "01310200");
+        d->B_Grava->click();
+    });
+    m_form->B_Altera->click();
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(dbValue("select count(*) from koval_fin.cep where cep = '01310-300'").toInt(), 0);
+    QCOMPARE(dbValue("select logradouro || '/' || codigo_cidade from koval_fin.cep "
+                     "where cep = '01310-200'")
+                 .toString(),
+             QStringLiteral("AVENIDA PAULISTA/22"));
+}
+
+void tst_CepCadastro::incompleteCepRefused()
+{
+    open();
+    whileModal(detail(), [this] {
+        TF_CepCadastroDetalhe *d = detail();
+        QTest::keyClicks(d->DBEdit1, "6800");
+        d->DBEdit2->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(d->DBEdit1->hasFocus()); // refused: back into the field
+        QCOMPARE(m_errors,
+                 QStringList{"Valor \"6800_-___\" incompleto ou inválido para a máscara do "
+                             "campo CEP"});
+        m_errors.clear();
+        QTest::keyClick(d->DBEdit1, Qt::Key_Escape); // gives the field's value back
+        d->B_Sair->click();
+    });
+    m_form->B_Novo->click();
+    QCOMPARE((*m_dialogs)->texts(), QStringList());
+    QCOMPARE(dbValue("select count(*) from koval_fin.cep where cep like '6800%'").toInt(), 0);
+}
+
+void tst_CepCadastro::deleteRow()
+{
+    m_db->exec("insert into koval_fin.cep (cep, logradouro, codigo_cidade) values "
+               "('01310-300', 'AVENIDA PAULISTA', 22)");
+    open();
+    QVERIFY(selectCep("01310-300"));
+    (*m_dialogs)->expect(QMessageBox::Yes);
+    m_form->B_Exclui->click();
+    QCOMPARE((*m_dialogs)->texts(), QStringList{"Deseja excluir registro?"});
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(dbValue("select count(*) from koval_fin.cep where cep = '01310-300'").toInt(), 0);
+    QVERIFY(!selectCep("01310-300"));
+
+    // A CEP in use elsewhere: the database refuses, the row stays.
+    QVERIFY(selectCep("01310-100"));
+    (*m_dialogs)->expect(QMessageBox::Yes);
+    m_form->Exclui1->trigger();
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.first().contains("entidade_cep_fkey"), qPrintable(m_errors.first()));
+    m_errors.clear();
+    QCOMPARE(dbValue("select count(*) from koval_fin.cep where cep = '01310-100'").toInt(), 1);
+    QVERIFY(selectCep("01310-100"));
+}
+
+void tst_CepCadastro::citySearch()
+{
+    open();
+    QVERIFY(selectCep("78700-100"));
+    whileModal(detail(), [this] {
+        TF_CepCadastroDetalhe *d = detail();
+        whileModal(F_PesquisaGlobal2, [] {
+            TF_PesquisaGlobal2 *search = F_PesquisaGlobal2;
+            QCOMPARE(search->ComboBox1->currentText(), QStringLiteral("Descrição"));
+            QCOMPARE(search->ComboBox2->currentText(), QStringLiteral("Contendo"));
+            QTest::keyClicks(search->Word_Search, "CUIAB");
+            search->B_Pesquisa->click();
+            QCOMPARE(search->Query->recordCount(), 1);
+            search->B_OK->click();
+        });
+        d->DBEdit3->setFocus();
+        QTest::keyClick(d->DBEdit3, Qt::Key_F3);
+        QCOMPARE(d->DBEdit3->text(), QStringLiteral("6"));
+        QCOMPARE(d->DBText1->text(), QStringLiteral("CUIABÁ"));
+        d->B_Grava->click();
+    });
+    m_form->B_Altera->click();
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(dbValue("select codigo_cidade from koval_fin.cep where cep = '78700-100'").toInt(), 6);
+    QCOMPARE(m_form->Q_Cep->fieldByName("CIDADE")->asString(), QStringLiteral("CUIABÁ"));
+}
+
+void tst_CepCadastro::citySearchCancelled()
+{
+    open();
+    QVERIFY(selectCep("78700-100"));
+    whileModal(detail(), [this] {
+        TF_CepCadastroDetalhe *d = detail();
+        whileModal(F_PesquisaGlobal2, [] { F_PesquisaGlobal2->B_Cancela->click(); });
+        d->b_cep->click();
+        // The window's focus is in the code, for when the window is active again.
+        QCOMPARE(d->focusWidget(), d->DBEdit3);
+        QCOMPARE(d->DBEdit3->text(), QStringLiteral("7"));
+        QCOMPARE(d->DBText1->text(), QStringLiteral("RONDONÓPOLIS"));
+        QVERIFY(!d->MainTable->isModified());
+        d->B_Sair->click();
+    });
+    m_form->B_Altera->click();
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(dbValue("select codigo_cidade from koval_fin.cep where cep = '78700-100'").toInt(), 7);
+}
+
+void tst_CepCadastro::cityCodeWithoutCity()
+{
+    open();
+    QVERIFY(selectCep("78700-100"));
+    whileModal(detail(), [this] {
+        TF_CepCadastroDetalhe *d = detail();
+        d->DBEdit3->setFocus();
+        d->DBEdit3->selectAll();
+        QTest::keyClicks(d->DBEdit3, "999");
+        leave(d->DBEdit3, d->DBEdit2);
+        QCOMPARE(d->DBText1->text(), QString());
+        (*m_dialogs)->expect(QMessageBox::No);
+        d->B_Sair->click();
+    });
+    m_form->B_Altera->click();
+    QCOMPARE(m_errors, QStringList());
+}
+
+void tst_CepCadastro::print()
+{
+    open();
+    // Nothing registered yet: a clear message.
+    m_form->B_Print->click();
+    QCOMPARE(m_errors, QStringList{"O relatório de CEP não está disponível neste módulo."});
+    m_errors.clear();
+
+    QStringList lines;
+    CepReports::setFactory(
+        [&lines](QWidget *) { return std::make_unique<RecordingReport>(&lines); });
+    m_form->Imprime1->trigger();
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(lines.size(), m_form->Q_Cep->recordCount());
+    QVERIFY(lines.contains(QStringLiteral("68555-000 XINGUARA")));
+}
+
+QTEST_MAIN(tst_CepCadastro)
+#include "tst_cepcadastro.moc"
