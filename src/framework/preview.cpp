@@ -149,6 +149,15 @@ TCF_Preview::TCF_Preview(QWidget *parent) : ModuleWindow(parent)
 
     setTabOrder(NumEdit1, AdrockComboBox1);
     setInitialControl(NumEdit1);
+    retranslate();
+}
+
+void TCF_Preview::retranslate()
+{
+    B_Sair->setCaption(tr("&Sair"));
+    B_Sair->setHint(tr("Fechar a janela"));
+    B_Imprime->setCaption(tr("&Imprime"));
+    B_Imprime->setHint(tr("Imprimir o relatório"));
 }
 
 TF_Preview::TF_Preview(QWidget *parent) : TCF_Preview(parent)

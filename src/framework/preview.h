@@ -43,6 +43,11 @@ public:
     QAction *Irparapgina1;
     QAction *Zoom1;
     QAction *Sair1;
+
+protected:
+    // The two commands it shares with the report window follow the language; the rest of
+    // the window is Portuguese only.
+    void retranslate() override;
 };
 
 // Shows a report on screen, page by page. The report is laid out when the page edit first

@@ -1,6 +1,5 @@
 #include "framework/printform5.h"
 
-#include "framework/entrygridcaptions.h"
 #include "framework/preview.h"
 #include "framework/relatorioexportar.h"
 #include "framework/reportoutput.h"
@@ -106,20 +105,21 @@ TCF_Print_Form5::TCF_Print_Form5(QWidget *parent) : TF_Global_Form5(parent)
 
     MainTable = new Query(this, DataModule_Library ? DataModule_Library->Database1 : nullptr);
     MainTable->setObjectName(QStringLiteral("MainTable"));
+    retranslate();
+}
 
-    siLang_F_Print_Form5 = new CaptionTable(this);
-    siLang_F_Print_Form5->setObjectName(QStringLiteral("siLang_F_Print_Form5"));
-    CaptionTable *t = siLang_F_Print_Form5;
-    t->addCaption(B_Visualiza, QStringLiteral("&Visualiza"), QStringLiteral("&Ver"),
-                  QStringLiteral("&View"));
-    t->addCaption(B_Imprime, QStringLiteral("&Imprime"), QStringLiteral("&Imprime"),
-                  QStringLiteral("&Print"));
-    t->addCaption(B_Envia, QStringLiteral("&Envia"), QStringLiteral("&Envia"),
-                  QStringLiteral("&Send"));
-    t->addCaption(B_Sair, QStringLiteral("&Sair"), QStringLiteral("&Salir"),
-                  QStringLiteral("E&xit"));
-    t->addString(QStringLiteral("Caption"), QStringLiteral("Relatorio"), QStringLiteral("Reporte"),
-                 QStringLiteral("Report"));
+void TCF_Print_Form5::retranslate()
+{
+    TF_Global_Form5::retranslate();
+    setWindowTitle(tr("Relatorio"));
+    B_Visualiza->setCaption(tr("&Visualiza"));
+    B_Visualiza->setHint(tr("Exibir o relatório em vídeo"));
+    B_Imprime->setCaption(tr("&Imprime"));
+    B_Imprime->setHint(tr("Imprimir o relatório"));
+    B_Envia->setCaption(tr("&Envia"));
+    B_Envia->setHint(tr("Enviar E-mail"));
+    B_Sair->setCaption(tr("&Sair"));
+    B_Sair->setHint(tr("Fechar a janela"));
 }
 
 TF_Print_Form5::TF_Print_Form5(QWidget *parent) : TCF_Print_Form5(parent)

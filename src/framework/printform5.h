@@ -4,7 +4,6 @@
 
 #include <functional>
 
-class CaptionTable;
 class Query;
 class SpeedButton;
 
@@ -26,11 +25,15 @@ public:
     SpeedButton *B_Envia;
     QFrame *Separator_Sair;
     SpeedButton *B_Sair;
-    CaptionTable *siLang_F_Print_Form5;
 
     // The report's main data and the report, for the descendant's use.
     Query *MainTable;
     report::Report *ppRelatorio = nullptr;
+
+protected:
+    // Its caption may be the descendant's: a descendant with a caption of its own sets it
+    // again in its own retranslate().
+    void retranslate() override;
 };
 
 // The report parameter window base: a guard on the two report buttons (the focus leaves the

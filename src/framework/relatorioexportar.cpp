@@ -55,6 +55,13 @@ TCF_RelatorioExportar::TCF_RelatorioExportar(QWidget *parent) : TF_Consult_Form5
     resize(480, 190);
 }
 
+void TCF_RelatorioExportar::retranslate()
+{
+    TF_Consult_Form5::retranslate();
+    B_Localiza->setCaption(QStringLiteral("&Salvar"));
+    B_Localiza->setHint(QStringLiteral("Salvar"));
+}
+
 TF_RelatorioExportar::TF_RelatorioExportar(QWidget *parent)
     : TCF_RelatorioExportar(parent), F_Print(new TF_Print_Form5(this))
 {

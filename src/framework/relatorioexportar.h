@@ -25,6 +25,10 @@ public:
     QLabel *Label_Caminho;
     QLineEdit *caminho;
     QToolButton *b_arquivo;
+
+protected:
+    // The base's commands follow the language; B_Localiza stays "&Salvar".
+    void retranslate() override;
 };
 
 // Writes the report as a PDF file or its rows as a spreadsheet, through a report form that

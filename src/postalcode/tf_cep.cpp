@@ -162,6 +162,7 @@ TCF_CEP::TCF_CEP(QWidget *parent) : PesquisaGlobalDialog(parent)
     cxGrid1DBTableView1->table()->horizontalHeader()->setStretchLastSection(true);
 
     buildMenus(cxGrid1DBTableView1->table(), Panel1);
+    retranslate();
     layOut(Panel1, cxGrid1DBTableView1);
 
     setTabOrder(EdtUF, EdtMunicipio);
@@ -169,6 +170,12 @@ TCF_CEP::TCF_CEP(QWidget *parent) : PesquisaGlobalDialog(parent)
     setTabOrder(EdtBairro, EdtEndereco);
     setTabOrder(EdtEndereco, EdtLimite);
     setTabOrder(EdtLimite, cxGrid1DBTableView1->table());
+}
+
+void TCF_CEP::retranslate()
+{
+    PesquisaGlobalDialog::retranslate();
+    setWindowTitle(QStringLiteral("Pesquisa CEP"));
 }
 
 TF_CEP::TF_CEP(QWidget *parent) : TCF_CEP(parent)

@@ -29,6 +29,10 @@ public:
     ::Query *CDS;
     DataSource *DS_CDS;
     GridView *cxGrid1DBTableView1;
+
+protected:
+    // The band and the menus follow the language; the title and the filters stay Portuguese.
+    void retranslate() override;
 };
 
 // Looks Brazilian postal codes up in the maker's postal-code service and copies what it

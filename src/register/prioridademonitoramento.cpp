@@ -93,6 +93,13 @@ TCF_OrdemCompraDetalhePrioridadeMonitoramento::TCF_OrdemCompraDetalhePrioridadeM
     setInitialControl(rdgPrioridadeItens->button(0));
 }
 
+void TCF_OrdemCompraDetalhePrioridadeMonitoramento::retranslate()
+{
+    TF_Single_Form5::retranslate();
+    B_Sair->setCaption(QStringLiteral("&Cancelar"));
+    B_Sair->setHint(QStringLiteral("Cancelar"));
+}
+
 TF_OrdemCompraDetalhePrioridadeMonitoramento::TF_OrdemCompraDetalhePrioridadeMonitoramento(
     QWidget *parent)
     : TCF_OrdemCompraDetalhePrioridadeMonitoramento(parent)

@@ -24,6 +24,10 @@ public:
     QPlainTextEdit *edtObservacao;
     // Candidate properties: the keys placed under list 26 of KOVAL.CLAUSULA_IN.
     Query *Q_Propriedade;
+
+protected:
+    // B_Sair is this dialog's "&Cancelar" in every language.
+    void retranslate() override;
 };
 
 // Priority dialog of a new NicePlanet monitoring request. Shown modally; vConfirmaSolicitacao

@@ -146,6 +146,12 @@ TCF_RPropriedadeRural::TCF_RPropriedadeRural(QWidget *parent) : TF_Print_Form5(p
     resize(560, 250);
 }
 
+void TCF_RPropriedadeRural::retranslate()
+{
+    TF_Print_Form5::retranslate();
+    setWindowTitle(QStringLiteral("Relação de Propriedades Rurais"));
+}
+
 TF_RPropriedadeRural::TF_RPropriedadeRural(QWidget *parent)
     : TCF_RPropriedadeRural(parent),
       m_relatorios(std::make_unique<RelatoriosPropriedadeRural>(

@@ -30,6 +30,10 @@ public:
     QLabel *lbpecuaristafinal;
     QGroupBox *rgImprimir;
     QButtonGroup *rgImprimirItems;
+
+protected:
+    // The commands follow the language; the title and the parameters stay Portuguese.
+    void retranslate() override;
 };
 
 // The property report's parameter window. Both report buttons produce the report of the

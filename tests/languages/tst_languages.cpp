@@ -517,8 +517,20 @@ void tst_Languages::propertyWindows()
     dbSync(QStringLiteral("1"));
     DataModule_Library->SetEmpresa(1);
 
-    // A rancher's properties on screen, then the host's language.
+    // The browse window open when the host's language arrives follows it. DBSync closes
+    // every dataset of the session (the open window's lookups too), so the rancher's
+    // properties are read in a window opened after it, which starts in the language.
+    const QStringList probes{"#title", "B_Novo", "B_Altera", "B_Altera?", "B_Print", "B_Sair",
+                             "B_Bloquear"};
+    {
+        TF_PropriedadeRural before;
+        before.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&before));
+        dbSync(language);
+        QCOMPARE(shownAll(&before, probes), browse);
+    }
     std::unique_ptr<TF_PropriedadeRural> w(new TF_PropriedadeRural);
+    QCOMPARE(shownAll(w.get(), probes), browse);
     w->resize(1000, 520);
     w->show();
     RegisterFixture::activate(w.get());
@@ -526,19 +538,24 @@ void tst_Languages::propertyWindows()
     RegisterFixture::tab();
     QVERIFY(w->MainTable->recordCount() > 0);
     w->MainTable->first();
-    dbSync(language);
-    QCOMPARE(shownAll(w.get(), {"#title", "B_Novo", "B_Altera", "B_Altera?", "B_Print", "B_Sair",
-                                "B_Bloquear"}),
-             browse);
     RegisterFixture::grab(w.get(),
                           QStringLiteral("language-%1-browse").arg(QTest::currentDataTag()));
 
-    // Its detail form, built with the browse form and waiting hidden for its next opening.
-    TF_PropriedadeRuralDetalhe *d = w->F_PropriedadeRuralDetalhe;
-    QVERIFY(d);
-    const QStringList seen = shownAll(d, {"#title", "B_Novo", "B_Grava", "B_Grava?", "Sair1"});
-    d->resize(900, 620);
-    RegisterFixture::grab(d, QStringLiteral("language-%1-detail").arg(QTest::currentDataTag()));
+    // Its detail form, opened by Edit on the chosen property.
+    QStringList seen;
+    bool opened = false;
+    RegisterFixture::whenModal(
+        [&](QWidget *window) {
+            opened = true;
+            window->resize(900, 620);
+            seen = shownAll(window, {"#title", "B_Novo", "B_Grava", "B_Grava?", "Sair1"});
+            RegisterFixture::grab(window, QStringLiteral("language-%1-detail")
+                                              .arg(QTest::currentDataTag()));
+            window->close();
+        },
+        "TF_PropriedadeRuralDetalhe");
+    w->B_Altera->click();
+    QVERIFY(opened);
     QCOMPARE(seen, detail);
     QCOMPARE(m_errors, QStringList());
 }
