@@ -12,6 +12,9 @@
 #include "framework/pesquisaglobal2.h"
 #include "framework/pesquisaglobal5.h"
 #include "framework/pesquisaglobal5report.h"
+#include "framework/preview.h"
+#include "framework/printform5.h"
+#include "framework/relatorioexportar.h"
 #include "framework/speedbutton.h"
 #include "host/module.h"
 #include "platform/app/dialogs.h"
@@ -23,8 +26,13 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/gridlocalizer.h"
 #include "platform/ui/gridview.h"
+#include "postalcode/tf_cep.h"
+#include "postalcode/tf_cepcadastro.h"
+#include "postalcode/tf_cepcadastrodetalhe.h"
+#include "register/prioridademonitoramento.h"
 #include "register/propriedaderural.h"
 #include "register/propriedaderuraldetalhe.h"
+#include "register/rpropriedaderural.h"
 #include "session/datamodule.h"
 #include "testdatabase.h"
 #include "widgettest.h"
@@ -90,6 +98,15 @@ const QHash<QString, Factory> &factories()
         {"TF_Erro", [] { return new TF_Erro; }},
         {"TF_ProcessarContabilizacaoInconsistencia",
          [] { return new TF_ProcessarContabilizacaoInconsistencia; }},
+        {"TF_Print_Form5", [] { return new TF_Print_Form5; }},
+        {"TF_Preview", [] { return new TF_Preview; }},
+        {"TF_RelatorioExportar", [] { return new TF_RelatorioExportar; }},
+        {"TF_RPropriedadeRural", [] { return new TF_RPropriedadeRural; }},
+        {"TF_OrdemCompraDetalhePrioridadeMonitoramento",
+         [] { return new TF_OrdemCompraDetalhePrioridadeMonitoramento; }},
+        {"TF_CEP", [] { return new TF_CEP; }},
+        {"TF_CepCadastro", [] { return new TF_CepCadastro; }},
+        {"TF_CepCadastroDetalhe", [] { return new TF_CepCadastroDetalhe(nullptr); }},
     };
     return all;
 }
@@ -338,6 +355,58 @@ void tst_Languages::windows_data()
         << QStringList{"Inconsistencias de Contabilización", "&Imprime", "Imprimir el informe",
                        "&Salir"}
         << QStringList{"Accounting Inconsistencies", "&Print", "Print the report", "E&xit"};
+    // Report windows: the report window's table switches; the preview shares its two
+    // commands; the export window keeps its "&Salvar", the register's report its title.
+    QTest::newRow("TF_Print_Form5")
+        << QStringList{"#title", "B_Visualiza", "B_Visualiza?", "B_Imprime", "B_Envia?",
+                       "B_Sair", "B_Sair?", "B_Exportar"}
+        << QStringList{"Relatorio", "&Visualiza", "Exibir o relatório em vídeo", "&Imprime",
+                       "Enviar E-mail", "&Sair", "Fechar a janela", "E&xportar"}
+        << QStringList{"Reporte", "&Ver", "Vea el informe en video", "&Imprime",
+                       "Enviar correo", "&Salir", "Cierre la ventana", "E&xportar"}
+        << QStringList{"Report", "&View", "View the report on video", "&Print", "Send E-mail",
+                       "E&xit", "Close the window", "E&xportar"};
+    QTest::newRow("TF_Preview")
+        << QStringList{"#title", "B_Sair", "B_Sair?", "B_Imprime", "B_Imprime?", "SpeedButton3?",
+                       "Label_Paginacao"}
+        << QStringList{"Visualização", "&Sair", "Fechar a janela", "&Imprime",
+                       "Imprimir o relatório", "Primeira página", "Paginação"}
+        << QStringList{"Visualização", "&Salir", "Cierre la ventana", "&Imprime",
+                       "Imprimir el informe", "Primeira página", "Paginação"}
+        << QStringList{"Visualização", "E&xit", "Close the window", "&Print", "Print the report",
+                       "Primeira página", "Paginação"};
+    QTest::newRow("TF_RelatorioExportar")
+        << QStringList{"#title", "B_Localiza", "B_Localiza?", "B_Sair"}
+        << QStringList{"Exportar", "&Salvar", "Salvar", "&Sair"}
+        << QStringList{"Exportar", "&Salvar", "Salvar", "&Salir"}
+        << QStringList{"Exportar", "&Salvar", "Salvar", "E&xit"};
+    QTest::newRow("TF_RPropriedadeRural")
+        << QStringList{"#title", "B_Visualiza", "B_Imprime?", "B_Sair"}
+        << QStringList{"Relação de Propriedades Rurais", "&Visualiza", "Imprimir o relatório",
+                       "&Sair"}
+        << QStringList{"Relação de Propriedades Rurais", "&Ver", "Imprimir el informe", "&Salir"}
+        << QStringList{"Relação de Propriedades Rurais", "&View", "Print the report", "E&xit"};
+    // The register's priority dialog: its "&Cancelar" in place of the base's exit.
+    const QStringList priority{"Prioridade Solicitação Monitoramento", "&Cancelar", "Cancelar",
+                               "&Solicitar"};
+    QTest::newRow("TF_OrdemCompraDetalhePrioridadeMonitoramento")
+        << QStringList{"#title", "B_Sair", "B_Sair?", "btnSolicitar"} << priority << priority
+        << priority;
+    // Postal-code windows: the search band and the bases switch, their own texts stay.
+    QTest::newRow("TF_CEP")
+        << QStringList{"#title", "B_OK", "B_Cancela", "B_Localiza", "Cancela1", "OK1"}
+        << QStringList{"Pesquisa CEP", "&OK", "&Cancela", "&Localizar", "Cancela", "OK"}
+        << QStringList{"Pesquisa CEP", "&OK", "&Cancela", "&Localizar", "Cancela", "OK"}
+        << QStringList{"Pesquisa CEP", "&OK", "&Cancel", "&Localizar", "Cancel", "OK"};
+    const QStringList cepCadastro{"Cep", "&Novo", "&Altera", "&Sair"};
+    QTest::newRow("TF_CepCadastro") << QStringList{"#title", "B_Novo", "B_Altera", "B_Sair"}
+                                    << cepCadastro << cepCadastro << cepCadastro;
+    QTest::newRow("TF_CepCadastroDetalhe")
+        << QStringList{"#title", "B_Grava", "B_Grava?", "B_Sair?"}
+        << QStringList{"Detalhes Cep", "&Grava", "Grava e fecha a tela", "Fechar a tela"}
+        << QStringList{"Detalhes Cep", "&Graba", "Graba y cierra la pantalla",
+                       "Cerrar la pantalla"}
+        << QStringList{"Detalhes Cep", "&Save", "Save and close the window", "Close the window"};
 }
 
 void tst_Languages::windows()
