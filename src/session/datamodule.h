@@ -42,10 +42,16 @@ public:
 
     void DataModuleCreate(QObject *Sender);
     void Database1AfterConnect(Database &Sender);
+    // The host's lost session opened again: the settings the host gave it at logon, and the
+    // company last chosen.
+    void Database1AfterReconnect(Database &Sender);
     void SetEmpresa(double codigo_empresa);
 
     // The parameter list used when the module connects by itself (before any DBSync).
     static QStringList configuredParams();
+
+private:
+    double m_empresa = 0; // the company last set; 0 before any
 };
 
 // The module-wide instance, created at load and freed at exit.
