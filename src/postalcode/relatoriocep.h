@@ -10,9 +10,6 @@ class TF_Relatorio_Cep : public TF_Relatorio_Default, public CepReport
 public:
     TF_Relatorio_Cep();
 
-    report::Band &ColumnHeaderBand1() { return QuickRep1.definition.columnHeader; }
-    report::Band &DetailBand1() { return QuickRep1.definition.detail; }
-
     void Preview(Query *Q_Cep) override;
 };
 
