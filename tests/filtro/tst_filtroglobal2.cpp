@@ -22,12 +22,8 @@ public:
         setObjectName(QStringLiteral("F_Propriedades"));
         setWindowTitle(QStringLiteral("Propriedades Rurais"));
         resize(760, 400);
-        DBGrid1 = new DbGrid(this);
-        DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-        DBGrid1->setDataSource(DS_MainTable);
-        DBGrid1->setReadOnly(true);
-        DBGrid1->OnTitleClick = [this](DbGrid *g, int column) { CliqueTitulo(g, column); };
-        clientLayout()->addWidget(DBGrid1, 1);
+        DBGrid1 = addBrowseGrid(this, clientLayout(), DS_MainTable,
+                                [this](DbGrid *g, int column) { CliqueTitulo(g, column); });
         MainTable->setSql(statement());
     }
 
@@ -75,7 +71,7 @@ private:
     QStringList expectedCodes(const QString &condition);
 
     FilterFixture m_fx;
-    F_Propriedades *m_form = nullptr;
+    QPointer<F_Propriedades> m_form; // gone at the end of each test
 };
 
 void tst_FiltroGlobal2::initTestCase()
@@ -98,8 +94,6 @@ void tst_FiltroGlobal2::init()
 
 void tst_FiltroGlobal2::cleanup()
 {
-    delete m_form;
-    m_form = nullptr;
     m_fx.end();
 }
 
