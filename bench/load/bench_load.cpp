@@ -193,7 +193,7 @@ private:
                     row->cancel();
                 row->cancelUpdates();
                 d->Q_Propriedade_Rural_Distancia->cancelUpdates();
-                d->reject();
+                d->QDialog::done(QDialog::Rejected); // past the window's own close checks
             },
             60000);
         m_browse->F_PropriedadeRuralDetalhe->AlteraRegistro(m_browse->MainTable);
