@@ -1,6 +1,7 @@
 // Opening a large property list through Query, against a plain forward-only QSqlQuery read of
 // the same statement (the floor): time to the first screen, time to read everything, memory.
 // Builds its own database "koval_bench_dataset" in the private cluster on first use.
+#include "benchsupport.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "platform/db/query.h"
@@ -18,9 +19,6 @@
 #include <algorithm>
 #include <sys/resource.h>
 
-#ifndef KOVAL_SOURCE_DIR
-#define KOVAL_SOURCE_DIR "."
-#endif
 
 namespace {
 
@@ -60,35 +58,14 @@ const char *const kRegister =
 constexpr int kScreen = 50;
 
 QTextStream out(stdout);
+using bench::median;
+using bench::currentRssKb;
 
 long peakRssKb()
 {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
-}
-
-long currentRssKb()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
-}
-
-bool run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(program, args);
-    return p.waitForFinished(-1) && p.exitCode() == 0;
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
 }
 
 } // namespace
@@ -99,7 +76,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int rows = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
     const QString name = QStringLiteral("koval_bench_dataset_%1").arg(rows);
-    const QString src = QStringLiteral(KOVAL_SOURCE_DIR);
 
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("host"));
     db.setHostName(qEnvironmentVariable("PGHOST"));
@@ -108,12 +84,7 @@ int main(int argc, char **argv)
     db.setDatabaseName(name);
     if (!db.open()) {
         out << "building " << name << " with " << rows << " properties..." << Qt::endl;
-        if (!run(src + QStringLiteral("/scripts/db-build"), {name}) ||
-            !run(src + QStringLiteral("/scripts/pg-local"),
-                 {QStringLiteral("psql"), QStringLiteral("-q"), QStringLiteral("-d"), name,
-                  QStringLiteral("-v"), QStringLiteral("entidades=%1").arg(qMax(1, rows / 5)),
-                  QStringLiteral("-v"), QStringLiteral("propriedades=%1").arg(rows),
-                  QStringLiteral("-f"), src + QStringLiteral("/db/bench/volume.sql")})) {
+        if (!bench::buildVolume(name, false, qMax(1, rows / 5), rows)) {
             out << "could not build the database (is the cluster running? scripts/pg-local start)" << Qt::endl;
             return 1;
         }

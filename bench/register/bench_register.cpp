@@ -6,6 +6,7 @@
 // Builds its own database "koval_bench_register" in the private cluster on first use (the demo
 // data, db/bench/volume.sql, and 1,000 of the generated properties given to rancher 101).
 //   bench_register [properties]   (needs the private cluster: scripts/pg-local start)
+#include "benchsupport.h"
 #include "framework/pesquisaglobal5.h"
 #include "framework/speedbutton.h"
 #include "platform/db/database.h"
@@ -30,35 +31,15 @@
 #include <algorithm>
 #include <functional>
 
-#ifndef KOVAL_SOURCE_DIR
-#define KOVAL_SOURCE_DIR "."
-#endif
 
 namespace {
 
 QTextStream out(stdout);
+using bench::median;
+using bench::ms;
 constexpr int kRounds = 5;
 constexpr int kBigRancher = 1; // ID_ENTIDADE of rancher code 101
 constexpr int kProperty = 1;    // distances, documents (with PDFs) and monitoring rows
-
-bool run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(program, args);
-    return p.waitForFinished(-1) && p.exitCode() == 0;
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.at(v.size() / 2);
-}
-
-double ms(const QElapsedTimer &t)
-{
-    return t.nsecsElapsed() / 1e6;
-}
 
 // Reads every value of every row of a statement, forward only: the floor.
 int readAll(Database &db, const QString &sql, const SqlParams &params = {})
@@ -120,7 +101,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int properties = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
     const QString name = QStringLiteral("koval_bench_register_%1").arg(properties);
-    const QString src = QStringLiteral(KOVAL_SOURCE_DIR);
+    const QString src = bench::sourceDir();
 
     QSqlDatabase host = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("host"));
     host.setHostName(qEnvironmentVariable("PGHOST"));
@@ -134,15 +115,8 @@ int main(int argc, char **argv)
             "(SELECT id_propriedade_rural FROM koval_pec.propriedade_rural WHERE "
             "id_propriedade_rural > 42 ORDER BY id_propriedade_rural LIMIT 1000); ANALYZE;")
                                        .arg(kBigRancher);
-        if (!run(src + QStringLiteral("/scripts/db-build"), {name, QStringLiteral("--demo")}) ||
-            !run(src + QStringLiteral("/scripts/pg-local"),
-                 {QStringLiteral("psql"), QStringLiteral("-q"), QStringLiteral("-d"), name,
-                  QStringLiteral("-v"), QStringLiteral("entidades=%1").arg(qMax(1, properties * 2)),
-                  QStringLiteral("-v"), QStringLiteral("propriedades=%1").arg(properties),
-                  QStringLiteral("-f"), src + QStringLiteral("/db/bench/volume.sql")}) ||
-            !run(src + QStringLiteral("/scripts/pg-local"),
-                 {QStringLiteral("psql"), QStringLiteral("-q"), QStringLiteral("-d"), name,
-                  QStringLiteral("-c"), bigRancher})) {
+        if (!bench::buildVolume(name, true, qMax(1, properties * 2), properties) ||
+            !bench::psql(name, {QStringLiteral("-c"), bigRancher})) {
             out << "could not build the database (is the cluster running? scripts/pg-local start)"
                 << Qt::endl;
             return 1;

@@ -6,6 +6,7 @@
 //    window does it, in rows per second, against writing the same values with libxlsxwriter
 //    alone.
 // Builds its databases "koval_bench_report_N" in the private cluster on first use.
+#include "benchsupport.h"
 #include "framework/reportoutput.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
@@ -28,27 +29,15 @@
 #include <QTextStream>
 #include <xlsxwriter.h>
 
-#ifndef KOVAL_SOURCE_DIR
-#define KOVAL_SOURCE_DIR "."
-#endif
 
 namespace {
 
 QTextStream out(stdout);
 
-bool run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(program, args);
-    return p.waitForFinished(-1) && p.exitCode() == 0;
-}
-
 // A database with `properties` generated properties, opened as the connection `name`.
 bool openDatabase(const QString &connection, int properties)
 {
     const QString name = QStringLiteral("koval_bench_report_%1").arg(properties);
-    const QString src = QStringLiteral(KOVAL_SOURCE_DIR);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
     db.setHostName(qEnvironmentVariable("PGHOST"));
     db.setPort(qEnvironmentVariableIntValue("PGPORT"));
@@ -57,12 +46,7 @@ bool openDatabase(const QString &connection, int properties)
     if (db.open())
         return true;
     out << "building " << name << " with " << properties << " properties..." << Qt::endl;
-    if (!run(src + QStringLiteral("/scripts/db-build"), {name}) ||
-        !run(src + QStringLiteral("/scripts/pg-local"),
-             {QStringLiteral("psql"), QStringLiteral("-q"), QStringLiteral("-d"), name,
-              QStringLiteral("-v"), QStringLiteral("entidades=%1").arg(qMax(1, properties / 5)),
-              QStringLiteral("-v"), QStringLiteral("propriedades=%1").arg(properties),
-              QStringLiteral("-f"), src + QStringLiteral("/db/bench/volume.sql")})) {
+    if (!bench::buildVolume(name, false, qMax(1, properties / 5), properties)) {
         out << "could not build the database (is the cluster running? scripts/pg-local start)"
             << Qt::endl;
         return false;

@@ -138,7 +138,8 @@ void TF_Erro::Translate(QObject *, const std::exception &E)
     sMensagemTecnica = M;
     QString shown;
     try {
-        if (!DataModule_Library)
+        // Without a session there is nothing to translate with; the text says what happened.
+        if (!DataModule_Library || dynamic_cast<const ConnectionLostError *>(&E))
             throw Error(M);
         QSqlQuery q = DataModule_Library->Database1->run(
             QStringLiteral("select koval.pkg_erro.mensagem_erro(:1) mensagem from dual"),

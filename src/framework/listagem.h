@@ -23,6 +23,8 @@ public:
 
     report::Band &QRBand2() { return QuickRep1.definition.pageHeader; }
     report::Band &QRBand4() { return QuickRep1.definition.pageFooter; }
+    report::Band &ColumnHeaderBand1() { return QuickRep1.definition.columnHeader; }
+    report::Band &DetailBand1() { return QuickRep1.definition.detail; }
     report::Element *element(const QString &name) { return QuickRep1.definition.element(name); }
 
     QString title() const;
@@ -57,9 +59,6 @@ class TF_Listagem5 : public TF_Relatorio_Default5, public GridListingReport
 {
 public:
     TF_Listagem5();
-
-    report::Band &ColumnHeaderBand1() { return QuickRep1.definition.columnHeader; }
-    report::Band &DetailBand1() { return QuickRep1.definition.detail; }
 
     void CriaRelatorio(DbGrid *Grid) override;
     void CriaRelatorio(GridView *cxGridTV) override;

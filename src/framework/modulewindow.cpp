@@ -99,7 +99,10 @@ void ModuleWindow::showEvent(QShowEvent *event)
     }
     if (m_initialControl && m_initialControl->isEnabled())
         m_initialControl->setFocus(Qt::OtherFocusReason);
-    if (!guarded([this] { shown(); })) {
+    m_showing = true;
+    const bool opened = guarded([this] { shown(); });
+    m_showing = false;
+    if (!opened) {
         // A window whose opening failed (its rows or permissions not read) does not stay
         // open; closed once the show has finished, also when shown modally.
         QTimer::singleShot(0, this, [this] {
@@ -111,6 +114,16 @@ void ModuleWindow::showEvent(QShowEvent *event)
 
 void ModuleWindow::done(int result)
 {
+    if (m_showing) {
+        // Closed by its own show (a search that found one row): exec() has not started its
+        // loop yet, and a dialog hidden before that loop runs leaves the loop waiting for ever.
+        // Closed once the show has finished instead.
+        QTimer::singleShot(0, this, [this, result] {
+            if (isVisible())
+                done(result);
+        });
+        return;
+    }
     if (m_closing || !isVisible()) {
         QDialog::done(result);
         return;

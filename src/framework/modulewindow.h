@@ -92,6 +92,7 @@ private:
     bool m_sized = false;
     bool m_centred = false;
     bool m_closing = false;
+    bool m_showing = false; // inside shown()
     QPointer<QWidget> m_initialControl;
     QPointer<QMenu> m_popupMenu;
 };

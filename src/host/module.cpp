@@ -11,6 +11,7 @@
 #include "platform/app/application.h"
 #include "platform/app/dialogs.h"
 #include "postalcode/cepwindows.h"
+#include "postalcode/relatoriocep.h"
 #include "register/propriedaderural.h"
 #include "register/rpropriedaderural.h"
 #include "register/storedfiles.h"
@@ -57,6 +58,7 @@ void load()
     installInconsistenciaWindow();
     registerListings();
     registerPropertyReport();
+    registerCepReport();
     registerCepWindows();
     // Dates are shown and read as day/month/year by the module's own locale
     // (fmt::moduleLocale); the host's process locale stays as the host set it.

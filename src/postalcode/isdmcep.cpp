@@ -63,6 +63,11 @@ QString fixedPart(const QString &key, int digits)
 
 ISDMCep::ISDMCep(QUrl url) : m_url(std::move(url)) {}
 
+CepStructArray ISDMCep::readAnswer(const QByteArray &xml)
+{
+    return readArray(soap::RpcClient::readResponse(xml));
+}
+
 CepStructArray ISDMCep::ConsultaCep(const QString &pHashAut, const QString &cep,
                                     const QString &pInfo)
 {

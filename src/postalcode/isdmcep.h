@@ -30,6 +30,9 @@ public:
                                     const QString &bairro, const QString &nome_munic,
                                     const QString &uf, int limit, const QString &pInfo);
 
+    // The addresses of an answer of either operation; throws ::Error as a call does.
+    static CepStructArray readAnswer(const QByteArray &xml);
+
 private:
     QUrl m_url;
 };

@@ -539,11 +539,40 @@ void TF_PropriedadeRural::Q_HistoricoBloqueioPropriedadeAfterInsert(Query *DataS
 
 void TF_PropriedadeRural::Q_HistoricoBloqueioPropriedadeAfterPost(Query *DataSet)
 {
-    try {
-        DataSet->applyUpdates();
-    } catch (...) {
-        DataSet->cancelUpdates(); // nothing was written: no row stays behind in the list
-        throw;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            DataSet->applyUpdates();
+            break;
+        } catch (const DatabaseError &e) {
+            // The history keeps one row per property and moment: when another user's row took
+            // this moment, ours goes just after the newest stored one, and both stay.
+            const bool momentTaken = e.sqlState() == QLatin1String("23505") && attempt < 5 &&
+                                     !database().inTransaction();
+            if (!momentTaken) {
+                DataSet->cancelUpdates(); // nothing was written: no row stays behind in the list
+                throw;
+            }
+            Field *data = DataSet->fieldByName(QStringLiteral("DATA"));
+            const QDateTime newest =
+                database()
+                    .scalar(
+                        QStringLiteral(
+                            "SELECT MAX(DATA) FROM KOVAL_PEC.HISTORICO_BLOQUEIO_PROPRIEDADE "
+                            "WHERE ID_PROPRIEDADE_RURAL = :ID"),
+                        SqlParams().number(
+                            QStringLiteral("ID"),
+                            DataSet->fieldByName(QStringLiteral("ID_PROPRIEDADE_RURAL"))->value()))
+                    .toDateTime();
+            const QDateTime next = qMax(data->value().toDateTime(), newest).addMSecs(1);
+            const Query::Event afterPost = std::exchange(DataSet->AfterPost, Query::Event());
+            const auto restore = qScopeGuard([&] { DataSet->AfterPost = afterPost; });
+            DataSet->edit();
+            data->setValue(next);
+            DataSet->post();
+        } catch (...) {
+            DataSet->cancelUpdates();
+            throw;
+        }
     }
     DataSet->commitUpdates();
 }

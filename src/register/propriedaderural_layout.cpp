@@ -113,6 +113,7 @@ TCF_PropriedadeRural::TCF_PropriedadeRural(QWidget *parent) : TF_EntryGrid5(pare
     UPD_MainTable->setInsertSql(propertyInsert());
     UPD_MainTable->setModifySql(propertyModify());
     UPD_MainTable->setDeleteSql(propertyDelete());
+    UPD_MainTable->setLockSql(propertyLock());
 
     Q_Entidade = RegisterData::newQuery(this, "Q_Entidade",
                        {QStringLiteral("SELECT /*PRG# 3397*/ ID_ENTIDADE,"),

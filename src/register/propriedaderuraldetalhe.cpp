@@ -387,8 +387,10 @@ void TF_PropriedadeRuralDetalhe::postPendingDistance()
     if (!d->isEditing())
         return;
     d->updateRecord();
-    // A row only entered, not changed, has nothing to write.
-    if (d->state() == DataSetState::Edit && !d->isModified())
+    // A row only entered, not changed, has nothing to write; one whose write failed before
+    // (back in edit with its change) still has.
+    if (d->state() == DataSetState::Edit && !d->isModified() &&
+        d->updateStatus() == UpdateStatus::Unmodified)
         d->cancel();
     else
         d->post();
@@ -488,7 +490,20 @@ void TF_PropriedadeRuralDetalhe::Q_Propriedade_Rural_DistanciaBeforePost(Query *
 
 void TF_PropriedadeRuralDetalhe::Q_Propriedade_Rural_DistanciaAfterPost(Query *DataSet)
 {
-    writeAtOnce(DataSet);
+    try {
+        writeAtOnce(DataSet);
+    } catch (const RowChangedError &) {
+        if (Dialogs::confirm(QStringLiteral(
+                "Outro usuário alterou ou excluiu esta distância depois que você a abriu. Sua "
+                "alteração não foi gravada e continua na tela.\n\nDeseja recarregar as "
+                "distâncias como estão gravadas agora? Sua alteração será descartada.")) ==
+            QMessageBox::Yes) {
+            DataSet->cancel();
+            DataSet->cancelUpdates();
+            reopenDistances();
+        }
+        throw Abort();
+    }
 }
 
 void TF_PropriedadeRuralDetalhe::Q_Propriedade_Rural_DistanciaAfterDelete(Query *DataSet)
@@ -673,6 +688,36 @@ void TF_PropriedadeRuralDetalhe::B_GravaClick(QObject *Sender)
 {
     if (readyToSave())
         TF_DetailGrid5::B_GravaClick(Sender);
+}
+
+void TF_PropriedadeRuralDetalhe::Grava()
+{
+    try {
+        TF_DetailGrid5::Grava();
+    } catch (const RowChangedError &) {
+        if (Dialogs::confirm(QStringLiteral(
+                "Outro usuário alterou ou excluiu esta propriedade rural depois que você a "
+                "abriu. Suas alterações não foram gravadas e continuam na tela.\n\nDeseja "
+                "recarregar a propriedade como está gravada agora? Suas alterações serão "
+                "descartadas.")) == QMessageBox::Yes)
+            reloadProperty();
+        throw Abort();
+    }
+}
+
+void TF_PropriedadeRuralDetalhe::reloadProperty()
+{
+    Query *row = MainTable;
+    const QVariant key = row->fieldByName(QStringLiteral("ID_PROPRIEDADE_RURAL"))->value();
+    row->cancelUpdates();
+    row->refresh();
+    if (!row->locate(QStringLiteral("ID_PROPRIEDADE_RURAL"), key)) {
+        Dialogs::information(QStringLiteral("A propriedade rural foi excluída por outro usuário."));
+        reopenDistances();
+        return;
+    }
+    row->edit();
+    reopenDistances();
 }
 
 void TF_PropriedadeRuralDetalhe::B_NovoClick(QObject *Sender)

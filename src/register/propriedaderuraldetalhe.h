@@ -156,6 +156,9 @@ public:
     void B_NovoClick(QObject *Sender) override;
     void B_GravaClick(QObject *Sender) override;
     void B_SairClick(QObject *Sender) override;
+    // Saves the property; when another user changed it since it was read, nothing is written,
+    // the user is told so and may reload it as stored (else the typing stays).
+    void Grava() override;
     void FormKeyPress(QObject *Sender, QChar &Key) override;
 
     virtual void PageControl1Change(QObject *Sender);
@@ -229,6 +232,8 @@ private:
     // Posts the property row to the pending changes (its checks run) and keeps it in edit.
     void postPropertyRow();
     void openDocumentEditor(bool isNew);
+    // The property and its distances as stored now; the typing is dropped.
+    void reloadProperty();
 
     std::unique_ptr<CepLookup> m_cep;
     TF_PropriedadeRuralDetalheDocumentos *m_documentos = nullptr;

@@ -363,6 +363,7 @@ TCF_PropriedadeRuralDetalhe::TCF_PropriedadeRuralDetalhe(TF_PropriedadeRural *br
                                                   PropriedadeRuralTables::distanceInsert(),
                                                   PropriedadeRuralTables::distanceModify(),
                                                   PropriedadeRuralTables::distanceDelete());
+        UPD_Propriedade_Rural_Distancia->setLockSql(PropriedadeRuralTables::distanceLock());
         Q_Propriedade_Rural_Distancia =
             RegisterData::newQuery(this, "Q_Propriedade_Rural_Distancia", PropriedadeRuralTables::distances());
         Q_Propriedade_Rural_Distancia->setCachedUpdates(true);

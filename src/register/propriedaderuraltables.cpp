@@ -198,6 +198,19 @@ QStringList propertyDelete()
             QStringLiteral("  ID_PROPRIEDADE_RURAL = :OLD_ID_PROPRIEDADE_RURAL")};
 }
 
+QStringList propertyLock()
+{
+    QStringList cols;
+    for (const Column &c : columns())
+        cols << QStringLiteral("%1 \"%2\"").arg(QLatin1String(c.name), QString::fromUtf8(c.label));
+    QStringList lines{QStringLiteral("select %1").arg(QLatin1String(kPrg3397))};
+    lines << listLines(cols, QStringLiteral("  "))
+          << QStringLiteral("from KOVAL_PEC.PROPRIEDADE_RURAL") << QStringLiteral("where")
+          << QStringLiteral("  ID_PROPRIEDADE_RURAL = :OLD_ID_PROPRIEDADE_RURAL")
+          << QStringLiteral("for update");
+    return lines;
+}
+
 QStringList blockHistory()
 {
     return {QStringLiteral("SELECT /*PRG# 3397*/ hb.*"),
@@ -294,6 +307,18 @@ QStringList distanceDelete()
     return {QStringLiteral("delete from KOVAL_PEC.PROPRIEDADE_RURAL_DISTANCIA"),
             QStringLiteral("where"),
             QStringLiteral("  ID_PROPRIEDADE_RURAL_DISTANCIA = :OLD_ID_PROPRIEDADE_RURAL_DISTANCIA")};
+}
+
+QStringList distanceLock()
+{
+    return {
+        QStringLiteral(
+            "select ID_PROPRIEDADE_RURAL_DISTANCIA, ID_PROPRIEDADE_RURAL, CODIGO_EMPRESA,"),
+        QStringLiteral("  DISTANCIA_ASFALTO, DISTANCIA_TERRA"),
+        QStringLiteral("from KOVAL_PEC.PROPRIEDADE_RURAL_DISTANCIA"),
+        QStringLiteral("where"),
+        QStringLiteral("  ID_PROPRIEDADE_RURAL_DISTANCIA = :OLD_ID_PROPRIEDADE_RURAL_DISTANCIA"),
+        QStringLiteral("for update")};
 }
 
 QStringList documents()

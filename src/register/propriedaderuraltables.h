@@ -23,6 +23,9 @@ QStringList propertyList();
 QStringList propertyInsert();
 QStringList propertyModify();
 QStringList propertyDelete();
+// Reads and locks the stored property (:OLD_ID_PROPRIEDADE_RURAL) with its written columns
+// under their labels, to compare with the row as read before it is overwritten.
+QStringList propertyLock();
 
 // Block history of :id_propriedade_rural, newest first, and its writes (the user is the
 // connection's, whatever the row holds).
@@ -38,6 +41,9 @@ QStringList distances();
 QStringList distanceInsert();
 QStringList distanceModify();
 QStringList distanceDelete();
+// Reads and locks the stored distance (:OLD_ID_PROPRIEDADE_RURAL_DISTANCIA) to compare it with
+// the row as read.
+QStringList distanceLock();
 
 // Active documents of :ID_PROPRIEDADE_RURAL with the captions of their type and subtype.
 QStringList documents();

@@ -4,6 +4,8 @@
 #include "platform/error.h"
 #include "session/datamodule.h"
 
+#include <optional>
+
 namespace RegisterData {
 
 Database &database()
@@ -34,7 +36,13 @@ bool hasRow(Query *q)
 void writeAtOnce(Query *q)
 {
     try {
+        // One transaction, so that a row checked and locked before it is written stays so.
+        std::optional<TransactionScope> tx;
+        if (q->database() && !q->database()->inTransaction())
+            tx.emplace(*q->database());
         q->applyUpdates();
+        if (tx)
+            tx->commit();
     } catch (...) {
         if (!q->isEditing() && q->currentRow() >= 0)
             q->edit();

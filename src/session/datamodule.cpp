@@ -24,6 +24,7 @@ TDataModule_Library::TDataModule_Library(QObject *parent)
     cxLocalizer->setObjectName(QStringLiteral("cxLocalizer"));
     Database1->setParams(configuredParams());
     Database1->afterConnect = [this](Database &db) { Database1AfterConnect(db); };
+    Database1->afterReconnect = [this](Database &db) { Database1AfterReconnect(db); };
     DataModuleCreate(this);
 }
 
@@ -104,8 +105,23 @@ void TDataModule_Library::Database1AfterConnect(Database &Sender)
                SqlParams().number(QStringLiteral("empresa"), company));
 }
 
+void TDataModule_Library::Database1AfterReconnect(Database &Sender)
+{
+    Sender.run(QStringLiteral("BEGIN KOVAL.SET_NLS_PARAMETERS; END;"));
+    double company = m_empresa;
+    if (company == 0) {
+        bool ok = false;
+        company = QLocale::c().toDouble(Sender.param(QStringLiteral("DEFAULT COMPANY")), &ok);
+        if (!ok)
+            company = 1;
+    }
+    Sender.run(QStringLiteral("BEGIN KOVAL.PKG_KOVAL.SET_EMPRESA(:empresa); END;"),
+               SqlParams().number(QStringLiteral("empresa"), company));
+}
+
 void TDataModule_Library::SetEmpresa(double codigo_empresa)
 {
+    m_empresa = codigo_empresa;
     Database1->run(QStringLiteral("BEGIN KOVAL.PKG_KOVAL.SET_EMPRESA(:empresa); END;"),
                    SqlParams().number(QStringLiteral("empresa"), codigo_empresa));
 }

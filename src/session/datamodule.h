@@ -25,10 +25,16 @@ public:
     // second language; false, with the grids' built-in texts kept, when there is none.
     bool loadGridTranslation(const QString &folder);
     void Database1AfterConnect(Database &Sender);
+    // The host's lost session opened again: the settings the host gave it at logon, and the
+    // company last chosen.
+    void Database1AfterReconnect(Database &Sender);
     void SetEmpresa(double codigo_empresa);
 
     // The parameter list used when the module connects by itself (before any DBSync).
     static QStringList configuredParams();
+
+private:
+    double m_empresa = 0; // the company last set; 0 before any
 };
 
 // The module-wide instance, created at load and freed at exit.

@@ -1,4 +1,4 @@
-#include "fakesmgeoserver.h"
+#include "fakeservice.h"
 
 #include <QtTest>
 
@@ -144,7 +144,7 @@ private:
     QHttpMultiPart *upload(const QByteArray &content);
 
     QTemporaryDir m_tls;
-    FakeSmgeoServer m_server;
+    FakeService m_server;
 };
 
 Answer tst_FakeSmgeo::call(const QByteArray &method, const QString &path, const QJsonObject &body,
@@ -216,7 +216,7 @@ QHttpMultiPart *tst_FakeSmgeo::upload(const QByteArray &content)
 void tst_FakeSmgeo::initTestCase()
 {
     QVERIFY(m_tls.isValid());
-    QVERIFY2(m_server.start(m_tls.path(), kPassword, {"--user", kUser, "--domain", kDomain}),
+    QVERIFY2(m_server.startSmgeo(m_tls.path(), kPassword, {"--user", kUser, "--domain", kDomain}),
              "fake-smgeo did not start");
     for (const char *name : {"ca.pem", "ca.key", "server.pem", "server.key"})
         QVERIFY2(QFile::exists(m_tls.filePath(name)), name);
@@ -685,8 +685,8 @@ void tst_FakeSmgeo::untrustedCertificateRefused()
     const QByteArray caBefore = ca.readAll();
     ca.close();
 
-    FakeSmgeoServer untrusted;
-    QVERIFY(untrusted.start(m_tls.path(), kPassword,
+    FakeService untrusted;
+    QVERIFY(untrusted.startSmgeo(m_tls.path(), kPassword,
                             {"--user", kUser, "--domain", kDomain, "--untrusted"}));
     Exchange x;
     x.method = "POST";

@@ -5,12 +5,14 @@
 #include "platform/app/guard.h"
 #include "platform/db/query.h"
 #include "platform/error.h"
+#include "platform/ui/dbgrid.h"
 #include "scripteddialogs.h"
 #include "session/datamodule.h"
 #include "testdatabase.h"
 #include "widgettest.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QDialog>
 #include <QGuiApplication>
@@ -61,23 +63,40 @@ struct FilterFixture
     // cursor or dialog left behind.
     void end()
     {
+        window.reset();
         QCOMPARE((*dialogs)->unexpected(), 0);
         dialogs.reset();
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 
-    // Shows a browse window and waits until it is active.
-    template <class W> W *show(W *window)
+    // Shows a browse window, kept until end(), and waits until it is active.
+    template <class W> W *show(W *shown)
     {
-        window->show();
-        if (!QTest::qWaitForWindowActive(window))
+        window.reset(shown);
+        shown->show();
+        if (!QTest::qWaitForWindowActive(shown))
             qWarning("window not active");
-        return window;
+        return shown;
     }
 
     std::unique_ptr<ScopedScriptedDialogs> dialogs;
+    std::unique_ptr<QWidget> window;
 };
+
+// A browse window's grid as the register windows have it: DBGrid1, read only, over `source`,
+// filling the client area, with title clicks going to `onTitleClick`.
+inline DbGrid *addBrowseGrid(QWidget *window, QBoxLayout *clientLayout, DataSource *source,
+                             std::function<void(DbGrid *, int)> onTitleClick)
+{
+    auto *grid = new DbGrid(window);
+    grid->setObjectName(QStringLiteral("DBGrid1"));
+    grid->setDataSource(source);
+    grid->setReadOnly(true);
+    grid->OnTitleClick = std::move(onTitleClick);
+    clientLayout->addWidget(grid, 1);
+    return grid;
+}
 
 // Waits until `w`'s window is the application's active window. A dialog's own QWindow counts
 // as active while its parent window is (so qWaitForWindowActive returns at once), but its

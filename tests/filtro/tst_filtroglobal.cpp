@@ -27,12 +27,8 @@ public:
         Q_Historico->setSql(statement());
         Q_Historico->AfterOpen = [this](Query *) { ++opened; };
         DS_Historico = new DataSource(this, Q_Historico);
-        DBGrid1 = new DbGrid(this);
-        DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-        DBGrid1->setDataSource(DS_Historico);
-        DBGrid1->setReadOnly(true);
-        DBGrid1->OnTitleClick = [this](DbGrid *g, int column) { OnCliqueTitulo(g, column); };
-        clientLayout()->addWidget(DBGrid1, 1);
+        DBGrid1 = addBrowseGrid(this, clientLayout(), DS_Historico,
+                                [this](DbGrid *g, int column) { OnCliqueTitulo(g, column); });
         MainTable = Q_Historico;
     }
 
@@ -90,7 +86,7 @@ private:
     int historyRows();
 
     FilterFixture m_fx;
-    F_Historico *m_form = nullptr;
+    QPointer<F_Historico> m_form; // gone at the end of each test
 };
 
 void tst_FiltroGlobal::initTestCase()
@@ -110,8 +106,6 @@ void tst_FiltroGlobal::init()
 
 void tst_FiltroGlobal::cleanup()
 {
-    delete m_form;
-    m_form = nullptr;
     m_fx.end();
 }
 

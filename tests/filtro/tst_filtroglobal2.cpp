@@ -1,4 +1,5 @@
 #include "filterfixture.h"
+#include "hostiletext.h"
 #include "framework/entrygrid5.h"
 #include "framework/filtroglobal2.h"
 #include "framework/speedbutton.h"
@@ -9,6 +10,8 @@
 #include "platform/ui/dbnavigator.h"
 
 #include <QScrollBar>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -22,12 +25,8 @@ public:
         setObjectName(QStringLiteral("F_Propriedades"));
         setWindowTitle(QStringLiteral("Propriedades Rurais"));
         resize(760, 400);
-        DBGrid1 = new DbGrid(this);
-        DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-        DBGrid1->setDataSource(DS_MainTable);
-        DBGrid1->setReadOnly(true);
-        DBGrid1->OnTitleClick = [this](DbGrid *g, int column) { CliqueTitulo(g, column); };
-        clientLayout()->addWidget(DBGrid1, 1);
+        DBGrid1 = addBrowseGrid(this, clientLayout(), DS_MainTable,
+                                [this](DbGrid *g, int column) { CliqueTitulo(g, column); });
         MainTable->setSql(statement());
     }
 
@@ -64,6 +63,8 @@ private Q_SLOTS:
     void criteriaWritten();
     void refusedValues_data();
     void refusedValues();
+    void hostileTextIsALiteral_data();
+    void hostileTextIsALiteral();
     void sortKeptAfterFilterAndAfterRemovingIt();
     void rowEditing();
 
@@ -73,9 +74,11 @@ private:
     QStringList tail(int n) const;
     QStringList codes() const;
     QStringList expectedCodes(const QString &condition);
+    // The browse's statement and codes after filtering by one criterion.
+    std::pair<QString, QStringList> filterBy(const QStringList &criterion);
 
     FilterFixture m_fx;
-    F_Propriedades *m_form = nullptr;
+    QPointer<F_Propriedades> m_form; // gone at the end of each test
 };
 
 void tst_FiltroGlobal2::initTestCase()
@@ -84,6 +87,15 @@ void tst_FiltroGlobal2::initTestCase()
     // A name with a quote in it.
     m_fx.db->exec(QStringLiteral("update koval_pec.propriedade_rural set descricao = "
                                  "'FAZENDA OLHO D''ÁGUA' where id_propriedade_rural = 8"));
+    // Words that would change a statement pasted into it, as names of properties 20, 21, ...
+    for (int i = 0; i < hostile::words().size(); ++i) {
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("host")));
+        q.prepare(QStringLiteral("update koval_pec.propriedade_rural set descricao = ? where "
+                                 "id_propriedade_rural = ?"));
+        q.addBindValue(hostile::words().at(i).second);
+        q.addBindValue(20 + i);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
 }
 
 void tst_FiltroGlobal2::cleanupTestCase()
@@ -98,8 +110,6 @@ void tst_FiltroGlobal2::init()
 
 void tst_FiltroGlobal2::cleanup()
 {
-    delete m_form;
-    m_form = nullptr;
     m_fx.end();
 }
 
@@ -321,6 +331,44 @@ void tst_FiltroGlobal2::refusedValues()
     QCOMPARE(m_form->MainTable->recordCount(), before);
     QCOMPARE(queryRows(m_form->Q_Criterio_Filtro2), QList<QStringList>{criterion});
     QVERIFY(m_fx.db->exec(QStringLiteral("select count(*) from koval_pec.pecuarista")).toInt() > 0);
+}
+
+std::pair<QString, QStringList> tst_FiltroGlobal2::filterBy(const QStringList &criterion)
+{
+    open();
+    keep({criterion});
+    WhenModal<TF_FiltroGlobal2> confirm([](TF_FiltroGlobal2 *d) { d->B_OK->click(); });
+    m_form->B_Filtro->click();
+    std::pair<QString, QStringList> out{m_form->MainTable->sql().join(u'\n'), codes()};
+    delete m_form;
+    m_form = nullptr;
+    return out;
+}
+
+void tst_FiltroGlobal2::hostileTextIsALiteral_data()
+{
+    QTest::addColumn<QString>("operador");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("code");
+    for (const char *operador : {"IGUAL", "CONTENDO"})
+        for (int i = 0; i < hostile::words().size(); ++i)
+            QTest::addRow("%s: %s", operador, hostile::words().at(i).first)
+                << operador << hostile::words().at(i).second << QString::number(20 + i);
+}
+
+void tst_FiltroGlobal2::hostileTextIsALiteral()
+{
+    QFETCH(QString, operador);
+    QFETCH(QString, word);
+    QFETCH(QString, code);
+    const int owners = m_fx.db->exec(QStringLiteral("select count(*) from koval_pec.pecuarista")).toInt();
+    const auto plain = filterBy({"E", "Descrição", operador, "FAZENDA", ""});
+    const auto typed = filterBy({"E", "Descrição", operador, word, ""});
+    QCOMPARE(m_fx.errors, QStringList());
+    QCOMPARE((*m_fx.dialogs)->texts(), QStringList());
+    QCOMPARE(hostile::shapeOf(typed.first), hostile::shapeOf(plain.first));
+    QCOMPARE(typed.second, QStringList{code});
+    QCOMPARE(m_fx.db->exec(QStringLiteral("select count(*) from koval_pec.pecuarista")).toInt(), owners);
 }
 
 void tst_FiltroGlobal2::sortKeptAfterFilterAndAfterRemovingIt()

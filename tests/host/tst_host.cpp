@@ -4,6 +4,8 @@
 #include "platform/app/settings.h"
 #include "platform/db/displayformat.h"
 #include "platform/db/query.h"
+#include "postalcode/cepreport.h"
+#include "postalcode/relatoriocep.h"
 #include "session/datamodule.h"
 #include "scripteddialogs.h"
 #include "testdatabase.h"
@@ -25,6 +27,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void loadLeavesTheHostLocale();
+    void loadRegistersTheCepReport();
     void clocks_data();
     void clocks();
     void dbSyncTakesOverParameters_data();
@@ -107,6 +110,13 @@ void tst_Host::loadLeavesTheHostLocale()
     QCOMPARE(q.field(0)->asFloat(), 1234.56);
     QCOMPARE(q.field(0)->displayText(), QStringLiteral("1234,56"));
     q.cancel();
+}
+
+// The postal-code register's print command finds the real report once the module is loaded.
+void tst_Host::loadRegistersTheCepReport()
+{
+    const std::unique_ptr<CepReport> report = CepReports::create(nullptr);
+    QVERIFY(dynamic_cast<TF_Relatorio_Cep *>(report.get()));
 }
 
 void tst_Host::clocks_data()

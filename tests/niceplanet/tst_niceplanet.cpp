@@ -5,7 +5,7 @@
 #include "platform/error.h"
 #include "platform/net/httpexchange.h"
 #include "session/datamodule.h"
-#include "fakesmgeoserver.h"
+#include "fakeservice.h"
 #include "scripteddialogs.h"
 #include "testdatabase.h"
 
@@ -101,28 +101,18 @@ private:
     TMonitoramento requestAndConsult(int property, TMonitoramento *created = nullptr);
 
     QTemporaryDir m_tls;
-    FakeSmgeoServer m_server;
+    FakeService m_server;
     std::unique_ptr<TestDatabase> m_db;
 };
 
 QJsonObject tst_NicePlanet::control(const QJsonObject &settings)
 {
-    net::HttpRequest r;
-    r.method = "POST";
-    r.url = QUrl(m_server.base() + QStringLiteral("/__control"));
-    r.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", "application/json"));
-    r.body = QJsonDocument(settings).toJson();
-    const net::HttpResponse answer = net::exchange(r);
-    if (!answer.ok)
-        qWarning("control: %s", qPrintable(answer.error));
-    return QJsonDocument::fromJson(answer.body).object();
+    return m_server.control(settings);
 }
 
 QJsonArray tst_NicePlanet::requests()
 {
-    net::HttpRequest r;
-    r.url = QUrl(m_server.base() + QStringLiteral("/__requests"));
-    return QJsonDocument::fromJson(net::exchange(r).body).array();
+    return m_server.requests();
 }
 
 QList<LogRow> tst_NicePlanet::logRows()
@@ -175,7 +165,7 @@ TMonitoramento tst_NicePlanet::requestAndConsult(int property, TMonitoramento *c
 void tst_NicePlanet::initTestCase()
 {
     QVERIFY(m_tls.isValid());
-    QVERIFY2(m_server.start(m_tls.path(), kPassword, {"--user", kUser, "--domain", "koval"}),
+    QVERIFY2(m_server.startSmgeo(m_tls.path(), kPassword, {"--user", kUser, "--domain", "koval"}),
              "fake-smgeo did not start");
     ModuleSettings::setOverride(QStringLiteral("network/extra_ca_file"),
                                 m_tls.filePath(QStringLiteral("ca.pem")));
@@ -190,10 +180,7 @@ void tst_NicePlanet::init()
     DataModule_Library = new TDataModule_Library;
     DataModule_Library->Database1->attach(QStringLiteral("host"));
     control({{"mode", "normal"}});
-    net::HttpRequest clear;
-    clear.method = "DELETE";
-    clear.url = QUrl(m_server.base() + QStringLiteral("/__requests"));
-    net::exchange(clear);
+    m_server.clearRequests();
 }
 
 void tst_NicePlanet::cleanup()
@@ -852,10 +839,7 @@ void tst_NicePlanet::listarPropriedadeWithToken()
     QVERIFY(!token.isEmpty());
 
     clearLog();
-    net::HttpRequest clear;
-    clear.method = "DELETE";
-    clear.url = QUrl(m_server.base() + QStringLiteral("/__requests"));
-    net::exchange(clear);
+    m_server.clearRequests();
 
     const TPropriedade p = api.listarPropriedade(propertyCar, "0", token);
     QCOMPARE(p.idPropriedade, property);
@@ -923,8 +907,8 @@ void tst_NicePlanet::missingResource()
 
 void tst_NicePlanet::untrustedCertificate()
 {
-    FakeSmgeoServer untrusted;
-    QVERIFY(untrusted.start(m_tls.path(), kPassword,
+    FakeService untrusted;
+    QVERIFY(untrusted.startSmgeo(m_tls.path(), kPassword,
                             {"--user", kUser, "--domain", "koval", "--untrusted"}));
     m_db->exec(
         QStringLiteral("update koval_mat.integracao_api set url = '%1'").arg(untrusted.base()));

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void doubleClickTicksAndConfirms();
     void oneRowIsReturnedWithoutTicking_data();
     void oneRowIsReturnedWithoutTicking();
+    void keptWordFindingOneRowOnOpening();
     void activeFilter_data();
     void activeFilter();
     void inactiveRowsInRedSelectedInBlue();
@@ -199,6 +200,25 @@ void tst_PesquisaGlobal5Report::oneRowIsReturnedWithoutTicking()
         [&] { return dlg()->Open(); });
     QVERIFY(list.has_value());
     QCOMPARE(*list, QStringList{code});
+}
+
+void tst_PesquisaGlobal5Report::keptWordFindingOneRowOnOpening()
+{
+    // The word stays from the last search; opening searches with it at once, finds one row
+    // and closes with it before the user sees the dialog. That close came before the dialog's
+    // own loop had started, which then waited for ever on a hidden dialog.
+    ask(false);
+    dlg()->Word_Search->setText(QStringLiteral("JOSÉ R"));
+    dlg()->parametrosPesquisa.DefaultOperator = 1;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { qFatal("the dialog never returned"); });
+    watchdog.start(20000);
+    const auto list = dlg()->Open();
+    watchdog.stop();
+    QVERIFY(list.has_value());
+    QCOMPARE(*list, QStringList{"103"});
+    QVERIFY(!dlg()->isVisible());
 }
 
 void tst_PesquisaGlobal5Report::activeFilter_data()

@@ -1,4 +1,5 @@
 #include "framework/pesquisaglobal2.h"
+#include "framework/preview.h"
 #include "framework/speedbutton.h"
 #include "platform/app/application.h"
 #include "platform/app/dialogs.h"
@@ -8,9 +9,12 @@
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "postalcode/cepreport.h"
+#include "postalcode/relatoriocep.h"
 #include "postalcode/tf_cepcadastro.h"
 #include "postalcode/tf_cepcadastrodetalhe.h"
 #include "session/datamodule.h"
+#include "documents.h"
+#include "modal.h"
 #include "scripteddialogs.h"
 #include "testdatabase.h"
 #include "widgettest.h"
@@ -18,8 +22,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -88,6 +96,7 @@ private slots:
     void citySearchCancelled();
     void cityCodeWithoutCity();
     void print();
+    void printsTheReport();
 
 private:
     void open();
@@ -364,6 +373,79 @@ void tst_CepCadastro::print()
     QCOMPARE(m_errors, QStringList());
     QCOMPARE(lines.size(), m_form->Q_Cep->recordCount());
     QVERIFY(lines.contains(QStringLiteral("68555-000 XINGUARA")));
+}
+
+// The real report from the register's print command: on screen, then from the preview's print
+// command to a PDF (no printer here), read back as text.
+void tst_CepCadastro::printsTheReport()
+{
+    // A code without a city (possible where the table does not reference the cities), and
+    // enough rows for a second page.
+    m_db->exec("alter table koval_fin.cep drop constraint cep_codigo_cidade_fkey");
+    m_db->exec("insert into koval_fin.cep (cep, logradouro, codigo_cidade) "
+               "values ('68999-001', 'RUA SEM CIDADE', 999)");
+    m_db->exec("insert into koval_fin.cep (cep, logradouro, codigo_cidade) "
+               "select '69' || lpad(g::text, 3, '0') || '-000', 'RUA ' || g, 1 "
+               "from generate_series(1, 70) g");
+    registerCepReport();
+    open();
+    QList<QStringList> expected; // CEP and city of each row, in the row set's order
+    for (const QStringList &row : queryRows(m_form->Q_Cep))
+        expected << QStringList{row.at(0), row.at(3)};
+    QVERIFY(expected.contains(QStringList{"68999-001", ""}));
+    m_form->Q_Cep->locate(QStringLiteral("CEP"), QStringLiteral("68555-000"));
+    const int current = m_form->Q_Cep->currentRow();
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ceps.pdf"));
+    report::PageModel pages;
+    whenShown<TF_Preview>({}, [&](TF_Preview *p) {
+        const auto close = qScopeGuard([p] { p->close(); });
+        QTRY_VERIFY(p->Executed);
+        pages = *p->pages();
+        snap(p, QStringLiteral("relatorio-cep-visualizacao"));
+        (*m_dialogs)->expect(QMessageBox::Yes); // no printer: save as PDF
+        (*m_dialogs)->expect(QMessageBox::Ok);  // saved
+        answerFileDialog(QStringLiteral("SaveDialogPdf"), path);
+        p->B_Imprime->click();
+    });
+    m_form->B_Print->click();
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE((*m_dialogs)->pending(), 0);
+    QCOMPARE(m_form->Q_Cep->currentRow(), current);
+
+    // Every row once, in order, with an empty city where the code has none.
+    QVERIFY(pages.pageCount() >= 2);
+    QMap<int, QStringList> listed; // by row: CEP and city as printed
+    for (const report::Page &page : pages.pages) {
+        for (const report::PageItem *cep : page.find(QStringLiteral("QRDBText1")))
+            listed[cep->row] = QStringList{cep->text, QString()};
+        for (const report::PageItem *city : page.find(QStringLiteral("QRDBText2")))
+            listed[city->row][1] = city->text;
+        // Headings and footer on every page.
+        const QStringList texts = page.texts();
+        for (const char *text : {"Cep", "Cidade", " KOVAL - Sistemas Corporativos", "Página:"})
+            QVERIFY2(texts.contains(QString::fromUtf8(text)), text);
+    }
+    QCOMPARE(listed.keys().size(), expected.size());
+    QCOMPARE(listed.values(), expected);
+    QCOMPARE(pages.page.orientation, report::PageSetup::Orientation::Portrait);
+
+    // The same pages in the PDF.
+    QVERIFY(QFile::exists(path));
+    savePdfPictures(path, QStringLiteral("relatorio-cep"));
+    const QStringList pdf = pdfPages(path);
+    QCOMPARE(pdf.size(), pages.pageCount());
+    const QRegularExpression heading(QStringLiteral("^\\s*Cep\\s+Cidade\\s*$"),
+                                     QRegularExpression::MultilineOption);
+    for (const QString &page : pdf)
+        QVERIFY(page.contains(heading));
+    const QString all = pdf.join(u'\f');
+    QVERIFY(all.contains(QRegularExpression(QStringLiteral("68555-000\\s+XINGUARA"))));
+    QVERIFY(all.contains(QRegularExpression(QStringLiteral("^\\s*68999-001\\s*$"),
+                                            QRegularExpression::MultilineOption)));
+    QVERIFY(pdf.first().contains(expected.first().first()));
+    QVERIFY(pdf.last().contains(expected.last().first()));
 }
 
 QTEST_MAIN(tst_CepCadastro)

@@ -6,10 +6,16 @@
 #include "platform/app/application.h"
 #include "platform/app/settings.h"
 #include "platform/error.h"
+#include "framework/speedbutton.h"
+#include "platform/db/query.h"
 #include "register/propriedaderural.h"
+#include "register/propriedaderuraldetalhe.h"
+#include "session/ui_routines.h"
 #include "session/datamodule.h"
 
+#include <QDialog>
 #include <QDir>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
@@ -129,4 +135,59 @@ bool RegisterFixture::waitFor(const std::function<bool()> &condition, int ms)
 void RegisterFixture::grab(QWidget *w, const QString &name)
 {
     snap(w, name);
+}
+
+TF_PropriedadeRuralDetalhe *RegisterFixture::detail() const
+{
+    return m_browse ? m_browse->F_PropriedadeRuralDetalhe.data() : nullptr;
+}
+
+TF_PropriedadeRural *RegisterFixture::locate(const QString &code, int key)
+{
+    TF_PropriedadeRural *w = m_browse ? m_browse : openBrowse();
+    activate(w);
+    type(w->Edit1, code);
+    tab();
+    if (key && !w->MainTable->locate("ID_PROPRIEDADE_RURAL", key))
+        QTest::qFail(qPrintable(QStringLiteral("no property %1 for rancher %2").arg(key).arg(code)),
+                     __FILE__, __LINE__);
+    return w;
+}
+
+void RegisterFixture::drive(const std::function<void()> &open, const std::function<void()> &inside)
+{
+    bool ran = false;
+    whenModal(
+        [&](QWidget *w) {
+            activate(w);
+            inside();
+            ran = true;
+            if (w->isVisible()) {
+                QTest::qFail("the window was left open", __FILE__, __LINE__);
+                static_cast<QDialog *>(w)->QDialog::done(0);
+            }
+        },
+        "TF_PropriedadeRuralDetalhe");
+    open();
+    QVERIFY(ran);
+}
+
+void RegisterFixture::onDetailPage(const QString &code, int key, DetailPage page,
+                                   const std::function<void()> &inside)
+{
+    TF_PropriedadeRural *w = locate(code, key);
+    drive([w, key] { (key ? w->B_Altera : w->B_Novo)->click(); },
+          [&] {
+              TF_PropriedadeRuralDetalhe *d = detail();
+              if (page)
+                  d->PageControl1->setCurrentWidget(d->*page);
+              inside();
+              if (d->isVisible()) {
+                  // Closing asks only when the property has a change to lose.
+                  Query *row = m_browse->MainTable;
+                  if (row->updatesPending() || RegistroAlterado(row))
+                      dialogs().expect(QMessageBox::No);
+                  d->B_Sair->click();
+              }
+          });
 }

@@ -14,7 +14,9 @@
 
 class QLineEdit;
 class QWidget;
+class TCF_PropriedadeRuralDetalhe;
 class TF_PropriedadeRural;
+class TF_PropriedadeRuralDetalhe;
 
 // The register on a fresh copy of the demo database, as one user sees it: the module's data
 // module attached to that user's connection, company 1, the shared search dialog, the
@@ -37,6 +39,21 @@ public:
     // Opens the browse window, non-modally, and waits until it is active.
     TF_PropriedadeRural *openBrowse();
     TF_PropriedadeRural *browse() const { return m_browse; }
+    TF_PropriedadeRuralDetalhe *detail() const;
+
+    // The browse window (opened first when it is not yet) on rancher `code`, with property
+    // `key` as the current row when given.
+    TF_PropriedadeRural *locate(const QString &code, int key = 0);
+    // Runs `inside` in the detail window that `open` shows modally; `inside` closes it (a
+    // window left open fails the test and is closed).
+    void drive(const std::function<void()> &open, const std::function<void()> &inside);
+    // A page of the detail window, as &TF_PropriedadeRuralDetalhe::tabDocumentos.
+    using DetailPage = QWidget *TCF_PropriedadeRuralDetalhe::*;
+    // Opens property `key` of rancher `code` in the detail window ("Altera"; with `key` 0 a
+    // new property, "Novo"), shows `page` when given and runs `inside`. A window `inside`
+    // leaves open is closed with "Sair", answering No when a change would be lost.
+    void onDetailPage(const QString &code, int key, DetailPage page,
+                      const std::function<void()> &inside);
 
     // Types into an edit as the user does: focus, select all, keys.
     static void type(QLineEdit *edit, const QString &text);

@@ -52,9 +52,6 @@ private Q_SLOTS:
     void links();
 
 private:
-    // Opens property `key` of rancher `code` and runs `inside` on its document page.
-    void onDocumentPage(const QString &code, int key, const std::function<void()> &inside,
-                        bool isNew = false);
     // Runs `inside` in the document window the next click opens.
     void inEditor(const std::function<void(TF_PropriedadeRuralDetalheDocumentos *)> &inside);
     // Answers the next file dialog with `path`.
@@ -120,37 +117,6 @@ void tst_Documentos::chooseFile(const QString &path)
         "QFileDialog");
 }
 
-void tst_Documentos::onDocumentPage(const QString &code, int key, const std::function<void()> &inside,
-                                    bool isNew)
-{
-    TF_PropriedadeRural *w = f.browse() ? f.browse() : f.openBrowse();
-    RegisterFixture::activate(w);
-    RegisterFixture::type(w->Edit1, code);
-    RegisterFixture::tab();
-    if (key)
-        QVERIFY(w->MainTable->locate("ID_PROPRIEDADE_RURAL", key));
-    bool ran = false;
-    RegisterFixture::whenModal(
-        [&](QWidget *window) {
-            RegisterFixture::activate(window);
-            TF_PropriedadeRuralDetalhe *d = detail();
-            d->PageControl1->setCurrentWidget(d->tabDocumentos);
-            inside();
-            ran = true;
-            if (d->isVisible()) {
-                // Closing asks only when the property has a change to lose.
-                Query *row = f.browse()->MainTable;
-                if (row->updatesPending() || RegistroAlterado(row))
-                    f.dialogs().expect(QMessageBox::No);
-                d->B_Sair->click();
-                QVERIFY(!d->isVisible());
-            }
-        },
-        "TF_PropriedadeRuralDetalhe");
-    (isNew ? w->B_Novo : w->B_Altera)->click();
-    QVERIFY(ran);
-}
-
 void tst_Documentos::inEditor(const std::function<void(TF_PropriedadeRuralDetalheDocumentos *)> &inside)
 {
     RegisterFixture::whenModal(
@@ -171,7 +137,7 @@ void tst_Documentos::attachAndReplace()
 {
     const QString first = pdf(QStringLiteral("car-2025.pdf"), "primeiro");
     const QString second = pdf(QStringLiteral("car-2025-retificado.pdf"), "segundo, maior");
-    onDocumentPage(QStringLiteral("101"), 2, [&] {
+    f.onDetailPage(QStringLiteral("101"), 2, &TF_PropriedadeRuralDetalhe::tabDocumentos, [&] {
         TF_PropriedadeRuralDetalhe *d = detail();
         QCOMPARE(listed(), QStringList{"CCIR 2024"});
         int key = 0;
@@ -247,7 +213,7 @@ void tst_Documentos::deleteUnsentAndSent()
     QFETCH(int, property);
     QFETCH(int, document);
     QFETCH(int, rowsLeft);
-    onDocumentPage(code, property, [&] {
+    f.onDetailPage(code, property, &TF_PropriedadeRuralDetalhe::tabDocumentos, [&] {
         TF_PropriedadeRuralDetalhe *d = detail();
         QVERIFY(d->Q_Documentos->locate("ID_PROPRIEDADE_RURAL_DOCTOS", document));
         f.dialogs().expect(QMessageBox::No);
@@ -270,7 +236,7 @@ void tst_Documentos::deleteUnsentAndSent()
 
 void tst_Documentos::sentDocumentIsLocked()
 {
-    onDocumentPage(QStringLiteral("106"), 7, [&] {
+    f.onDetailPage(QStringLiteral("106"), 7, &TF_PropriedadeRuralDetalhe::tabDocumentos, [&] {
         TF_PropriedadeRuralDetalhe *d = detail();
         inEditor([&](TF_PropriedadeRuralDetalheDocumentos *e) {
             QCOMPARE(e->edtDescricao->text(), QStringLiteral("Recibo do CAR"));
@@ -285,7 +251,7 @@ void tst_Documentos::sentDocumentIsLocked()
         d->btnAlterarDocumentos->click();
         // An unsent one opens for changing, and so does a new one after it.
     });
-    onDocumentPage(QStringLiteral("101"), 2, [&] {
+    f.onDetailPage(QStringLiteral("101"), 2, &TF_PropriedadeRuralDetalhe::tabDocumentos, [&] {
         inEditor([&](TF_PropriedadeRuralDetalheDocumentos *e) {
             QVERIFY(!e->edtDescricao->isReadOnly());
             QVERIFY(e->cmbTipo->isEnabled());
@@ -298,7 +264,7 @@ void tst_Documentos::sentDocumentIsLocked()
 
 void tst_Documentos::withoutSubtypeNotListed()
 {
-    onDocumentPage(QStringLiteral("101"), 2, [&] {
+    f.onDetailPage(QStringLiteral("101"), 2, &TF_PropriedadeRuralDetalhe::tabDocumentos, [&] {
         int key = 0;
         inEditor([&](TF_PropriedadeRuralDetalheDocumentos *e) {
             key = e->MainTable->fieldByName("ID_PROPRIEDADE_RURAL_DOCTOS")->asInteger();
@@ -324,8 +290,8 @@ void tst_Documentos::withoutSubtypeNotListed()
 
 void tst_Documentos::newPropertySavedFirst()
 {
-    onDocumentPage(
-        QStringLiteral("101"), 0,
+    f.onDetailPage(
+        QStringLiteral("101"), 0, &TF_PropriedadeRuralDetalhe::tabDocumentos,
         [&] {
             TF_PropriedadeRuralDetalhe *d = detail();
             const int property = f.browse()->MainTable->fieldByName("ID_PROPRIEDADE_RURAL")->asInteger();
@@ -356,13 +322,12 @@ void tst_Documentos::newPropertySavedFirst()
                                             "where id_propriedade_rural = %1")
                                  .arg(property)),
                      1);
-        },
-        true);
+        });
 }
 
 void tst_Documentos::openStoredPdf()
 {
-    onDocumentPage(QStringLiteral("101"), 1, [&] {
+    f.onDetailPage(QStringLiteral("101"), 1, &TF_PropriedadeRuralDetalhe::tabDocumentos, [&] {
         TF_PropriedadeRuralDetalhe *d = detail();
         QVERIFY(d->btnAbrirArquivo->isEnabled());
         Query *docs = d->Q_Documentos;
@@ -381,7 +346,7 @@ void tst_Documentos::openStoredPdf()
         QVERIFY(!QFileInfo::exists(path));
     });
     // A document without a file says so.
-    onDocumentPage(QStringLiteral("101"), 2, [&] {
+    f.onDetailPage(QStringLiteral("101"), 2, &TF_PropriedadeRuralDetalhe::tabDocumentos, [&] {
         f.dialogs().expect(QMessageBox::Ok);
         detail()->btnAbrirArquivo->click();
         QCOMPARE(f.shown(), QStringList{"Este documento não tem arquivo anexado."});
@@ -404,7 +369,7 @@ void tst_Documentos::links()
     f.sql(QStringLiteral("update koval_pec.propriedade_rural_documentos set url_retorno_niceplanet = "
                          "'%1' where id_propriedade_rural_doctos = 8")
               .arg(link));
-    onDocumentPage(QStringLiteral("106"), 7, [&] {
+    f.onDetailPage(QStringLiteral("106"), 7, &TF_PropriedadeRuralDetalhe::tabDocumentos, [&] {
         GridView *grid = detail()->cxGridDocumentos;
         if (!opened)
             f.dialogs().expect(QMessageBox::Ok);

@@ -1,6 +1,6 @@
 #include "registerfixture.h"
 
-#include "fakesmgeoserver.h"
+#include "fakeservice.h"
 #include "framework/speedbutton.h"
 #include "platform/app/settings.h"
 #include "platform/db/query.h"
@@ -77,7 +77,6 @@ private Q_SLOTS:
 private:
     // Opens property `key` of rancher `code` (a new one for 0) on the monitoring page and runs
     // `inside` there.
-    void onMonitoringPage(const QString &code, int key, const std::function<void()> &inside);
     // Answers the priority dialog the next click opens: priority item, remark, and Solicitar
     // (or Cancelar). Sets `shown` once it ran.
     void answerPriority(int item, const QString &remark, bool confirm, bool *shown = nullptr);
@@ -91,7 +90,7 @@ private:
 
     RegisterFixture f;
     QTemporaryDir m_tls;
-    std::unique_ptr<FakeSmgeoServer> m_server;
+    std::unique_ptr<FakeService> m_server;
     Desktop m_desktop;
 };
 
@@ -105,8 +104,8 @@ void tst_NicePlanetButton::initTestCase()
 void tst_NicePlanetButton::init()
 {
     // A fresh platform per test, as the database is: what one test asked leaves no trace.
-    m_server = std::make_unique<FakeSmgeoServer>();
-    QVERIFY2(m_server->start(m_tls.path(), kPassword,
+    m_server = std::make_unique<FakeService>();
+    QVERIFY2(m_server->startSmgeo(m_tls.path(), kPassword,
                              {"--user", "integracao@koval.com.br", "--domain", "koval"}),
              "fake-smgeo did not start");
     f.setUp();
@@ -140,9 +139,7 @@ QJsonObject tst_NicePlanetButton::post(const QString &path, const QByteArray &bo
 
 QJsonArray tst_NicePlanetButton::wire()
 {
-    net::HttpRequest r;
-    r.url = QUrl(m_server->url(QStringLiteral("/__requests")));
-    return QJsonDocument::fromJson(net::exchange(r).body).array();
+    return m_server->requests();
 }
 
 void tst_NicePlanetButton::seedOpenRequests()
@@ -192,38 +189,6 @@ QString tst_NicePlanetButton::shownSituation() const
         ->index(0, grid->columnIndex(QStringLiteral("DESCRICAO_SOLICITACAO")))
         .data()
         .toString();
-}
-
-void tst_NicePlanetButton::onMonitoringPage(const QString &code, int key,
-                                            const std::function<void()> &inside)
-{
-    TF_PropriedadeRural *w = f.browse() ? f.browse() : f.openBrowse();
-    RegisterFixture::activate(w);
-    RegisterFixture::type(w->Edit1, code);
-    RegisterFixture::tab();
-    if (key)
-        QVERIFY(w->MainTable->locate("ID_PROPRIEDADE_RURAL", key));
-    bool ran = false;
-    RegisterFixture::whenModal(
-        [&](QWidget *window) {
-            RegisterFixture::activate(window);
-            TF_PropriedadeRuralDetalhe *d = detail();
-            d->PageControl1->setCurrentWidget(d->tabHistoricoMonitoramento);
-            inside();
-            ran = true;
-            // Closing asks only when the property has a change to lose.
-            Query *row = f.browse()->MainTable;
-            if (row->updatesPending() || RegistroAlterado(row))
-                f.dialogs().expect(QMessageBox::No);
-            d->B_Sair->click();
-            if (window->isVisible()) {
-                QTest::qFail("the window was left open", __FILE__, __LINE__);
-                static_cast<QDialog *>(window)->QDialog::done(0);
-            }
-        },
-        "TF_PropriedadeRuralDetalhe");
-    (key ? w->B_Altera : w->B_Novo)->click();
-    QVERIFY(ran);
 }
 
 void tst_NicePlanetButton::answerPriority(int item, const QString &remark, bool confirm,
@@ -338,7 +303,7 @@ void tst_NicePlanetButton::clicks()
          QJsonDocument(QJsonObject{{"mode", mode}, {"delay", 5}}).toJson());
     const Newest before = newest(property);
 
-    onMonitoringPage(code, property, [&] {
+    f.onDetailPage(code, property, &TF_PropriedadeRuralDetalhe::tabHistoricoMonitoramento, [&] {
         TF_PropriedadeRuralDetalhe *d = detail();
         bool dialogShown = false;
         if (!dialog.isEmpty())
@@ -397,7 +362,7 @@ void tst_NicePlanetButton::clicks()
 
 void tst_NicePlanetButton::requestAnsweredOverClicks()
 {
-    onMonitoringPage(QStringLiteral("110"), 19, [&] {
+    f.onDetailPage(QStringLiteral("110"), 19, &TF_PropriedadeRuralDetalhe::tabHistoricoMonitoramento, [&] {
         TF_PropriedadeRuralDetalhe *d = detail();
         QCOMPARE(d->Q_Monitoramento->recordCount(), 0);
         QCOMPARE(d->btnIntegracaoNicePlanet->hint(), kSolicitar);
@@ -478,7 +443,7 @@ void tst_NicePlanetButton::propertiesOfTheDialog()
                   .arg(key));
     f.sql(QStringLiteral("insert into koval.clausula_in (chave, numero) values (25, 1)"));
 
-    onMonitoringPage(QStringLiteral("110"), 19, [&] {
+    f.onDetailPage(QStringLiteral("110"), 19, &TF_PropriedadeRuralDetalhe::tabHistoricoMonitoramento, [&] {
         RegisterFixture::whenModal(
             [&](QWidget *window) {
                 auto *dialog = static_cast<TF_OrdemCompraDetalhePrioridadeMonitoramento *>(window);
@@ -509,7 +474,7 @@ void tst_NicePlanetButton::propertiesOfTheDialog()
 
 void tst_NicePlanetButton::newPropertySavedFirst()
 {
-    onMonitoringPage(QStringLiteral("101"), 0, [&] {
+    f.onDetailPage(QStringLiteral("101"), 0, &TF_PropriedadeRuralDetalhe::tabHistoricoMonitoramento, [&] {
         TF_PropriedadeRuralDetalhe *d = detail();
         const int property =
             f.browse()->MainTable->fieldByName("ID_PROPRIEDADE_RURAL")->asInteger();
@@ -553,7 +518,7 @@ void tst_NicePlanetButton::failedWriteReachesTheUser()
     f.sql(QStringLiteral(
         "create trigger recusa before insert on koval_pec.ordem_compra_monitoramento "
         "for each row execute function koval_pec.recusa_monitoramento()"));
-    onMonitoringPage(QStringLiteral("110"), 19, [&] {
+    f.onDetailPage(QStringLiteral("110"), 19, &TF_PropriedadeRuralDetalhe::tabHistoricoMonitoramento, [&] {
         TF_PropriedadeRuralDetalhe *d = detail();
         answerPriority(0, QString(), true);
         f.dialogs().expect(QMessageBox::Ok);

@@ -87,9 +87,6 @@ private:
     QTemporaryDir m_tls;
     FakeService m_cepService;
 
-    TF_PropriedadeRural *locate(const QString &code, int key = 0);
-    // Opens the window through `open` and runs `inside` once it is shown; `inside` closes it.
-    void drive(const std::function<void()> &open, const std::function<void()> &inside);
     TF_PropriedadeRuralDetalhe *detail() const { return f.browse()->F_PropriedadeRuralDetalhe; }
 
     RegisterFixture f;
@@ -108,40 +105,10 @@ void tst_PropriedadeRuralDetalhe::cleanup()
     f.tearDown();
 }
 
-TF_PropriedadeRural *tst_PropriedadeRuralDetalhe::locate(const QString &code, int key)
-{
-    TF_PropriedadeRural *w = f.browse() ? f.browse() : f.openBrowse();
-    RegisterFixture::activate(w);
-    RegisterFixture::type(w->Edit1, code);
-    RegisterFixture::tab();
-    if (key)
-        w->MainTable->locate("ID_PROPRIEDADE_RURAL", key);
-    return w;
-}
-
-void tst_PropriedadeRuralDetalhe::drive(const std::function<void()> &open,
-                                        const std::function<void()> &inside)
-{
-    bool ran = false;
-    RegisterFixture::whenModal(
-        [&](QWidget *w) {
-            RegisterFixture::activate(w);
-            inside();
-            ran = true;
-            if (w->isVisible()) {
-                QTest::qFail("the window was left open", __FILE__, __LINE__);
-                static_cast<QDialog *>(w)->QDialog::done(0);
-            }
-        },
-        "TF_PropriedadeRuralDetalhe");
-    open();
-    QVERIFY(ran);
-}
-
 void tst_PropriedadeRuralDetalhe::pagesOfAProperty()
 {
-    TF_PropriedadeRural *w = locate(QStringLiteral("101"), 1);
-    drive([w] { w->B_Altera->click(); },
+    TF_PropriedadeRural *w = f.locate(QStringLiteral("101"), 1);
+    f.drive([w] { w->B_Altera->click(); },
           [this] {
               TF_PropriedadeRuralDetalhe *d = detail();
               QCOMPARE(d->Q_Monitoramento->recordCount(), 2);
@@ -206,10 +173,10 @@ void tst_PropriedadeRuralDetalhe::addDistance(TF_PropriedadeRuralDetalhe *d, con
 void tst_PropriedadeRuralDetalhe::newPropertyWithItsDefaults()
 {
     useLocalPostalCodes();
-    TF_PropriedadeRural *w = locate(QStringLiteral("101"));
+    TF_PropriedadeRural *w = f.locate(QStringLiteral("101"));
     const int key = f.sql("select case when is_called then last_value + 1 else last_value end from "
                           "koval_pec.sq_propriedade_rural").toInt();
-    drive([w] { w->B_Novo->click(); },
+    f.drive([w] { w->B_Novo->click(); },
           [&] {
               TF_PropriedadeRuralDetalhe *d = detail();
               Query *row = w->MainTable;
@@ -335,8 +302,8 @@ void tst_PropriedadeRuralDetalhe::rowChecks()
         f.sql(setup);
     const QString before = f.sql("select row_to_json(p)::text from koval_pec.propriedade_rural p "
                                  "where id_propriedade_rural = 1").toString();
-    TF_PropriedadeRural *w = locate(QStringLiteral("101"), 1);
-    drive([w] { w->B_Altera->click(); },
+    TF_PropriedadeRural *w = f.locate(QStringLiteral("101"), 1);
+    f.drive([w] { w->B_Altera->click(); },
           [&] {
               TF_PropriedadeRuralDetalhe *d = detail();
               auto *edit = control<QLineEdit>(d, edited.toLatin1().constData());
@@ -413,17 +380,15 @@ void tst_PropriedadeRuralDetalhe::exemptAndAbroad()
     f.sql(QStringLiteral("update koval.config_koval set codigo_pais_empresa = %1").arg(country));
     // The state-registration library is not needed for either.
     ModuleSettings::setOverride(QStringLiteral("insce/library"), QStringLiteral("/nonexistent/libinsce.so"));
-    TF_PropriedadeRural *w = locate(code);
-    drive([w] { w->B_Novo->click(); },
-          [&] {
-              TF_PropriedadeRuralDetalhe *d = detail();
-              if (country != 55)
-                  QCOMPARE(d->Label2->text(), QStringLiteral("Registro Produtor"));
-              fillNewProperty(d, QStringLiteral("sítio isento"), registration);
-              addDistance(d, QStringLiteral("2"), QStringLiteral("10"), QStringLiteral("0"));
-              d->B_Grava->click();
-              QVERIFY(!d->isVisible());
-          });
+    f.onDetailPage(code, 0, nullptr, [&] {
+        TF_PropriedadeRuralDetalhe *d = detail();
+        if (country != 55)
+            QCOMPARE(d->Label2->text(), QStringLiteral("Registro Produtor"));
+        fillNewProperty(d, QStringLiteral("sítio isento"), registration);
+        addDistance(d, QStringLiteral("2"), QStringLiteral("10"), QStringLiteral("0"));
+        d->B_Grava->click();
+        QVERIFY(!d->isVisible());
+    });
     QCOMPARE(f.shown(), QStringList());
     QCOMPARE(f.count(QStringLiteral("select count(*) from koval_pec.propriedade_rural where "
                                     "descricao = 'SÍTIO ISENTO' and inscricao_produtor = '%1'")
@@ -434,29 +399,27 @@ void tst_PropriedadeRuralDetalhe::exemptAndAbroad()
 void tst_PropriedadeRuralDetalhe::distanceRowFailsWithThePropertyChecks()
 {
     useLocalPostalCodes();
-    TF_PropriedadeRural *w = locate(QStringLiteral("101"));
-    drive([w] { w->B_Novo->click(); },
-          [&] {
-              TF_PropriedadeRuralDetalhe *d = detail();
-              // The registration of the rancher's other property: refused when the property is
-              // saved for its first distance.
-              fillNewProperty(d, QStringLiteral("fazenda repetida"), QStringLiteral("151073317"));
-              addDistance(d, QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("5"));
-              f.dialogs().expect(QMessageBox::Ok);
-              d->B_Grava->click();
-              QCOMPARE(f.shown(), QStringList{"Não é permitido inserir a Propriedade Rural FAZENDA "
-                                              "REPETIDA Inscrição Produtor 151073317 já esta em uso!"});
-              QCOMPARE(d->PageControl1->currentWidget(), d->TabSheet1);
-              QCOMPARE(w->MainTable->state(), DataSetState::Insert);
-              QCOMPARE(d->Q_Propriedade_Rural_Distancia->state(), DataSetState::Insert);
-              QVERIFY(!DataModule_Library->Database1->inTransaction());
-              // Closing would save the property for its distance again: the distance goes first.
-              f.dialogs().expect(QMessageBox::Yes);
-              d->SpeedButton7->click();
-              f.dialogs().expect(QMessageBox::No);
-              d->B_Sair->click();
-              QVERIFY(!d->isVisible());
-          });
+    f.onDetailPage(QStringLiteral("101"), 0, nullptr, [&] {
+        TF_PropriedadeRuralDetalhe *d = detail();
+        // The registration of the rancher's other property: refused when the property is
+        // saved for its first distance.
+        fillNewProperty(d, QStringLiteral("fazenda repetida"), QStringLiteral("151073317"));
+        addDistance(d, QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("5"));
+        f.dialogs().expect(QMessageBox::Ok);
+        d->B_Grava->click();
+        QCOMPARE(f.shown(), QStringList{"Não é permitido inserir a Propriedade Rural FAZENDA "
+                                        "REPETIDA Inscrição Produtor 151073317 já esta em uso!"});
+        QCOMPARE(d->PageControl1->currentWidget(), d->TabSheet1);
+        QCOMPARE(f.browse()->MainTable->state(), DataSetState::Insert);
+        QCOMPARE(d->Q_Propriedade_Rural_Distancia->state(), DataSetState::Insert);
+        QVERIFY(!DataModule_Library->Database1->inTransaction());
+        // Closing would save the property for its distance again: the distance goes first.
+        f.dialogs().expect(QMessageBox::Yes);
+        d->SpeedButton7->click();
+        f.dialogs().expect(QMessageBox::No);
+        d->B_Sair->click();
+        QVERIFY(!d->isVisible());
+    });
     QCOMPARE(f.count("select count(*) from koval_pec.propriedade_rural where descricao = 'FAZENDA REPETIDA'"), 0);
     QCOMPARE(f.count("select count(*) from koval_pec.propriedade_rural_distancia d where not exists "
                      "(select 1 from koval_pec.propriedade_rural p where p.id_propriedade_rural = "
@@ -467,8 +430,8 @@ void tst_PropriedadeRuralDetalhe::distanceRowFailsWithThePropertyChecks()
 void tst_PropriedadeRuralDetalhe::distances()
 {
     useLocalPostalCodes();
-    TF_PropriedadeRural *w = locate(QStringLiteral("102"), 4); // near units 1 and 2
-    drive([w] { w->B_Altera->click(); },
+    TF_PropriedadeRural *w = f.locate(QStringLiteral("102"), 4); // near units 1 and 2
+    f.drive([w] { w->B_Altera->click(); },
           [&] {
               TF_PropriedadeRuralDetalhe *d = detail();
               Query *dist = d->Q_Propriedade_Rural_Distancia;
@@ -494,7 +457,7 @@ void tst_PropriedadeRuralDetalhe::distances()
                  .toDouble(),
              15.0);
 
-    drive([w] { w->B_Altera->click(); },
+    f.drive([w] { w->B_Altera->click(); },
           [&] {
               TF_PropriedadeRuralDetalhe *d = detail();
               Query *dist = d->Q_Propriedade_Rural_Distancia;
@@ -535,9 +498,9 @@ void tst_PropriedadeRuralDetalhe::distances()
 void tst_PropriedadeRuralDetalhe::saveAndNew()
 {
     useLocalPostalCodes();
-    TF_PropriedadeRural *w = locate(QStringLiteral("101"));
+    TF_PropriedadeRural *w = f.locate(QStringLiteral("101"));
     int second = 0;
-    drive([w] { w->B_Novo->click(); },
+    f.drive([w] { w->B_Novo->click(); },
           [&] {
               TF_PropriedadeRuralDetalhe *d = detail();
               const int first = w->MainTable->fieldByName("ID_PROPRIEDADE_RURAL")->asInteger();
@@ -584,8 +547,8 @@ void tst_PropriedadeRuralDetalhe::closeWithPendingChanges()
     QFETCH(QString, stored);
     QFETCH(bool, open);
     useLocalPostalCodes();
-    TF_PropriedadeRural *w = locate(QStringLiteral("101"), 1);
-    drive([w] { w->B_Altera->click(); },
+    TF_PropriedadeRural *w = f.locate(QStringLiteral("101"), 1);
+    f.drive([w] { w->B_Altera->click(); },
           [&] {
               TF_PropriedadeRuralDetalhe *d = detail();
               RegisterFixture::type(d->DBEdit2, QStringLiteral("fazenda santa luzia do norte"));
@@ -609,8 +572,8 @@ void tst_PropriedadeRuralDetalhe::closeWithPendingChanges()
 void tst_PropriedadeRuralDetalhe::changeProperty()
 {
     useLocalPostalCodes();
-    TF_PropriedadeRural *w = locate(QStringLiteral("101"), 37);
-    drive([w] { w->DBGrid1->OnDblClick(w->DBGrid1); },
+    TF_PropriedadeRural *w = f.locate(QStringLiteral("101"), 37);
+    f.drive([w] { w->DBGrid1->OnDblClick(w->DBGrid1); },
           [&] {
               TF_PropriedadeRuralDetalhe *d = detail();
               QCOMPARE(d->DBEdit2->text(), QStringLiteral("FAZENDA SANTA LUZIA II"));
@@ -659,75 +622,70 @@ void tst_PropriedadeRuralDetalhe::localPostalCodes()
     QFETCH(QStringList, messages);
     QFETCH(bool, adepara);
     useLocalPostalCodes();
-    TF_PropriedadeRural *w = locate(QStringLiteral("101"), 1);
-    drive([w] { w->B_Altera->click(); },
-          [&] {
-              TF_PropriedadeRuralDetalhe *d = detail();
-              for (int i = 0; i < messages.size(); ++i)
-                  f.dialogs().expect(QMessageBox::Ok);
-              RegisterFixture::type(d->DBEdit6, cep);
-              RegisterFixture::tab();
-              QCOMPARE(f.shown(), messages);
-              if (!messages.isEmpty())
-                  QCOMPARE(f.dialogs().shown().first().kind, Dialogs::Kind::Warning);
-              QCOMPARE(d->DBText3->text(), city);
-              QCOMPARE(d->DBText4->text(), uf);
-              QCOMPARE(d->DBEdit3->text(), address);
-              QCOMPARE(d->DBEdit5->isVisible(), adepara);
-              QCOMPARE(d->DBEdit6->text(), cep.left(5) + u'-' + cep.mid(5)); // kept as typed
-              if (cep == QLatin1String("68390000")) { // closing is refused until the CEP is known
-                  f.dialogs().expect(QMessageBox::Ok);
-                  d->B_Sair->click();
-                  QCOMPARE(f.shown().last(), QStringLiteral("CEP não encontrado!"));
-                  QVERIFY(d->isVisible());
-                  RegisterFixture::type(d->DBEdit6, QStringLiteral("68500970"));
-                  RegisterFixture::tab();
-              }
-              f.dialogs().expect(QMessageBox::No);
-              d->B_Sair->click();
-              QVERIFY(!d->isVisible());
-          });
+    f.onDetailPage(QStringLiteral("101"), 1, nullptr, [&] {
+        TF_PropriedadeRuralDetalhe *d = detail();
+        for (int i = 0; i < messages.size(); ++i)
+            f.dialogs().expect(QMessageBox::Ok);
+        RegisterFixture::type(d->DBEdit6, cep);
+        RegisterFixture::tab();
+        QCOMPARE(f.shown(), messages);
+        if (!messages.isEmpty())
+            QCOMPARE(f.dialogs().shown().first().kind, Dialogs::Kind::Warning);
+        QCOMPARE(d->DBText3->text(), city);
+        QCOMPARE(d->DBText4->text(), uf);
+        QCOMPARE(d->DBEdit3->text(), address);
+        QCOMPARE(d->DBEdit5->isVisible(), adepara);
+        QCOMPARE(d->DBEdit6->text(), cep.left(5) + u'-' + cep.mid(5)); // kept as typed
+        if (cep == QLatin1String("68390000")) { // closing is refused until the CEP is known
+            f.dialogs().expect(QMessageBox::Ok);
+            d->B_Sair->click();
+            QCOMPARE(f.shown().last(), QStringLiteral("CEP não encontrado!"));
+            QVERIFY(d->isVisible());
+            RegisterFixture::type(d->DBEdit6, QStringLiteral("68500970"));
+            RegisterFixture::tab();
+        }
+        f.dialogs().expect(QMessageBox::No);
+        d->B_Sair->click();
+        QVERIFY(!d->isVisible());
+    });
 }
 
 void tst_PropriedadeRuralDetalhe::postalCodeUnchangedKeepsTheAddress()
 {
     useLocalPostalCodes();
-    TF_PropriedadeRural *w = locate(QStringLiteral("101"), 1);
-    drive([w] { w->B_Altera->click(); },
-          [&] {
-              TF_PropriedadeRuralDetalhe *d = detail();
-              RegisterFixture::type(d->DBEdit6, QStringLiteral("68500970")); // the stored CEP
-              RegisterFixture::tab();
-              QCOMPARE(d->DBEdit3->text(), QStringLiteral("RODOVIA BR-155, KM 8, LOTE 3"));
-              // Leaving the CEP box untouched after a change of the address keeps it too.
-              RegisterFixture::type(d->DBEdit3, QStringLiteral("LOTE 4"));
-              d->DBEdit6->setFocus();
-              RegisterFixture::tab();
-              QCOMPARE(d->DBEdit3->text(), QStringLiteral("LOTE 4"));
-              f.dialogs().expect(QMessageBox::No);
-              d->B_Sair->click();
-          });
+    f.onDetailPage(QStringLiteral("101"), 1, nullptr, [&] {
+        TF_PropriedadeRuralDetalhe *d = detail();
+        RegisterFixture::type(d->DBEdit6, QStringLiteral("68500970")); // the stored CEP
+        RegisterFixture::tab();
+        QCOMPARE(d->DBEdit3->text(), QStringLiteral("RODOVIA BR-155, KM 8, LOTE 3"));
+        // Leaving the CEP box untouched after a change of the address keeps it too.
+        RegisterFixture::type(d->DBEdit3, QStringLiteral("LOTE 4"));
+        d->DBEdit6->setFocus();
+        RegisterFixture::tab();
+        QCOMPARE(d->DBEdit3->text(), QStringLiteral("LOTE 4"));
+        f.dialogs().expect(QMessageBox::No);
+        d->B_Sair->click();
+    });
     QCOMPARE(f.shown(), QStringList{"Dados alterados. Deseja gravar o registro?"});
 }
 
 void tst_PropriedadeRuralDetalhe::postalCodeMissingKeepsTheWindowOpen()
 {
     useLocalPostalCodes();
-    TF_PropriedadeRural *w = locate(QStringLiteral("104"), 6); // stored with a CEP not in the table
-    drive([w] { w->B_Altera->click(); },
-          [&] {
-              TF_PropriedadeRuralDetalhe *d = detail();
-              f.dialogs().expect(QMessageBox::Ok);
-              d->B_Sair->click();
-              QVERIFY(d->isVisible());
-              QCOMPARE(f.shown(), QStringList{"CEP não encontrado!"});
-              QCOMPARE(f.dialogs().shown().first().kind, Dialogs::Kind::Error);
-              RegisterFixture::type(d->DBEdit6, QString()); // cleared: may close
-              RegisterFixture::tab();
-              f.dialogs().expect(QMessageBox::No);
-              d->B_Sair->click();
-              QVERIFY(!d->isVisible());
-          });
+    // stored with a CEP not in the table
+    f.onDetailPage(QStringLiteral("104"), 6, nullptr, [&] {
+        TF_PropriedadeRuralDetalhe *d = detail();
+        f.dialogs().expect(QMessageBox::Ok);
+        d->B_Sair->click();
+        QVERIFY(d->isVisible());
+        QCOMPARE(f.shown(), QStringList{"CEP não encontrado!"});
+        QCOMPARE(f.dialogs().shown().first().kind, Dialogs::Kind::Error);
+        RegisterFixture::type(d->DBEdit6, QString()); // cleared: may close
+        RegisterFixture::tab();
+        f.dialogs().expect(QMessageBox::No);
+        d->B_Sair->click();
+        QVERIFY(!d->isVisible());
+    });
     QCOMPARE(f.sql("select cep from koval_pec.propriedade_rural where id_propriedade_rural = 6").toString(),
              QStringLiteral("68390-000"));
 }
@@ -735,28 +693,26 @@ void tst_PropriedadeRuralDetalhe::postalCodeMissingKeepsTheWindowOpen()
 void tst_PropriedadeRuralDetalhe::postalCodeSearchLocal()
 {
     useLocalPostalCodes();
-    TF_PropriedadeRural *w = locate(QStringLiteral("101"), 1);
-    drive([w] { w->B_Altera->click(); },
-          [&] {
-              TF_PropriedadeRuralDetalhe *d = detail();
-              RegisterFixture::whenModal(
-                  [](QWidget *dialog) {
-                      auto *search = qobject_cast<TF_PesquisaGlobal5 *>(dialog);
-                      QCOMPARE(search->ComboBox1->currentText(), QStringLiteral("Cidade"));
-                      QCOMPARE(search->ComboBox2->currentText(), QStringLiteral("Iniciado"));
-                      RegisterFixture::type(search->Word_Search, QStringLiteral("TRÊS"));
-                      QTest::keyClick(search->Word_Search, Qt::Key_Return);
-                  },
-                  "TF_PesquisaGlobal5");
-              d->DBEdit6->setFocus();
-              QTest::keyClick(d->DBEdit6, Qt::Key_F3);
-              QCOMPARE(d->DBEdit6->text(), QStringLiteral("79600-000"));
-              QCOMPARE(d->DBText3->text(), QStringLiteral("TRÊS LAGOAS"));
-              QCOMPARE(d->DBEdit3->text(), QStringLiteral("RODOVIA BR-262, KM 20"));
-              QVERIFY(!d->DBEdit5->isVisible());
-              f.dialogs().expect(QMessageBox::No);
-              d->B_Sair->click();
-          });
+    f.onDetailPage(QStringLiteral("101"), 1, nullptr, [&] {
+        TF_PropriedadeRuralDetalhe *d = detail();
+        RegisterFixture::whenModal(
+            [](QWidget *dialog) {
+                auto *search = qobject_cast<TF_PesquisaGlobal5 *>(dialog);
+                QCOMPARE(search->ComboBox1->currentText(), QStringLiteral("Cidade"));
+                QCOMPARE(search->ComboBox2->currentText(), QStringLiteral("Iniciado"));
+                RegisterFixture::type(search->Word_Search, QStringLiteral("TRÊS"));
+                QTest::keyClick(search->Word_Search, Qt::Key_Return);
+            },
+            "TF_PesquisaGlobal5");
+        d->DBEdit6->setFocus();
+        QTest::keyClick(d->DBEdit6, Qt::Key_F3);
+        QCOMPARE(d->DBEdit6->text(), QStringLiteral("79600-000"));
+        QCOMPARE(d->DBText3->text(), QStringLiteral("TRÊS LAGOAS"));
+        QCOMPARE(d->DBEdit3->text(), QStringLiteral("RODOVIA BR-262, KM 20"));
+        QVERIFY(!d->DBEdit5->isVisible());
+        f.dialogs().expect(QMessageBox::No);
+        d->B_Sair->click();
+    });
     QCOMPARE(f.shown(), QStringList{"Dados alterados. Deseja gravar o registro?"});
 }
 
@@ -816,34 +772,32 @@ void tst_PropriedadeRuralDetalhe::webServicePostalCodes()
     ScriptedCep::asked.clear();
     CepServices::setLookupFactory([](QWidget *) { return std::make_unique<ScriptedCep>(); });
     const auto unregister = qScopeGuard([] { CepServices::setLookupFactory({}); });
-    TF_PropriedadeRural *w = locate(QStringLiteral("101"), 1);
-    drive([w] { w->B_Altera->click(); },
-          [&] {
-              TF_PropriedadeRuralDetalhe *d = detail();
-              if (!message.isEmpty())
-                  f.dialogs().expect(QMessageBox::Ok);
-              RegisterFixture::type(d->DBEdit6, QStringLiteral("68040000"));
-              RegisterFixture::tab();
-              QCOMPARE(ScriptedCep::asked, QStringList{"68040-000"});
-              if (message.isEmpty()) {
-                  QCOMPARE(d->DBEdit3->text(), QStringLiteral("AVENIDA DO SERVIÇO"));
-                  QCOMPARE(d->DBEdit8->text(), QStringLiteral("CENTRO"));
-                  QCOMPARE(d->DBText3->text(), QStringLiteral("SANTARÉM"));
-                  QVERIFY(RegisterFixture::waitFor([d] { return d->DBEdit3->hasFocus(); }));
-              } else {
-                  QCOMPARE(f.shown(), QStringList{message});
-                  QCOMPARE(f.dialogs().shown().first().kind, kind);
-                  QCOMPARE(d->DBEdit3->text(), QStringLiteral("RODOVIA BR-155, KM 8, LOTE 3"));
-                  QVERIFY(RegisterFixture::waitFor([d] { return d->DBEdit6->hasFocus(); }));
-              }
-              QCOMPARE(d->DBEdit6->text(), QStringLiteral("68040-000"));
-              // Closing looks the CEP up in the local table, where it is not: the CEP goes.
-              RegisterFixture::type(d->DBEdit6, QString());
-              d->DBEdit2->setFocus();
-              f.dialogs().expect(QMessageBox::No);
-              d->B_Sair->click();
-              QVERIFY(!d->isVisible());
-          });
+    f.onDetailPage(QStringLiteral("101"), 1, nullptr, [&] {
+        TF_PropriedadeRuralDetalhe *d = detail();
+        if (!message.isEmpty())
+            f.dialogs().expect(QMessageBox::Ok);
+        RegisterFixture::type(d->DBEdit6, QStringLiteral("68040000"));
+        RegisterFixture::tab();
+        QCOMPARE(ScriptedCep::asked, QStringList{"68040-000"});
+        if (message.isEmpty()) {
+            QCOMPARE(d->DBEdit3->text(), QStringLiteral("AVENIDA DO SERVIÇO"));
+            QCOMPARE(d->DBEdit8->text(), QStringLiteral("CENTRO"));
+            QCOMPARE(d->DBText3->text(), QStringLiteral("SANTARÉM"));
+            QVERIFY(RegisterFixture::waitFor([d] { return d->DBEdit3->hasFocus(); }));
+        } else {
+            QCOMPARE(f.shown(), QStringList{message});
+            QCOMPARE(f.dialogs().shown().first().kind, kind);
+            QCOMPARE(d->DBEdit3->text(), QStringLiteral("RODOVIA BR-155, KM 8, LOTE 3"));
+            QVERIFY(RegisterFixture::waitFor([d] { return d->DBEdit6->hasFocus(); }));
+        }
+        QCOMPARE(d->DBEdit6->text(), QStringLiteral("68040-000"));
+        // Closing looks the CEP up in the local table, where it is not: the CEP goes.
+        RegisterFixture::type(d->DBEdit6, QString());
+        d->DBEdit2->setFocus();
+        f.dialogs().expect(QMessageBox::No);
+        d->B_Sair->click();
+        QVERIFY(!d->isVisible());
+    });
 }
 
 void tst_PropriedadeRuralDetalhe::webServiceSearch()
@@ -851,38 +805,36 @@ void tst_PropriedadeRuralDetalhe::webServiceSearch()
     ScriptedCep::asked.clear();
     CepServices::setLookupFactory([](QWidget *) { return std::make_unique<ScriptedCep>(); });
     const auto unregister = qScopeGuard([] { CepServices::setLookupFactory({}); });
-    TF_PropriedadeRural *w = locate(QStringLiteral("101"), 1);
-    drive([w] { w->B_Altera->click(); },
-          [&] {
-              TF_PropriedadeRuralDetalhe *d = detail();
-              ScriptedCep::searchResult = -2; // given up: nothing
-              d->SpeedButton8->click();
-              QCOMPARE(d->DBEdit6->text(), QStringLiteral("68500-970"));
-              ScriptedCep::searchResult = 0;
-              d->SpeedButton8->click();
-              QCOMPARE(d->DBEdit6->text(), QStringLiteral("01310-100"));
-              QCOMPARE(d->DBEdit3->text(), QStringLiteral("AVENIDA DO SERVIÇO"));
-              QCOMPARE(d->DBText4->text(), QStringLiteral("PA"));
-              ScriptedCep::searchResult = -1;
-              f.dialogs().expect(QMessageBox::Ok);
-              d->SpeedButton8->click();
-              QCOMPARE(f.dialogs().shown().last().kind, Dialogs::Kind::Error);
-              QCOMPARE(f.dialogs().shown().last().text, QStringLiteral("CEP não encontrado!"));
-              QCOMPARE(QApplication::focusWidget(), d->DBEdit6);
-              // Closing leaves the CEP box first: the changed CEP is looked up again.
-              ScriptedCep::result = 0;
-              f.dialogs().expect(QMessageBox::No);
-              d->B_Sair->click();
-              QVERIFY(!d->isVisible());
-          });
+    f.onDetailPage(QStringLiteral("101"), 1, nullptr, [&] {
+        TF_PropriedadeRuralDetalhe *d = detail();
+        ScriptedCep::searchResult = -2; // given up: nothing
+        d->SpeedButton8->click();
+        QCOMPARE(d->DBEdit6->text(), QStringLiteral("68500-970"));
+        ScriptedCep::searchResult = 0;
+        d->SpeedButton8->click();
+        QCOMPARE(d->DBEdit6->text(), QStringLiteral("01310-100"));
+        QCOMPARE(d->DBEdit3->text(), QStringLiteral("AVENIDA DO SERVIÇO"));
+        QCOMPARE(d->DBText4->text(), QStringLiteral("PA"));
+        ScriptedCep::searchResult = -1;
+        f.dialogs().expect(QMessageBox::Ok);
+        d->SpeedButton8->click();
+        QCOMPARE(f.dialogs().shown().last().kind, Dialogs::Kind::Error);
+        QCOMPARE(f.dialogs().shown().last().text, QStringLiteral("CEP não encontrado!"));
+        QCOMPARE(QApplication::focusWidget(), d->DBEdit6);
+        // Closing leaves the CEP box first: the changed CEP is looked up again.
+        ScriptedCep::result = 0;
+        f.dialogs().expect(QMessageBox::No);
+        d->B_Sair->click();
+        QVERIFY(!d->isVisible());
+    });
     QCOMPARE(ScriptedCep::asked, (QStringList{"pesquisa", "pesquisa", "pesquisa", "01310-100"}));
 }
 
 void tst_PropriedadeRuralDetalhe::postalCodeRegister()
 {
-    TF_PropriedadeRural *w = locate(QStringLiteral("101"), 1);
+    TF_PropriedadeRural *w = f.locate(QStringLiteral("101"), 1);
     // Nothing registered: a clear message.
-    drive([w] { w->B_Altera->click(); },
+    f.drive([w] { w->B_Altera->click(); },
           [&] {
               TF_PropriedadeRuralDetalhe *d = detail();
               d->sbCadastroCep->click();
@@ -898,7 +850,7 @@ void tst_PropriedadeRuralDetalhe::postalCodeRegister()
         return dialog;
     });
     const auto unregister = qScopeGuard([] { CepServices::setCadastroFactory({}); });
-    drive([w] { w->B_Altera->click(); },
+    f.drive([w] { w->B_Altera->click(); },
           [&] {
               TF_PropriedadeRuralDetalhe *d = detail();
               RegisterFixture::whenModal([](QWidget *dialog) { static_cast<QDialog *>(dialog)->accept(); },
@@ -963,36 +915,34 @@ void tst_PropriedadeRuralDetalhe::postalCodeService()
     useCepService();
     m_cepService.control({{"mode", mode}});
     const int cepRows = f.count("select count(*) from koval_fin.cep");
-    TF_PropriedadeRural *w = locate(QStringLiteral("101"), 1);
-    drive([w] { w->B_Altera->click(); },
-          [&] {
-              TF_PropriedadeRuralDetalhe *d = detail();
-              QStringList before = addressShown(d);
-              if (!message.isEmpty())
-                  f.dialogs().expect(QMessageBox::Ok);
-              RegisterFixture::type(d->DBEdit6, cep);
-              RegisterFixture::tab();
-              if (message.isEmpty()) {
-                  QCOMPARE(f.shown(), QStringList());
-                  QCOMPARE(addressShown(d),
-                           (QStringList{"01310-100", "AVENIDA PAULISTA - DE 612 A 1510 - LADO PAR", "BELA VISTA",
-                                        "SÃO PAULO", "SP"}));
-                  RegisterFixture::grab(d, QStringLiteral("detalhe_cep_do_servico"));
-                  d->B_Grava->click();
-                  QVERIFY(!d->isVisible());
-                  return;
-              }
-              QCOMPARE(f.shown(), QStringList{message});
-              QCOMPARE(f.dialogs().shown().first().kind, kind);
-              before[0] = cep.left(5) + u'-' + cep.mid(5); // kept as typed, the rest untouched
-              QCOMPARE(addressShown(d), before);
-              QVERIFY(RegisterFixture::waitFor([d] { return d->DBEdit6->hasFocus(); }));
-              RegisterFixture::type(d->DBEdit6, QString());
-              d->DBEdit2->setFocus();
-              f.dialogs().expect(QMessageBox::No);
-              d->B_Sair->click();
-              QVERIFY(!d->isVisible());
-          });
+    f.onDetailPage(QStringLiteral("101"), 1, nullptr, [&] {
+        TF_PropriedadeRuralDetalhe *d = detail();
+        QStringList before = addressShown(d);
+        if (!message.isEmpty())
+            f.dialogs().expect(QMessageBox::Ok);
+        RegisterFixture::type(d->DBEdit6, cep);
+        RegisterFixture::tab();
+        if (message.isEmpty()) {
+            QCOMPARE(f.shown(), QStringList());
+            QCOMPARE(addressShown(d),
+                     (QStringList{"01310-100", "AVENIDA PAULISTA - DE 612 A 1510 - LADO PAR", "BELA VISTA",
+                                  "SÃO PAULO", "SP"}));
+            RegisterFixture::grab(d, QStringLiteral("detalhe_cep_do_servico"));
+            d->B_Grava->click();
+            QVERIFY(!d->isVisible());
+            return;
+        }
+        QCOMPARE(f.shown(), QStringList{message});
+        QCOMPARE(f.dialogs().shown().first().kind, kind);
+        before[0] = cep.left(5) + u'-' + cep.mid(5); // kept as typed, the rest untouched
+        QCOMPARE(addressShown(d), before);
+        QVERIFY(RegisterFixture::waitFor([d] { return d->DBEdit6->hasFocus(); }));
+        RegisterFixture::type(d->DBEdit6, QString());
+        d->DBEdit2->setFocus();
+        f.dialogs().expect(QMessageBox::No);
+        d->B_Sair->click();
+        QVERIFY(!d->isVisible());
+    });
     if (message.isEmpty()) {
         QCOMPARE(f.count("select count(*) from koval_fin.cep where cep = '01310-100'"), 1);
         QCOMPARE(f.sql("select cep || '|' || endereco || '|' || bairro from koval_pec.propriedade_rural "
@@ -1007,27 +957,25 @@ void tst_PropriedadeRuralDetalhe::postalCodeService()
 void tst_PropriedadeRuralDetalhe::postalCodeServiceSearch()
 {
     useCepService();
-    TF_PropriedadeRural *w = locate(QStringLiteral("101"), 1);
-    drive([w] { w->B_Altera->click(); },
-          [&] {
-              TF_PropriedadeRuralDetalhe *d = detail();
-              RegisterFixture::whenModal(
-                  [](QWidget *dialog) {
-                      auto *search = qobject_cast<TF_CEP *>(dialog);
-                      RegisterFixture::type(search->EdtMunicipio, QStringLiteral("SAO PAULO"));
-                      RegisterFixture::type(search->EdtEndereco, QStringLiteral("PAULISTA"));
-                      QTest::keyClick(search->EdtEndereco, Qt::Key_Return);
-                      QCOMPARE(search->CDS->recordCount(), 3);
-                      QTest::keyClick(search->cxGrid1DBTableView1->table(), Qt::Key_Down);
-                      search->B_OK->click();
-                  },
-                  "TF_CEP");
-              d->SpeedButton8->click();
-              QCOMPARE(addressShown(d), (QStringList{"01310-200", "AVENIDA PAULISTA - DE 1512 A 2132 - LADO PAR",
-                                                     "BELA VISTA", "SÃO PAULO", "SP"}));
-              f.dialogs().expect(QMessageBox::No);
-              d->B_Sair->click();
-          });
+    f.onDetailPage(QStringLiteral("101"), 1, nullptr, [&] {
+        TF_PropriedadeRuralDetalhe *d = detail();
+        RegisterFixture::whenModal(
+            [](QWidget *dialog) {
+                auto *search = qobject_cast<TF_CEP *>(dialog);
+                RegisterFixture::type(search->EdtMunicipio, QStringLiteral("SAO PAULO"));
+                RegisterFixture::type(search->EdtEndereco, QStringLiteral("PAULISTA"));
+                QTest::keyClick(search->EdtEndereco, Qt::Key_Return);
+                QCOMPARE(search->CDS->recordCount(), 3);
+                QTest::keyClick(search->cxGrid1DBTableView1->table(), Qt::Key_Down);
+                search->B_OK->click();
+            },
+            "TF_CEP");
+        d->SpeedButton8->click();
+        QCOMPARE(addressShown(d), (QStringList{"01310-200", "AVENIDA PAULISTA - DE 1512 A 2132 - LADO PAR",
+                                               "BELA VISTA", "SÃO PAULO", "SP"}));
+        f.dialogs().expect(QMessageBox::No);
+        d->B_Sair->click();
+    });
     QCOMPARE(f.shown(), QStringList{"Dados alterados. Deseja gravar o registro?"});
     QCOMPARE(m_cepService.requests().size(), 2); // the search, then the lookup of the pick
 }
@@ -1035,23 +983,21 @@ void tst_PropriedadeRuralDetalhe::postalCodeServiceSearch()
 void tst_PropriedadeRuralDetalhe::postalCodeRegisterLinkedIn()
 {
     useCepService();
-    TF_PropriedadeRural *w = locate(QStringLiteral("101"), 1);
-    drive([w] { w->B_Altera->click(); },
-          [&] {
-              TF_PropriedadeRuralDetalhe *d = detail();
-              bool listed = false;
-              RegisterFixture::whenModal(
-                  [&listed](QWidget *dialog) {
-                      auto *cadastro = qobject_cast<TF_CepCadastro *>(dialog);
-                      listed = cadastro->Q_Cep->isActive() && cadastro->Q_Cep->locate("CEP", QStringLiteral("68500-970"));
-                      RegisterFixture::grab(cadastro, QStringLiteral("cadastro_cep_do_detalhe"));
-                      cadastro->B_Sair->click();
-                  },
-                  "TF_CepCadastro");
-              d->sbCadastroCep->click();
-              QVERIFY(listed);
-              d->B_Sair->click();
-          });
+    f.onDetailPage(QStringLiteral("101"), 1, nullptr, [&] {
+        TF_PropriedadeRuralDetalhe *d = detail();
+        bool listed = false;
+        RegisterFixture::whenModal(
+            [&listed](QWidget *dialog) {
+                auto *cadastro = qobject_cast<TF_CepCadastro *>(dialog);
+                listed = cadastro->Q_Cep->isActive() && cadastro->Q_Cep->locate("CEP", QStringLiteral("68500-970"));
+                RegisterFixture::grab(cadastro, QStringLiteral("cadastro_cep_do_detalhe"));
+                cadastro->B_Sair->click();
+            },
+            "TF_CepCadastro");
+        d->sbCadastroCep->click();
+        QVERIFY(listed);
+        d->B_Sair->click();
+    });
     QCOMPARE(f.shown(), QStringList());
 }
 
@@ -1059,9 +1005,9 @@ void tst_PropriedadeRuralDetalhe::viewOnly()
 {
     f.tearDown();
     f.setUp(QStringLiteral("CONSULTA"));
-    TF_PropriedadeRural *w = locate(QStringLiteral("101"), 1);
+    TF_PropriedadeRural *w = f.locate(QStringLiteral("101"), 1);
     QVERIFY(!w->B_Novo->isEnabled()); // may not insert
-    drive([w] { w->B_Altera->click(); },
+    f.drive([w] { w->B_Altera->click(); },
           [&] {
               TF_PropriedadeRuralDetalhe *d = detail();
               for (SpeedButton *b : {d->B_Novo, d->B_Grava, d->SpeedButton8, d->sbCadastroCep,
@@ -1089,8 +1035,8 @@ void tst_PropriedadeRuralDetalhe::viewOnly()
 
 void tst_PropriedadeRuralDetalhe::monitoring()
 {
-    TF_PropriedadeRural *w = locate(QStringLiteral("106"), 7); // its newest request is open
-    drive([w] { w->B_Altera->click(); },
+    TF_PropriedadeRural *w = f.locate(QStringLiteral("106"), 7); // its newest request is open
+    f.drive([w] { w->B_Altera->click(); },
           [&] {
               TF_PropriedadeRuralDetalhe *d = detail();
               QCOMPARE(d->btnIntegracaoNicePlanet->hint(), QStringLiteral("Consultar Monitoramento"));
@@ -1099,9 +1045,9 @@ void tst_PropriedadeRuralDetalhe::monitoring()
                        QStringLiteral("Em Aberto"));
               d->B_Sair->click();
           });
-    locate(QStringLiteral("103"));
+    f.locate(QStringLiteral("103"));
     QVERIFY(w->MainTable->locate("ID_PROPRIEDADE_RURAL", 13)); // a request of its purchase order
-    drive([w] { w->B_Altera->click(); },
+    f.drive([w] { w->B_Altera->click(); },
           [&] {
               TF_PropriedadeRuralDetalhe *d = detail();
               QCOMPARE(d->btnIntegracaoNicePlanet->hint(), QStringLiteral("Solicitar Monitoramento"));
@@ -1117,68 +1063,64 @@ void tst_PropriedadeRuralDetalhe::monitoring()
 
 void tst_PropriedadeRuralDetalhe::keyboardAndNames()
 {
-    TF_PropriedadeRural *w = locate(QStringLiteral("101"), 1);
-    drive([w] { w->B_Altera->click(); },
-          [&] {
-              TF_PropriedadeRuralDetalhe *d = detail();
-              // Captions are the controls' names.
-              for (const auto &[name, caption] :
-                   {std::pair{"DBEdit6", "Cep"}, {"DBEdit8", "Bairro"}, {"DBEdit3", "Endereço"},
-                    {"DBEdit1", "Inscrição Produtor"}, {"edtNIRF", "NIRF"},
-                    {"memPastagem", "Pastagem (Descrever)"}}) {
-                  auto *c = control<QWidget>(d, name);
-                  QCOMPARE(c->accessibleName(), QString::fromUtf8(caption));
-                  bool buddy = false;
-                  for (QLabel *l : d->findChildren<QLabel *>())
-                      buddy = buddy || (l->buddy() == c && l->text() == QString::fromUtf8(caption));
-                  QVERIFY2(buddy, name);
-              }
-              // Enter moves on; inside a memo it breaks the line.
-              QCOMPARE(QApplication::focusWidget(), d->DBEdit2);
-              QTest::keyClick(d->DBEdit2, Qt::Key_Return);
-              QCOMPARE(QApplication::focusWidget(), d->DBEdit6);
-              d->DBMemo2->setFocus();
-              QTest::keyClick(d->DBMemo2, 'a');
-              QTest::keyClick(d->DBMemo2, Qt::Key_Return);
-              QTest::keyClick(d->DBMemo2, 'b');
-              QCOMPARE(d->DBMemo2->toPlainText(), QStringLiteral("a\nb"));
-              // Every page has an access key.
-              const QList<std::pair<Qt::Key, QWidget *>> keys{
-                  {Qt::Key_C, d->TabSheet3}, {Qt::Key_U, d->tabDocumentos}, {Qt::Key_I, d->TabSheet9},
-                  {Qt::Key_A, d->TabSheet4}, {Qt::Key_H, d->TabSheet2},
-                  {Qt::Key_O, d->tabHistoricoMonitoramento}, {Qt::Key_E, d->TabSheet1}};
-              for (const auto &[key, page] : keys) {
-                  QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
-                  QCOMPARE(d->PageControl1->currentWidget(), page);
-              }
-              QCOMPARE(QApplication::focusWidget(), d->DBEdit2); // the general page's first field
-              QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
-              QCOMPARE(QApplication::focusWidget(), d->edtNIRF);
-              f.dialogs().expect(QMessageBox::No);
-              QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-              QVERIFY(!d->isVisible());
-          });
+    f.onDetailPage(QStringLiteral("101"), 1, nullptr, [&] {
+        TF_PropriedadeRuralDetalhe *d = detail();
+        // Captions are the controls' names.
+        for (const auto &[name, caption] :
+             {std::pair{"DBEdit6", "Cep"}, {"DBEdit8", "Bairro"}, {"DBEdit3", "Endereço"},
+              {"DBEdit1", "Inscrição Produtor"}, {"edtNIRF", "NIRF"},
+              {"memPastagem", "Pastagem (Descrever)"}}) {
+            auto *c = control<QWidget>(d, name);
+            QCOMPARE(c->accessibleName(), QString::fromUtf8(caption));
+            bool buddy = false;
+            for (QLabel *l : d->findChildren<QLabel *>())
+                buddy = buddy || (l->buddy() == c && l->text() == QString::fromUtf8(caption));
+            QVERIFY2(buddy, name);
+        }
+        // Enter moves on; inside a memo it breaks the line.
+        QCOMPARE(QApplication::focusWidget(), d->DBEdit2);
+        QTest::keyClick(d->DBEdit2, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), d->DBEdit6);
+        d->DBMemo2->setFocus();
+        QTest::keyClick(d->DBMemo2, 'a');
+        QTest::keyClick(d->DBMemo2, Qt::Key_Return);
+        QTest::keyClick(d->DBMemo2, 'b');
+        QCOMPARE(d->DBMemo2->toPlainText(), QStringLiteral("a\nb"));
+        // Every page has an access key.
+        const QList<std::pair<Qt::Key, QWidget *>> keys{
+            {Qt::Key_C, d->TabSheet3}, {Qt::Key_U, d->tabDocumentos}, {Qt::Key_I, d->TabSheet9},
+            {Qt::Key_A, d->TabSheet4}, {Qt::Key_H, d->TabSheet2},
+            {Qt::Key_O, d->tabHistoricoMonitoramento}, {Qt::Key_E, d->TabSheet1}};
+        for (const auto &[key, page] : keys) {
+            QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
+            QCOMPARE(d->PageControl1->currentWidget(), page);
+        }
+        QCOMPARE(QApplication::focusWidget(), d->DBEdit2); // the general page's first field
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), d->edtNIRF);
+        f.dialogs().expect(QMessageBox::No);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!d->isVisible());
+    });
 }
 
 void tst_PropriedadeRuralDetalhe::adeparaDigitsAndDisposal()
 {
-    TF_PropriedadeRural *w = locate(QStringLiteral("101"), 1);
-    drive([w] { w->B_Altera->click(); },
-          [&] {
-              TF_PropriedadeRuralDetalhe *d = detail();
-              RegisterFixture::type(d->DBEdit5, QStringLiteral("12a-3"));
-              QTest::keyClick(d->DBEdit5, Qt::Key_Backspace);
-              QCOMPARE(d->DBEdit5->text(), QStringLiteral("12"));
-              d->PageControl1->setCurrentWidget(d->TabSheet4);
-              d->PageControl2->setCurrentWidget(d->TabSheet10);
-              QVERIFY(!d->memDestinoMortoOutros->isVisible());
-              d->rgDestinoAnimalMorto->button(2)->click();
-              QVERIFY(d->memDestinoMortoOutros->isVisible());
-              d->rgDestinoAnimalMorto->button(1)->click();
-              QVERIFY(!d->memDestinoMortoOutros->isVisible());
-              d->B_Grava->click();
-              QVERIFY(!d->isVisible());
-          });
+    f.onDetailPage(QStringLiteral("101"), 1, nullptr, [&] {
+        TF_PropriedadeRuralDetalhe *d = detail();
+        RegisterFixture::type(d->DBEdit5, QStringLiteral("12a-3"));
+        QTest::keyClick(d->DBEdit5, Qt::Key_Backspace);
+        QCOMPARE(d->DBEdit5->text(), QStringLiteral("12"));
+        d->PageControl1->setCurrentWidget(d->TabSheet4);
+        d->PageControl2->setCurrentWidget(d->TabSheet10);
+        QVERIFY(!d->memDestinoMortoOutros->isVisible());
+        d->rgDestinoAnimalMorto->button(2)->click();
+        QVERIFY(d->memDestinoMortoOutros->isVisible());
+        d->rgDestinoAnimalMorto->button(1)->click();
+        QVERIFY(!d->memDestinoMortoOutros->isVisible());
+        d->B_Grava->click();
+        QVERIFY(!d->isVisible());
+    });
     QCOMPARE(f.shown(), QStringList());
     QCOMPARE(f.sql("select numero_adepara || destino_animal_morto from koval_pec.propriedade_rural "
                    "where id_propriedade_rural = 1")

@@ -133,6 +133,12 @@ private Q_SLOTS:
 
 private:
     F_TesteRelatorio *openForm();
+    // The export tests' start: the form open and a query of the test database, open.
+    std::unique_ptr<Query> openQuery(const QStringList &sql);
+    // A file as an earlier export left it.
+    static void writeFile(const QString &path, const QByteArray &content);
+    // Cancels the progress of the next long export; `cancelled` tells it was shown.
+    static void cancelProgress(bool *cancelled);
     QString shot(const QString &name) const;
 
     std::unique_ptr<TestDatabase> m_db;
@@ -194,6 +200,31 @@ F_TesteRelatorio *tst_ReportForms::openForm()
     if (!QTest::qWaitForWindowActive(m_form))
         qWarning("window not active");
     return m_form;
+}
+
+std::unique_ptr<Query> tst_ReportForms::openQuery(const QStringList &sql)
+{
+    openForm();
+    auto q = std::make_unique<Query>(nullptr, DataModule_Library->Database1);
+    q->setSql(sql);
+    q->open();
+    return q;
+}
+
+void tst_ReportForms::writeFile(const QString &path, const QByteArray &content)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+void tst_ReportForms::cancelProgress(bool *cancelled)
+{
+    ProgressFeedback::setShowDelay(0);
+    whenShown<QProgressDialog>(QStringLiteral("ProgressDialog"), [cancelled](QProgressDialog *d) {
+        *cancelled = true;
+        d->findChild<QPushButton *>()->click();
+    });
 }
 
 QString tst_ReportForms::shot(const QString &name) const
@@ -403,11 +434,8 @@ void tst_ReportForms::exportPdf()
     QFETCH(bool, written);
     const QString path =
         m_dir.filePath(QStringLiteral("exportado-%1.pdf").arg(QTest::currentDataTag()));
-    if (exists) {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("anterior");
-    }
+    if (exists)
+        writeFile(path, "anterior");
     openForm();
     m_form->MainTable->open();
     if (exists)
@@ -436,15 +464,12 @@ void tst_ReportForms::exportPdf()
 void tst_ReportForms::exportSpreadsheetCells()
 {
     const QString path = m_dir.filePath(QStringLiteral("lotes.xlsx"));
-    openForm();
-    Query q(nullptr, DataModule_Library->Database1);
-    q.setSql(QStringList{
+    const std::unique_ptr<Query> q = openQuery({
         QStringLiteral("select id_lote, descricao, peso, cabecas, pesagem, nascimento, obs"),
         QStringLiteral("  from public.t_lote where id_lote in (1, 2) order by id_lote")});
-    q.open();
-    q.fieldByName("DESCRICAO")->setDisplayLabel(QStringLiteral("Descrição"));
+    q->fieldByName("DESCRICAO")->setDisplayLabel(QStringLiteral("Descrição"));
     (*m_dialogs)->expect(QMessageBox::No);
-    m_form->exportar_excel2(&q, path);
+    m_form->exportar_excel2(q.get(), path);
     QCOMPARE((*m_dialogs)->shown().size(), 1);
     QCOMPARE((*m_dialogs)->shown().first().caption, QStringLiteral(".:: Processo Concluído ::."));
     QCOMPARE((*m_dialogs)->shown().first().text,
@@ -480,12 +505,9 @@ void tst_ReportForms::exportSpreadsheetCells()
 void tst_ReportForms::exportSpreadsheetEmptyQuery()
 {
     const QString path = m_dir.filePath(QStringLiteral("vazia.xlsx"));
-    openForm();
-    Query q(nullptr, DataModule_Library->Database1);
-    q.setSql(QStringLiteral("select codigo, nome from public.t_vazia"));
-    q.open();
+    const std::unique_ptr<Query> q = openQuery({QStringLiteral("select codigo, nome from public.t_vazia")});
     (*m_dialogs)->expect(QMessageBox::No);
-    m_form->exportar_excel2(&q, path);
+    m_form->exportar_excel2(q.get(), path);
     const QJsonObject cells = readSpreadsheet(path)["cells"].toObject();
     QCOMPARE(cells.keys(), (QStringList{"A1", "B1"}));
     QCOMPARE(cells["B1"].toObject()["value"].toString(), "NOME");
@@ -494,17 +516,10 @@ void tst_ReportForms::exportSpreadsheetEmptyQuery()
 void tst_ReportForms::exportSpreadsheetExistingFile()
 {
     const QString path = m_dir.filePath(QStringLiteral("existente.xlsx"));
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("planilha anterior");
-    }
-    openForm();
-    Query q(nullptr, DataModule_Library->Database1);
-    q.setSql(QStringLiteral("select codigo, nome from public.t_vazia"));
-    q.open();
+    writeFile(path, "planilha anterior");
+    const std::unique_ptr<Query> q = openQuery({QStringLiteral("select codigo, nome from public.t_vazia")});
     (*m_dialogs)->expect(QMessageBox::No);
-    m_form->exportar_excel2(&q, path);
+    m_form->exportar_excel2(q.get(), path);
     QCOMPARE((*m_dialogs)->shown().size(), 1);
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -512,7 +527,7 @@ void tst_ReportForms::exportSpreadsheetExistingFile()
 
     // A folder that cannot be written: the export's failure message, with the reason.
     (*m_dialogs)->clear();
-    m_form->exportar_excel2(&q, QStringLiteral("/nao-existe/planilha.xlsx"));
+    m_form->exportar_excel2(q.get(), QStringLiteral("/nao-existe/planilha.xlsx"));
     QCOMPARE((*m_dialogs)->shown().size(), 1);
     QVERIFY((*m_dialogs)
                 ->texts()
@@ -535,13 +550,10 @@ public Q_SLOTS:
 void tst_ReportForms::openingTheSpreadsheet()
 {
     const QString path = m_dir.filePath(QStringLiteral("abrir.xlsx"));
-    openForm();
-    Query q(nullptr, DataModule_Library->Database1);
-    q.setSql(QStringLiteral("select codigo, nome from public.t_vazia"));
-    q.open();
+    const std::unique_ptr<Query> q = openQuery({QStringLiteral("select codigo, nome from public.t_vazia")});
     // Nothing on this desktop opens files: the warning.
     (*m_dialogs)->expect(QMessageBox::Yes);
-    m_form->exportar_excel2(&q, path);
+    m_form->exportar_excel2(q.get(), path);
     QCOMPARE((*m_dialogs)->shown().last().caption, QStringLiteral(".:: Advertência ::."));
     QCOMPARE((*m_dialogs)->shown().last().text,
              QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\n"
@@ -553,7 +565,7 @@ void tst_ReportForms::openingTheSpreadsheet()
     (*m_dialogs)->clear();
     (*m_dialogs)->expect(QMessageBox::Yes); // replace
     (*m_dialogs)->expect(QMessageBox::Yes); // open it
-    m_form->exportar_excel2(&q, path);
+    m_form->exportar_excel2(q.get(), path);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(opener.opened, QStringList{QFileInfo(path).absoluteFilePath()});
     QCOMPARE((*m_dialogs)->shown().size(), 2);
@@ -562,12 +574,9 @@ void tst_ReportForms::openingTheSpreadsheet()
 void tst_ReportForms::exportThroughApplicationRules()
 {
     const QString path = m_dir.filePath(QStringLiteral("aplicacao.xlsx"));
-    openForm();
-    Query q(nullptr, DataModule_Library->Database1);
-    q.setSql(QStringLiteral("select descricao, peso, nascimento, obs, id_lote from public.t_lote "
-                            "where id_lote = 2"));
-    q.open();
-    m_form->exportar_excel(&q, path, 4);
+    const std::unique_ptr<Query> q = openQuery({QStringLiteral("select descricao, peso, nascimento, obs, id_lote from public.t_lote "
+                            "where id_lote = 2")});
+    m_form->exportar_excel(q.get(), path, 4);
     QCOMPARE((*m_dialogs)->texts(), QStringList{"Relatório exportado com sucesso"});
     const QJsonObject cells = readSpreadsheet(path)["cells"].toObject();
     QCOMPARE(cells["A2"].toObject()["kind"].toString(), "text");
@@ -584,18 +593,11 @@ void tst_ReportForms::cancelledExportLeavesNoFile()
                               "'linha ' || g as nome from generate_series(1, 60000) g"));
     m_db->exec(QStringLiteral("grant select on public.t_muitos to \"KOVAL_USER\""));
     const QString path = m_dir.filePath(QStringLiteral("cancelada.xlsx"));
-    openForm();
-    Query q(nullptr, DataModule_Library->Database1);
-    q.setSql(QStringLiteral(
-        "select codigo, nome, codigo * 1.5 valor from public.t_muitos order by codigo"));
-    q.open();
-    ProgressFeedback::setShowDelay(0);
+    const std::unique_ptr<Query> q = openQuery({QStringLiteral(
+        "select codigo, nome, codigo * 1.5 valor from public.t_muitos order by codigo")});
     bool cancelled = false;
-    whenShown<QProgressDialog>(QStringLiteral("ProgressDialog"), [&](QProgressDialog *d) {
-        cancelled = true;
-        d->findChild<QPushButton *>()->click();
-    });
-    guarded([&] { m_form->exportar_excel2(&q, path); }); // a cancel ends silently
+    cancelProgress(&cancelled);
+    guarded([&] { m_form->exportar_excel2(q.get(), path); }); // a cancel ends silently
     QVERIFY(cancelled);
     QCOMPARE((*m_dialogs)->shown().size(), 0);
     QCOMPARE(
@@ -606,11 +608,7 @@ void tst_ReportForms::cancelledExportLeavesNoFile()
 void tst_ReportForms::cancelledPdfLeavesTheFileAsItWas()
 {
     const QString path = m_dir.filePath(QStringLiteral("cancelado.pdf"));
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("relatório anterior");
-    }
+    writeFile(path, "relatório anterior");
     openForm();
     Report big;
     big.definition = m_form->report.definition;
@@ -618,12 +616,8 @@ void tst_ReportForms::cancelledPdfLeavesTheFileAsItWas()
     for (int i = 0; i < 40000; ++i)
         rows->append({QStringLiteral("LINHA %1").arg(i)});
     big.setData(rows);
-    ProgressFeedback::setShowDelay(0);
     bool cancelled = false;
-    whenShown<QProgressDialog>(QStringLiteral("ProgressDialog"), [&](QProgressDialog *d) {
-        cancelled = true;
-        d->findChild<QPushButton *>()->click();
-    });
+    cancelProgress(&cancelled);
     (*m_dialogs)->expect(QMessageBox::Yes); // replace the file
     guarded([&] { m_form->exportar_pdf(&big, path); });
     QVERIFY(cancelled);

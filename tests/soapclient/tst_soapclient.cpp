@@ -130,6 +130,19 @@ void tst_SoapClient::refusesAnswers_data()
         << envelope(R"(<r:R xmlns:r="urn:U_VOZ-ISDMCep"><return href="#1"/></r:R>)"
                     R"(<a id="1"><item href="#2"/></a><b id="2"><x href="#1"/></b>)")
         << invalid + "referência circular #1";
+    {
+        // Each level refers twice to the next: 2^30 values from 90 elements, within the
+        // nesting bound.
+        QByteArray levels = R"(<r:R xmlns:r="urn:U_VOZ-ISDMCep"><return href="#0"/></r:R>)";
+        for (int i = 0; i < 30; ++i)
+            levels += QString::fromLatin1("<m id=\"%1\"><a href=\"#%2\"/><b href=\"#%2\"/></m>")
+                          .arg(i)
+                          .arg(i + 1)
+                          .toUtf8();
+        levels += "<m id=\"30\">x</m>";
+        QTest::newRow("references that multiply")
+            << envelope(levels) << invalid + "referências repetidas demais";
+    }
     QTest::newRow("document type")
         << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY e \"boom\">]>") +
                envelope("<r:R xmlns:r=\"urn:U_VOZ-ISDMCep\"><return>&e;</return></r:R>").mid(38)

@@ -31,6 +31,15 @@ bool FakeService::start(const QString &program, const QStringList &arguments,
     return m_port > 0;
 }
 
+bool FakeService::startSmgeo(const QString &tlsDir, const QString &password,
+                             const QStringList &arguments)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FAKE_SMGEO_PASSWORD"), password);
+    return start(QStringLiteral("fake-smgeo"), QStringList{QStringLiteral("--tls-dir"), tlsDir} + arguments,
+                 env);
+}
+
 void FakeService::stop()
 {
     if (m_process.state() == QProcess::NotRunning)

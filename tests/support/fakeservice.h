@@ -22,9 +22,13 @@ public:
     // that tells its port.
     bool start(const QString &program, const QStringList &arguments,
                const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+    // fake-smgeo with its certificates in `tlsDir`, accepting `password` (passed in the
+    // environment, not on the command line) and the other `arguments` (--user, --domain, ...).
+    bool startSmgeo(const QString &tlsDir, const QString &password, const QStringList &arguments);
     void stop();
 
     QString base() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_port); }
+    QString url(const QString &path) const { return base() + path; }
     int port() const { return m_port; }
 
     // POST /__control with these settings; the switches as they now stand.

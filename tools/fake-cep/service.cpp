@@ -1,5 +1,7 @@
 #include "service.h"
 
+#include "switches.h"
+
 #include <httplib.h>
 
 #include <QCryptographicHash>
@@ -28,7 +30,6 @@ const QString kXsiNs = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance
 const QString kServiceNs = QStringLiteral("urn:U_VOZ-ISDMCep");
 const QString kTypesNs = QStringLiteral("urn:ActionWebService");
 const char *const kPath = "/WS/ConsultaCepWS.dll/soap/ISDMCep";
-const size_t kLogLimit = 5000;
 
 // A refusal told to the client as a SOAP fault.
 struct Fault
@@ -217,34 +218,25 @@ QString text(const QJsonObject &params, const char *name)
 
 } // namespace
 
+namespace {
+
+// MultiRef is no failure: the same data written as multi-reference elements.
+const fakeserver::ModeName<Mode> kModes[] = {
+    {Mode::Normal, "normal"}, {Mode::MultiRef, "multiref"}, {Mode::Fault, "fault"},
+    {Mode::Garbage, "garbage"}, {Mode::Slow, "slow"},       {Mode::Drop, "drop"},
+    {Mode::Error, "error"},
+};
+
+} // namespace
+
 std::optional<Mode> modeFromName(const QString &name)
 {
-    for (Mode m : {Mode::Normal, Mode::MultiRef, Mode::Fault, Mode::Garbage, Mode::Slow, Mode::Drop,
-                   Mode::Error})
-        if (modeName(m) == name)
-            return m;
-    return std::nullopt;
+    return fakeserver::modeFromName(kModes, name);
 }
 
 QString modeName(Mode mode)
 {
-    switch (mode) {
-    case Mode::Normal:
-        return QStringLiteral("normal");
-    case Mode::MultiRef:
-        return QStringLiteral("multiref");
-    case Mode::Fault:
-        return QStringLiteral("fault");
-    case Mode::Garbage:
-        return QStringLiteral("garbage");
-    case Mode::Slow:
-        return QStringLiteral("slow");
-    case Mode::Drop:
-        return QStringLiteral("drop");
-    case Mode::Error:
-        return QStringLiteral("error");
-    }
-    return {};
+    return fakeserver::modeName(kModes, mode);
 }
 
 QList<Address> readAddresses(const QByteArray &tsv)
@@ -311,10 +303,7 @@ void Service::record(QJsonObject entry)
     if (m_verbose)
         std::fprintf(stderr, "fake-cep: %s\n",
                      QJsonDocument(entry).toJson(QJsonDocument::Compact).constData());
-    std::lock_guard lock(m_mutex);
-    m_log.push_back(std::move(entry));
-    while (m_log.size() > kLogLimit)
-        m_log.pop_front();
+    m_log.add(std::move(entry));
 }
 
 QList<Address> Service::consultaCep(const Call &call) const
@@ -436,36 +425,15 @@ void Service::soap(const httplib::Request &req, httplib::Response &res)
 void Service::control(const httplib::Request &req, httplib::Response &res)
 {
     if (req.method == "POST") {
-        QJsonParseError error;
-        const QJsonDocument doc =
-            QJsonDocument::fromJson(QByteArray::fromStdString(req.body), &error);
-        if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        Switches next = switches();
+        QJsonObject in;
+        const QString refused =
+            fakeserver::applyControl(QByteArray::fromStdString(req.body), next, modeFromName, &in);
+        if (!refused.isEmpty()) {
             res.status = 400;
-            res.set_content("JSON inválido", "text/plain; charset=utf-8");
+            res.set_content(refused.toStdString(), "text/plain; charset=utf-8");
             return;
         }
-        const QJsonObject in = doc.object();
-        Switches next = switches();
-        if (in.contains("mode")) {
-            const auto mode = modeFromName(in.value("mode").toString());
-            if (!mode) {
-                res.status = 400;
-                res.set_content("modo desconhecido", "text/plain; charset=utf-8");
-                return;
-            }
-            next.mode = *mode;
-        }
-        if (in.contains("delay")) {
-            const double delay = in.value("delay").toDouble(-1);
-            if (delay < 0 || delay > 600) {
-                res.status = 400;
-                res.set_content("delay de 0 a 600 segundos", "text/plain; charset=utf-8");
-                return;
-            }
-            next.delaySeconds = delay;
-        }
-        if (in.contains("message"))
-            next.message = in.value("message").toString();
         std::lock_guard lock(m_mutex);
         m_switches = next;
         // The installations that may call; tests whose database names change set them here.
@@ -475,25 +443,16 @@ void Service::control(const httplib::Request &req, httplib::Response &res)
                 m_access.identities << v.toString();
         }
     }
-    const Switches now = switches();
-    const QByteArray body = QJsonDocument(QJsonObject{{"mode", modeName(now.mode)},
-                                                      {"delay", now.delaySeconds},
-                                                      {"message", now.message}})
-                                .toJson(QJsonDocument::Compact);
+    const QByteArray body =
+        QJsonDocument(fakeserver::describe(switches(), modeName)).toJson(QJsonDocument::Compact);
     res.set_content(body.constData(), size_t(body.size()), "application/json; charset=utf-8");
 }
 
 void Service::requestLog(const httplib::Request &req, httplib::Response &res)
 {
-    QJsonArray entries;
-    {
-        std::lock_guard lock(m_mutex);
-        if (req.method == "DELETE")
-            m_log.clear();
-        for (const QJsonObject &e : m_log)
-            entries.append(e);
-    }
-    const QByteArray body = QJsonDocument(entries).toJson(QJsonDocument::Compact);
+    if (req.method == "DELETE")
+        m_log.clear();
+    const QByteArray body = QJsonDocument(m_log.entries()).toJson(QJsonDocument::Compact);
     res.set_content(body.constData(), size_t(body.size()), "application/json; charset=utf-8");
 }
 

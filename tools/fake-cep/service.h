@@ -6,7 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-#include <deque>
+#include "requestlog.h"
+
 #include <mutex>
 #include <optional>
 
@@ -90,7 +91,7 @@ private:
     std::mutex m_mutex; // guards everything below
     Access m_access;
     Switches m_switches;
-    std::deque<QJsonObject> m_log;
+    fakeserver::RequestLog m_log;
 };
 
 } // namespace fakecep

@@ -1,4 +1,5 @@
 #include "options.h"
+#include "switches.h"
 
 #include <QCoreApplication>
 
@@ -54,7 +55,7 @@ double CommonOptions::delaySeconds(const QCommandLineParser &parser) const
 {
     bool ok = false;
     const double seconds = parser.value(delay).toDouble(&ok);
-    if (!ok || seconds < 0 || seconds > 600)
+    if (!ok || !validDelay(seconds))
         usageError("--delay wants seconds from 0 to 600");
     return seconds;
 }

@@ -1,5 +1,7 @@
 #include "platform.h"
 
+#include "switches.h"
+
 #include <httplib.h>
 
 #include <QCryptographicHash>
@@ -39,8 +41,6 @@ const char *const kRefusedRequest =
 // What a careless PHP endpoint prints after its JSON; holds no "}".
 const char *const kTrailing = "\n<br />\n<b>Notice</b>:  Undefined index: serie in "
                               "<b>/var/www/smgeo/api.php</b> on line <b>87</b><br />\n";
-const int kLogLimit = 5000;
-
 QByteArray wire(const QJsonValue &value)
 {
     QByteArray text;
@@ -219,38 +219,24 @@ const Outcome &outcomeFor(const QString &key)
 
 } // namespace
 
+namespace {
+
+const fakeserver::ModeName<Mode> kModes[] = {
+    {Mode::Normal, "normal"},   {Mode::Refuse, "refuse"}, {Mode::Error, "error"},
+    {Mode::Garbage, "garbage"}, {Mode::Slow, "slow"},     {Mode::Drop, "drop"},
+    {Mode::Trailing, "trailing"},
+};
+
+} // namespace
+
 std::optional<Mode> modeFromName(const QString &name)
 {
-    static const std::map<QString, Mode> modes = {
-        {"normal", Mode::Normal},     {"refuse", Mode::Refuse}, {"error", Mode::Error},
-        {"garbage", Mode::Garbage},   {"slow", Mode::Slow},     {"drop", Mode::Drop},
-        {"trailing", Mode::Trailing},
-    };
-    const auto it = modes.find(name.trimmed().toLower());
-    if (it == modes.end())
-        return std::nullopt;
-    return it->second;
+    return fakeserver::modeFromName(kModes, name);
 }
 
 QString modeName(Mode mode)
 {
-    switch (mode) {
-    case Mode::Normal:
-        return "normal";
-    case Mode::Refuse:
-        return "refuse";
-    case Mode::Error:
-        return "error";
-    case Mode::Garbage:
-        return "garbage";
-    case Mode::Slow:
-        return "slow";
-    case Mode::Drop:
-        return "drop";
-    case Mode::Trailing:
-        return "trailing";
-    }
-    return {};
+    return fakeserver::modeName(kModes, mode);
 }
 
 const std::vector<Outcome> &Platform::outcomes()
@@ -513,24 +499,13 @@ int Platform::record(const Call &call)
         e.insert("body", maskSecrets(QString::fromUtf8(call.body)));
     }
 
-    std::lock_guard lock(m_mutex);
-    m_log.push_back(e);
-    while (m_log.size() > size_t(kLogLimit)) {
-        m_log.pop_front();
-        ++m_logFirst;
-    }
-    return m_logFirst + int(m_log.size()) - 1;
+    return m_log.add(std::move(e));
 }
 
 void Platform::finish(int entry, const Call &call, const Reply &reply)
 {
-    std::lock_guard lock(m_mutex);
-    const int index = entry - m_logFirst;
-    if (entry < 0 || index < 0 || index >= int(m_log.size()))
-        return;
-    QJsonObject &e = m_log[size_t(index)];
-    e.insert("status", reply.status);
-    if (!m_verbose)
+    const QJsonObject e = m_log.set(entry, QStringLiteral("status"), reply.status);
+    if (e.isEmpty() || !m_verbose)
         return;
     QString detail = call.multipart ? QString("multipart, %1 parts").arg(call.parts.size())
                                     : e.value("body").toString().left(1000);
@@ -911,36 +886,19 @@ Reply Platform::report(Call &call)
 Reply Platform::control(Call &call)
 {
     if (call.req.method == "POST") {
-        QJsonParseError error;
-        const QJsonDocument doc = QJsonDocument::fromJson(call.body, &error);
-        if (error.error != QJsonParseError::NoError || !doc.isObject())
-            throw HttpError{400, QStringLiteral("JSON inválido")};
-        const QJsonObject in = doc.object();
         Switches next = switches();
-        if (in.contains("mode")) {
-            const auto mode = modeFromName(in.value("mode").toString());
-            if (!mode)
-                throw HttpError{400, "Modo desconhecido: " + in.value("mode").toString()};
-            next.mode = *mode;
-        }
-        if (in.contains("delay")) {
-            const double delay = in.value("delay").toDouble(-1);
-            if (delay < 0 || delay > 600)
-                throw HttpError{400, QStringLiteral("delay deve estar entre 0 e 600 segundos")};
-            next.delaySeconds = delay;
-        }
-        if (in.contains("message"))
-            next.message = in.value("message").toString();
+        QJsonObject in;
+        const QString refused = fakeserver::applyControl(call.body, next, modeFromName, &in);
+        if (!refused.isEmpty())
+            throw HttpError{400, refused};
         // Every change says anew where it acts, so a narrowed switch never outlives its test.
         next.path = in.value("path").toString();
         std::lock_guard lock(m_mutex);
         m_switches = next;
     }
-    const Switches now = switches();
-    return jsonReply(QJsonObject{{"mode", modeName(now.mode)},
-                                 {"delay", now.delaySeconds},
-                                 {"message", now.message},
-                                 {"path", now.path}});
+    QJsonObject now = fakeserver::describe(switches(), modeName);
+    now.insert("path", switches().path);
+    return jsonReply(now);
 }
 
 // Open requests that a client's database already holds (made by an earlier run of this
@@ -994,17 +952,9 @@ Reply Platform::seedRequests(Call &call)
 
 Reply Platform::requestLog(Call &call)
 {
-    std::lock_guard lock(m_mutex);
-    if (call.req.method == "DELETE") {
-        const int cleared = int(m_log.size());
-        m_logFirst += cleared;
-        m_log.clear();
-        return jsonReply(QJsonObject{{"cleared", cleared}});
-    }
-    QJsonArray entries;
-    for (const QJsonObject &e : m_log)
-        entries.append(e);
-    return jsonReply(entries);
+    if (call.req.method == "DELETE")
+        return jsonReply(QJsonObject{{"cleared", m_log.clear()}});
+    return jsonReply(m_log.entries());
 }
 
 Reply Platform::notFound(Call &call)

@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QString>
 
-#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -14,6 +13,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "requestlog.h"
 
 namespace httplib {
 class Server;
@@ -170,8 +171,7 @@ private:
     std::map<int, Request> m_requests;
     int m_nextRequestId = 7001;
     int m_nextMonitoringId = 8001;
-    std::deque<QJsonObject> m_log;
-    int m_logFirst = 0; // sequence number of m_log.front()
+    fakeserver::RequestLog m_log;
 };
 
 } // namespace fakesmgeo

@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSysInfo>
 
+#include <postgresql/libpq-fe.h>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -18,6 +19,41 @@ QString osUser()
     if (const passwd *pw = getpwuid(geteuid()))
         return QString::fromLocal8Bit(pw->pw_name);
     return qEnvironmentVariable("USER");
+}
+
+// True when the server has already ended this PostgreSQL session (a restart, an administrator).
+// libpq learns of it only when it reads; reading what is there does not wait.
+bool sessionEnded(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return false;
+    PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
+    if (!connection)
+        return false;
+    // The server's last word comes first, the end of the connection with the next read.
+    for (int read = 0; read < 3 && PQstatus(connection) == CONNECTION_OK &&
+                       PQtransactionStatus(connection) == PQTRANS_IDLE;
+         ++read) {
+        if (!PQconsumeInput(connection))
+            break;
+    }
+    return PQstatus(connection) != CONNECTION_OK;
+}
+
+// What every session of ours starts with on PostgreSQL, as the host's does.
+void setUpSession(Database &db)
+{
+    if (db.dialect() != sql::Dialect::PostgreSQL)
+        return;
+    db.run(QStringLiteral("SET search_path = oracle, pg_catalog, \"$user\", public"));
+    // Oracle learns the client's machine and operating-system user at logon; the stand-in's
+    // SYS_CONTEXT reads them from these settings.
+    db.run(QStringLiteral("SELECT set_config('koval.client_host', :HOST, false), "
+                          "set_config('koval.os_user', :OS_USER, false) FROM DUAL"),
+           SqlParams()
+               .text(QStringLiteral("HOST"), QSysInfo::machineHostName())
+               .text(QStringLiteral("OS_USER"), osUser()));
 }
 
 QString typeName(ParamType type)
@@ -32,6 +68,20 @@ QString typeName(ParamType type)
         return QStringLiteral("texto");
     }
 }
+
+// Ended sessions: terminated by an administrator or a server shutdown, or a connection error
+// (SQLSTATE class 08).
+bool endsSession(const QString &sqlState)
+{
+    return sqlState.startsWith(QLatin1String("57P0")) || sqlState.startsWith(QLatin1String("08"));
+}
+
+const QString kConnectionLost =
+    QStringLiteral("A conexão com o banco de dados foi perdida. O que estava sendo gravado não "
+                   "foi salvo e continua na tela; tente novamente.");
+const QString kSessionLost =
+    QStringLiteral("A conexão com o banco de dados foi perdida e não pôde ser restabelecida. "
+                   "Nada foi gravado. Feche o sistema e entre novamente.");
 
 [[noreturn]] void badValue(const QVariant &value, ParamType type, const QString &name)
 {
@@ -224,8 +274,8 @@ void Database::attach(const QString &hostConnection)
 {
     if (!QSqlDatabase::contains(hostConnection) ||
         !QSqlDatabase::database(hostConnection, false).isOpen())
-        throw DatabaseError(QStringLiteral("Conexão do sistema \"%1\" não está aberta")
-                                .arg(hostConnection));
+        throw DatabaseError(
+            QStringLiteral("Conexão do sistema \"%1\" não está aberta").arg(hostConnection));
     close();
     m_hostConnection = hostConnection;
 }
@@ -243,7 +293,7 @@ bool Database::isConnected() const
 {
     if (isAttached())
         return QSqlDatabase::database(m_hostConnection, false).isOpen();
-    return m_ownOpen;
+    return m_ownOpen && QSqlDatabase::database(ownConnectionName(), false).isOpen();
 }
 
 sql::Dialect Database::dialect() const
@@ -253,14 +303,37 @@ sql::Dialect Database::dialect() const
                          ? QSqlDatabase::database(connection, false).driverName()
                          : param(QStringLiteral("DRIVER NAME"));
     return driver.startsWith(QLatin1String("QOCI"), Qt::CaseInsensitive) ? sql::Dialect::Oracle
-                                                                          : sql::Dialect::PostgreSQL;
+                                                                         : sql::Dialect::PostgreSQL;
 }
 
 void Database::open()
 {
     if (isConnected())
         return;
-    openOwn();
+    if (isAttached())
+        reattach();
+    else
+        openOwn();
+}
+
+void Database::reattach()
+{
+    // What was under way on the lost session died with it: its transaction and the rest of
+    // any result being read.
+    m_inTransaction = false;
+    m_pending.clear();
+    QSqlDatabase db = QSqlDatabase::database(m_hostConnection, false);
+    db.close();
+    if (!db.open())
+        throw ConnectionLostError(kSessionLost, db.lastError().nativeErrorCode());
+    try {
+        setUpSession(*this);
+        if (afterReconnect)
+            afterReconnect(*this);
+    } catch (const std::exception &) {
+        db.close();
+        throw ConnectionLostError(kSessionLost);
+    }
 }
 
 void Database::openOwn()
@@ -310,16 +383,7 @@ void Database::openOwn()
     }
     m_ownOpen = true;
     try {
-        if (dialect() == sql::Dialect::PostgreSQL) {
-            run(QStringLiteral("SET search_path = oracle, pg_catalog, \"$user\", public"));
-            // Oracle learns the client's machine and operating-system user at logon; the
-            // stand-in's SYS_CONTEXT reads them from these settings.
-            run(QStringLiteral("SELECT set_config('koval.client_host', :HOST, false), "
-                               "set_config('koval.os_user', :OS_USER, false) FROM DUAL"),
-                SqlParams()
-                    .text(QStringLiteral("HOST"), QSysInfo::machineHostName())
-                    .text(QStringLiteral("OS_USER"), osUser()));
-        }
+        setUpSession(*this);
         if (afterConnect)
             afterConnect(*this);
     } catch (...) {
@@ -348,14 +412,34 @@ void Database::close()
 QSqlDatabase Database::sqlDatabase()
 {
     open();
-    return QSqlDatabase::database(isAttached() ? m_hostConnection : ownConnectionName(), false);
+    QSqlDatabase db =
+        QSqlDatabase::database(isAttached() ? m_hostConnection : ownConnectionName(), false);
+    // A session that ended while nothing was under way on it is opened again at once, so that
+    // the user's next action after a server restart just works.
+    if (!m_inTransaction && m_pending.isEmpty() && sessionEnded(db)) {
+        if (isAttached()) {
+            reattach();
+        } else {
+            db.close();
+            openOwn();
+        }
+    }
+    return db;
 }
 
-void Database::fail(const QSqlError &error, const QString &statement) const
+void Database::fail(const QSqlError &error, const QString &statement)
 {
     QString text = error.databaseText().trimmed();
     if (text.isEmpty())
         text = error.text().trimmed();
+    const QString name = isAttached() ? m_hostConnection : ownConnectionName();
+    const bool open = QSqlDatabase::contains(name) && QSqlDatabase::database(name, false).isOpen();
+    if (endsSession(error.nativeErrorCode()) || !open) {
+        // The server rolled back the open transaction; the next statement connects again.
+        m_inTransaction = false;
+        m_pending.clear();
+        throw ConnectionLostError(kConnectionLost, error.nativeErrorCode(), statement);
+    }
     throw DatabaseError(text, error.nativeErrorCode(), statement);
 }
 

@@ -79,6 +79,9 @@ public:
     bool isConnected() const;
     // Called once a connection of our own is open; a throw makes open() fail.
     std::function<void(Database &)> afterConnect;
+    // Called after the host's connection, found lost, was opened again, to set the session up
+    // as the host did; a throw means the session could not be re-established.
+    std::function<void(Database &)> afterReconnect;
 
     sql::Dialect dialect() const;
     QSqlDatabase sqlDatabase(); // connects on demand
@@ -99,6 +102,10 @@ public:
     int execute(const QString &sql, const SqlParams &params = {});
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql, const SqlParams &params = {});
+
+    // Throws the error of a statement: ConnectionLostError when the session ended (and then
+    // forgets the transaction and the results being read), else DatabaseError.
+    [[noreturn]] void fail(const QSqlError &error, const QString &statement);
 
     void startTransaction();
     void commit();
@@ -126,7 +133,9 @@ private:
     void openOwn();
     QSqlQuery runOne(QSqlDatabase &db, const QList<sql::Token> &statement,
                      const ParamBinder &binder, bool forwardOnly);
-    [[noreturn]] void fail(const QSqlError &error, const QString &statement) const;
+    // Opens the host's connection again when it was lost; throws ConnectionLostError when the
+    // session cannot be re-established.
+    void reattach();
 
     QString m_databaseName;
     QString m_hostConnection;

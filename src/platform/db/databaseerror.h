@@ -21,3 +21,19 @@ private:
     QString m_sqlState;
     QString m_statement;
 };
+
+// The row to be changed or deleted is no longer as it was read: another session changed or
+// removed it since. Nothing was written.
+class RowChangedError : public DatabaseError
+{
+public:
+    using DatabaseError::DatabaseError;
+};
+
+// The database session ended under us (the server stopped, the session was terminated, the
+// network dropped). Nothing of the unfinished transaction was kept.
+class ConnectionLostError : public DatabaseError
+{
+public:
+    using DatabaseError::DatabaseError;
+};

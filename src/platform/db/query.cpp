@@ -100,6 +100,31 @@ bool sameValue(const QVariant &a, const QVariant &b, bool caseInsensitive, bool 
     return partial ? x.startsWith(y, cs) : x.compare(y, cs) == 0;
 }
 
+// The same value as read, for the check before a change: numbers by value, the rest as they are.
+bool sameStored(const QVariant &asRead, const QVariant &stored)
+{
+    // Empty text is NULL, as the database keeps it.
+    const auto blank = [](const QVariant &v) {
+        return !v.isValid() || v.isNull() ||
+               (v.metaType().id() == QMetaType::QString && v.toString().isEmpty());
+    };
+    const bool an = blank(asRead), bn = blank(stored);
+    if (an || bn)
+        return an && bn;
+    if (asRead.metaType().id() == QMetaType::Double || stored.metaType().id() == QMetaType::Double)
+        return asRead.toDouble() == stored.toDouble();
+    if (asRead.metaType() == stored.metaType())
+        return asRead == stored;
+    return asRead.toString() == stored.toString();
+}
+
+const QString kRowChanged =
+    QStringLiteral("Este registro foi alterado por outro usuário depois que você o abriu. Suas "
+                   "alterações não foram gravadas e continuam na tela.");
+const QString kRowGone =
+    QStringLiteral("Este registro foi excluído por outro usuário depois que você o abriu. Suas "
+                   "alterações não foram gravadas e continuam na tela.");
+
 } // namespace
 
 Query::Query(QObject *parent, Database *database) : QObject(parent)
@@ -271,6 +296,8 @@ void Query::finishResult()
     if (m_database)
         m_database->clearPendingResult(this);
     if (error.isValid()) {
+        if (m_database)
+            m_database->fail(error, sqlText()); // a lost session says so
         const QString text = error.databaseText().trimmed().isEmpty() ? error.text()
                                                                        : error.databaseText().trimmed();
         throw DatabaseError(text, error.nativeErrorCode(), sqlText());
@@ -815,7 +842,46 @@ void Query::applyRow(const Row &row, UpdateStatus kind)
         throw DatabaseError(QStringLiteral("%1: o parâmetro '%2' não corresponde a nenhum campo")
                                 .arg(objectName(), name));
     };
+    const QStringList lock = m_updateObject->lockSql();
+    if (lock.isEmpty() || kind == UpdateStatus::Unmodified) {
+        m_updateObject->apply(*m_database, kind, binder);
+        return;
+    }
+    const sql::Statement lockStatement(lock.join(u'\n'));
+    // Another session may have changed the row since it was read: it is locked and compared
+    // before it is written, so that nobody's change is overwritten unseen.
+    if (kind != UpdateStatus::Inserted) {
+        QSqlQuery stored = m_database->run(lockStatement, binder);
+        if (!stored.next())
+            throw RowChangedError(kRowGone, {}, lockStatement.text());
+        const QSqlRecord record = stored.record();
+        for (int i = 0; i < record.count(); ++i) {
+            const Field *f = findField(record.fieldName(i));
+            if (f && !sameStored(originalValue(row, f->index()),
+                                 Field::normalise(f->kind(), stored.value(i))))
+                throw RowChangedError(kRowChanged, {}, lockStatement.text());
+        }
+    }
     m_updateObject->apply(*m_database, kind, binder);
+    if (kind == UpdateStatus::Deleted || !row.changed)
+        return;
+    // What the database keeps (numbers rounded to the column, say) becomes the row's value, so
+    // that the next save compares with what is stored.
+    const ParamBinder written = [&](const QString &name) -> QVariant {
+        if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
+            if (Field *f = findField(name.mid(4)))
+                return bindValue(rowValue(row, f->index()), f->paramType(), name);
+        }
+        return binder(name);
+    };
+    QSqlQuery stored = m_database->run(lockStatement, written);
+    if (!stored.next())
+        return;
+    const QSqlRecord record = stored.record();
+    for (int i = 0; i < record.count(); ++i) {
+        if (const Field *f = findField(record.fieldName(i)))
+            (*row.changed)[f->index()] = Field::normalise(f->kind(), stored.value(i));
+    }
 }
 
 void Query::applyUpdates()

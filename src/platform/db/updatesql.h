@@ -22,6 +22,11 @@ public:
     void setInsertSql(const QStringList &lines) { m_insert = lines; }
     void setModifySql(const QStringList &lines) { m_modify = lines; }
     void setDeleteSql(const QStringList &lines) { m_delete = lines; }
+    // Reads and locks the row as stored (by its :OLD_ key) before it is modified or deleted;
+    // each column it returns, found by field name or label, must still hold the value as read,
+    // else the change is refused (RowChangedError). Empty: no check.
+    QStringList lockSql() const { return m_lock; }
+    void setLockSql(const QStringList &lines) { m_lock = lines; }
     QStringList sql(UpdateStatus kind) const;
     void setSql(UpdateStatus kind, const QStringList &lines);
 
@@ -34,4 +39,5 @@ private:
     QStringList m_insert;
     QStringList m_modify;
     QStringList m_delete;
+    QStringList m_lock;
 };

@@ -108,24 +108,34 @@ bool isNil(const Node &node)
     return nil == QLatin1String("true") || nil == QLatin1String("1");
 }
 
-void collectIds(const Node &node, QHash<QString, const Node *> &ids)
+// Counts the elements too.
+qsizetype collectIds(const Node &node, QHash<QString, const Node *> &ids)
 {
     const QStringView id = node.attributes.value(QString(), QStringLiteral("id"));
     if (!id.isEmpty())
         ids.insert(id.toString(), &node);
+    qsizetype elements = 1;
     for (const auto &c : node.children)
-        collectIds(*c, ids);
+        elements += collectIds(*c, ids);
+    return elements;
 }
+
+// A value may be referred to from several places, so decoding may repeat elements; this many
+// values per element of the answer is far beyond any real one. Without a bound, elements that
+// each refer twice to the next one double at every level.
+constexpr qsizetype kValuesPerElement = 16;
 
 class Decoder
 {
 public:
-    explicit Decoder(const Node &body) { collectIds(body, m_ids); }
+    explicit Decoder(const Node &body) : m_budget(collectIds(body, m_ids) * kValuesPerElement) {}
 
     Value decode(const Node &node, int depth = 0)
     {
         if (depth > kMaxDepth)
             malformed(QStringLiteral("referências aninhadas demais"));
+        if (--m_budget < 0)
+            malformed(QStringLiteral("referências repetidas demais"));
         Value v;
         v.name = node.name;
         const Node *target = &node;
@@ -161,6 +171,7 @@ public:
 private:
     QHash<QString, const Node *> m_ids;
     QSet<QString> m_resolving;
+    qsizetype m_budget;
 };
 
 // Characters XML 1.0 cannot carry at all; typed text never needs them.

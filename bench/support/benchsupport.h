@@ -1,0 +1,78 @@
+#pragma once
+
+// What the timed drivers share: running the cluster's scripts, building the volume data of a
+// bench database, timing and taking the median of rounds.
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+
+#ifndef KOVAL_SOURCE_DIR
+#define KOVAL_SOURCE_DIR "."
+#endif
+
+namespace bench {
+
+inline QString sourceDir()
+{
+    return QStringLiteral(KOVAL_SOURCE_DIR);
+}
+
+// Runs a program with the driver's own output channels; true when it ends with status 0.
+inline bool run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(program, args);
+    return p.waitForFinished(-1) && p.exitCode() == 0;
+}
+
+// psql of the private cluster on `database`.
+inline bool psql(const QString &database, const QStringList &args)
+{
+    return run(sourceDir() + QStringLiteral("/scripts/pg-local"),
+               QStringList{QStringLiteral("psql"), QStringLiteral("-q"), QStringLiteral("-d"),
+                           database} +
+                   args);
+}
+
+// Builds `database` (with the demo data when `demo`) and adds `ranchers` generated ranchers
+// with `properties` generated properties.
+inline bool buildVolume(const QString &database, bool demo, int ranchers, int properties)
+{
+    QStringList build{database};
+    if (demo)
+        build << QStringLiteral("--demo");
+    return run(sourceDir() + QStringLiteral("/scripts/db-build"), build) &&
+           psql(database, {QStringLiteral("-v"), QStringLiteral("entidades=%1").arg(ranchers),
+                           QStringLiteral("-v"), QStringLiteral("propriedades=%1").arg(properties),
+                           QStringLiteral("-f"),
+                           sourceDir() + QStringLiteral("/db/bench/volume.sql")});
+}
+
+inline double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.at(v.size() / 2);
+}
+
+inline double ms(const QElapsedTimer &t)
+{
+    return t.nsecsElapsed() / 1e6;
+}
+
+// The resident memory of this process.
+inline long currentRssKb()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? parts[1].toLong() * 4 : 0;
+}
+
+} // namespace bench

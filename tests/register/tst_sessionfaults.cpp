@@ -1,0 +1,380 @@
+#include "registerfixture.h"
+#include "sessionkiller.h"
+
+#include "framework/speedbutton.h"
+#include "modal.h"
+#include "platform/db/query.h"
+#include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
+#include "register/propriedaderural.h"
+#include "register/propriedaderuraldetalhe.h"
+#include "register/propriedaderuraldetalhedocumentos.h"
+#include "register/propriedaderuraltables.h"
+#include "session/datamodule.h"
+#include "session/ui_routines.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+namespace {
+const QString kLost = QStringLiteral(
+    "A conexão com o banco de dados foi perdida. O que estava sendo gravado não foi salvo e "
+    "continua na tela; tente novamente.");
+const QString kSessionLost = QStringLiteral(
+    "A conexão com o banco de dados foi perdida e não pôde ser restabelecida. Nada foi gravado. "
+    "Feche o sistema e entre novamente.");
+} // namespace
+
+// The module's database session ended under it (terminated by an administrator, the server
+// gone) in the middle of the user's work: nothing half-written, one clear message, the typing
+// kept, and the next action works once the session can be opened again.
+class tst_SessionFaults : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void saveInterrupted_data();
+    void saveInterrupted();
+    void pdfAttachInterrupted();
+    void halfReadList();
+    void sessionCannotBeReopened();
+    void serverRestartedWhileTheWindowIsOpen();
+
+private:
+    TF_PropriedadeRural *locate(const QString &code, int key);
+    void drive(const std::function<void()> &open, const std::function<void()> &inside);
+    TF_PropriedadeRuralDetalhe *detail() const { return f.browse()->F_PropriedadeRuralDetalhe; }
+    static void typeCell(DbGrid *grid, int column, const QString &text);
+
+    RegisterFixture f;
+};
+
+void tst_SessionFaults::init()
+{
+    f.setUp();
+    f.sql("update koval.config_koval set utiliza_webservice_cep = 0");
+}
+
+void tst_SessionFaults::cleanup()
+{
+    QCOMPARE(f.dialogs().unexpected(), 0);
+    f.tearDown();
+}
+
+TF_PropriedadeRural *tst_SessionFaults::locate(const QString &code, int key)
+{
+    TF_PropriedadeRural *w = f.browse() ? f.browse() : f.openBrowse();
+    RegisterFixture::activate(w);
+    RegisterFixture::type(w->Edit1, code);
+    RegisterFixture::tab();
+    if (key)
+        w->MainTable->locate("ID_PROPRIEDADE_RURAL", key);
+    return w;
+}
+
+void tst_SessionFaults::drive(const std::function<void()> &open,
+                              const std::function<void()> &inside)
+{
+    bool ran = false;
+    RegisterFixture::whenModal(
+        [&](QWidget *w) {
+            RegisterFixture::activate(w);
+            inside();
+            ran = true;
+            if (w->isVisible()) {
+                QTest::qFail("the window was left open", __FILE__, __LINE__);
+                static_cast<QDialog *>(w)->QDialog::done(0);
+            }
+        },
+        "TF_PropriedadeRuralDetalhe");
+    open();
+    QVERIFY(ran);
+}
+
+void tst_SessionFaults::typeCell(DbGrid *grid, int column, const QString &text)
+{
+    grid->setFocus(Qt::OtherFocusReason);
+    grid->setSelectedColumn(column);
+    QTest::keyClick(grid, text.at(0).toLatin1());
+    QWidget *editor = QApplication::focusWidget();
+    RegisterFixture::keys(editor, text.mid(1));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::qWait(10);
+}
+
+void tst_SessionFaults::saveInterrupted_data()
+{
+    // What the user changes in the detail window of property 4, the row another session locks
+    // so that the module's session is ended exactly while it writes, and what the database holds
+    // before and after the retried save.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("lock");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("property row")
+        << "name"
+        << "select 1 from koval_pec.propriedade_rural where id_propriedade_rural = 4 for update"
+        << "select descricao from koval_pec.propriedade_rural where id_propriedade_rural = 4"
+        << ""
+        << "FAZENDA INTERROMPIDA";
+    QTest::newRow("distance changed")
+        << "distance"
+        << "select 1 from koval_pec.propriedade_rural_distancia where id_propriedade_rural = 4 "
+           "and codigo_empresa = 2 for update"
+        << "select distancia_asfalto from koval_pec.propriedade_rural_distancia where "
+           "id_propriedade_rural = 4 and codigo_empresa = 2"
+        << ""
+        << "99";
+    QTest::newRow("distance added")
+        << "new distance"
+        << "insert into koval_pec.propriedade_rural_distancia (id_propriedade_rural_distancia, "
+           "id_propriedade_rural, codigo_empresa, distancia_asfalto, distancia_terra) values "
+           "(nextval('koval_pec.sq_propriedade_rural_distancia'), 4, 3, 1, 1)"
+        << "select count(*) || '|' || coalesce(max(distancia_asfalto + distancia_terra), 0) from "
+           "koval_pec.propriedade_rural_distancia where id_propriedade_rural = 4 and "
+           "codigo_empresa = 3"
+        << "0|0"
+        << "1|15";
+}
+
+void tst_SessionFaults::saveInterrupted()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, lock);
+    QFETCH(QString, stored);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    const QString initial = f.sql(stored).toString();
+    if (!before.isEmpty())
+        QCOMPARE(initial, before);
+    TF_PropriedadeRural *w = locate(QStringLiteral("102"), 4);
+    drive([w] { w->B_Altera->click(); },
+          [&] {
+              TF_PropriedadeRuralDetalhe *d = detail();
+              Query *dist = d->Q_Propriedade_Rural_Distancia;
+              if (change == QLatin1String("name")) {
+                  RegisterFixture::type(d->DBEdit2, QStringLiteral("fazenda interrompida"));
+                  RegisterFixture::tab();
+              } else if (change == QLatin1String("distance")) {
+                  d->PageControl1->setCurrentWidget(d->TabSheet9);
+                  d->SpeedButton5->click();                // the grid opens for typing on a new row
+                  QTest::keyClick(d->DBGrid2, Qt::Key_Up); // left empty: dropped
+                  QVERIFY(dist->locate("CODIGO_EMPRESA", 2));
+                  typeCell(d->DBGrid2, 2, QStringLiteral("99"));
+              } else {
+                  d->PageControl1->setCurrentWidget(d->TabSheet9);
+                  d->SpeedButton5->click();
+                  typeCell(d->DBGrid2, 0, QStringLiteral("3"));
+                  typeCell(d->DBGrid2, 2, QStringLiteral("12"));
+                  typeCell(d->DBGrid2, 3, QStringLiteral("3"));
+                  d->DBGrid2->setSelectedColumn(0);
+              }
+              SessionKiller killer(f.db().name(), SessionKiller::backendPid(), lock);
+              killer.arm();
+              d->B_Grava->click();
+              killer.wait();
+              QVERIFY2(killer.failure().isEmpty(), qPrintable(killer.failure()));
+              QVERIFY(killer.killed());
+
+              // One message; nothing of it stored; the window open with the typing.
+              QCOMPARE(f.shown(), QStringList{kLost});
+              f.clearShown();
+              QVERIFY(d->isVisible());
+              QCOMPARE(f.sql(stored).toString(), initial);
+              if (change == QLatin1String("name"))
+                  QCOMPARE(d->DBEdit2->text(), QStringLiteral("FAZENDA INTERROMPIDA"));
+              else
+                  QVERIFY(dist->updatesPending() || dist->isEditing());
+              QCOMPARE(f.count("select count(*) from koval_pec.propriedade_rural_distancia d where "
+                               "not exists (select 1 from koval_pec.propriedade_rural p where "
+                               "p.id_propriedade_rural = d.id_propriedade_rural)"),
+                       0);
+
+              // Saving again reconnects and writes it all.
+              d->B_Grava->click();
+              QCOMPARE(f.shown(), QStringList());
+              QVERIFY(!d->isVisible());
+          });
+    QCOMPARE(f.sql(stored).toString().remove(QStringLiteral(".00")), after);
+    QCOMPARE(f.shown(), QStringList());
+}
+
+void tst_SessionFaults::pdfAttachInterrupted()
+{
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("ccir-2024.pdf"));
+    {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("%PDF-1.4\nCCIR 2024\n%%EOF\n");
+    }
+    const int key =
+        f.count("select min(id_propriedade_rural_doctos) from "
+                "koval_pec.propriedade_rural_documentos where id_propriedade_rural = 2");
+    const QString stored = QStringLiteral("select coalesce(nome_arquivo, '-') || '|' || "
+                                          "coalesce(length(arquivo), 0) from "
+                                          "koval_pec.propriedade_rural_documentos where "
+                                          "id_propriedade_rural_doctos = %1")
+                               .arg(key);
+    const QString before = f.sql(stored).toString();
+    TF_PropriedadeRural *w = locate(QStringLiteral("101"), 2);
+    drive([w] { w->B_Altera->click(); },
+          [&] {
+              TF_PropriedadeRuralDetalhe *d = detail();
+              d->PageControl1->setCurrentWidget(d->tabDocumentos);
+              QVERIFY(d->Q_Documentos->locate("ID_PROPRIEDADE_RURAL_DOCTOS", key));
+              RegisterFixture::whenModal(
+                  [&](QWidget *window) {
+                      RegisterFixture::activate(window);
+                      auto *e = qobject_cast<TF_PropriedadeRuralDetalheDocumentos *>(window);
+                      SessionKiller killer(f.db().name(), SessionKiller::backendPid(),
+                                           QStringLiteral("select 1 from "
+                                                          "koval_pec.propriedade_rural_documentos "
+                                                          "where id_propriedade_rural_doctos = %1 "
+                                                          "for update")
+                                               .arg(key));
+                      killer.arm();
+                      answerFileDialog(QStringLiteral("opdArquivo"), path);
+                      e->btnArquivo->click();
+                      killer.wait();
+                      QVERIFY2(killer.failure().isEmpty(), qPrintable(killer.failure()));
+                      QCOMPARE(f.shown(), QStringList{kLost});
+                      f.clearShown();
+                      QVERIFY(e->isVisible());
+                      QCOMPARE(f.sql(stored).toString(), before);
+
+                      answerFileDialog(QStringLiteral("opdArquivo"), path);
+                      e->btnArquivo->click(); // reconnects and stores it
+                      QCOMPARE(f.shown(), QStringList());
+                      QCOMPARE(f.sql(stored).toString(),
+                               QStringLiteral("ccir-2024.pdf|%1").arg(QFileInfo(path).size()));
+                      e->B_Grava->click();
+                      QVERIFY(!e->isVisible());
+                  },
+                  "TF_PropriedadeRuralDetalheDocumentos");
+              d->btnAlterarDocumentos->click();
+              QCOMPARE(f.shown(), QStringList());
+              if (w->MainTable->updatesPending() || RegistroAlterado(w->MainTable))
+                  f.dialogs().expect(QMessageBox::No);
+              d->B_Sair->click();
+              QVERIFY(!d->isVisible());
+          });
+    QCOMPARE(f.errors(), QStringList());
+}
+
+void tst_SessionFaults::halfReadList()
+{
+    // More properties than the connection buffers: the rest of the list still has to come
+    // from the server when the session ends.
+    f.sql("insert into koval_pec.propriedade_rural (id_propriedade_rural, id_entidade, descricao, "
+          "inscricao_produtor) select 100000 + g, p.id_entidade, 'FAZENDA LOTE ' || g, "
+          "p.inscricao_produtor from koval_pec.propriedade_rural p, generate_series(1, 3000) g "
+          "where p.id_propriedade_rural = 1");
+    const int total = f.count("select count(*) from koval_pec.propriedade_rural");
+    // The register's list of every rancher's properties, read a batch at a time.
+    Query list(nullptr, DataModule_Library->Database1);
+    list.setSql(PropriedadeRuralTables::propertyList());
+    list.paramByName("ENTIDADE").setAsNumber(0);
+    list.open();
+    QVERIFY(!list.fetchedAll());
+    const int read = list.loadedRowCount();
+
+    // Its process id asked from the server's side: a statement of the module's own would read
+    // the rest of the list first.
+    SessionKiller::terminateNow(f.db().name(),
+                                f.count("select pid from pg_stat_activity where usename = 'KOVAL' "
+                                        "and datname = current_database()"));
+    QString message;
+    try {
+        list.last();
+    } catch (const ConnectionLostError &e) {
+        message = e.message();
+    }
+    QCOMPARE(message, kLost);
+    QVERIFY(list.fetchedAll());
+    QVERIFY(list.loadedRowCount() >= read); // what was read stays
+    QVERIFY(list.loadedRowCount() < total);
+
+    // Read again, on a session opened anew.
+    list.close();
+    list.open();
+    QCOMPARE(list.recordCount(), total);
+}
+
+void tst_SessionFaults::sessionCannotBeReopened()
+{
+    TF_PropriedadeRural *w = locate(QStringLiteral("102"), 4);
+    drive(
+        [w] { w->B_Altera->click(); },
+        [&] {
+            TF_PropriedadeRuralDetalhe *d = detail();
+            RegisterFixture::type(d->DBEdit2, QStringLiteral("fazenda sem sessão"));
+            RegisterFixture::tab();
+            f.sql(
+                QStringLiteral("revoke connect on database \"%1\" from public").arg(f.db().name()));
+            SessionKiller::terminateNow(f.db().name(), SessionKiller::backendPid());
+            d->B_Grava->click();
+            // Noticed before the first statement, or by it (then the next action tries to
+            // reconnect): one message each time, ending with the session lost.
+            QCOMPARE(f.shown().size(), 1);
+            if (f.shown().constFirst() == kLost) {
+                f.clearShown();
+                d->B_Grava->click();
+            }
+            QCOMPARE(f.shown(), QStringList{kSessionLost});
+            f.clearShown();
+            QVERIFY(d->isVisible());
+            QCOMPARE(d->DBEdit2->text(), QStringLiteral("FAZENDA SEM SESSÃO"));
+
+            // Allowed in again: the same save goes through.
+            f.sql(QStringLiteral("grant connect on database \"%1\" to public").arg(f.db().name()));
+            d->B_Grava->click();
+            QCOMPARE(f.shown(), QStringList());
+            QVERIFY(!d->isVisible());
+        });
+    QCOMPARE(
+        f.sql("select descricao from koval_pec.propriedade_rural where id_propriedade_rural = 4")
+            .toString(),
+        QStringLiteral("FAZENDA SEM SESSÃO"));
+}
+
+void tst_SessionFaults::serverRestartedWhileTheWindowIsOpen()
+{
+    TF_PropriedadeRural *w = locate(QStringLiteral("102"), 4);
+    drive([w] { w->B_Altera->click(); },
+          [&] {
+              TF_PropriedadeRuralDetalhe *d = detail();
+              RegisterFixture::type(d->DBEdit2, QStringLiteral("fazenda depois do reinício"));
+              RegisterFixture::tab();
+              // This checkout's test cluster; the test runs alone (RUN_SERIAL).
+              const QString pgLocal =
+                  qEnvironmentVariable("KOVAL_SOURCE_DIR") + QStringLiteral("/scripts/pg-local");
+              for (const char *step : {"stop", "start"}) {
+                  QProcess p;
+                  p.setProcessChannelMode(QProcess::ForwardedChannels);
+                  p.start(pgLocal, {QString::fromLatin1(step)});
+                  QVERIFY(p.waitForFinished(120000));
+                  QCOMPARE(p.exitCode(), 0);
+              }
+              // The user's next action simply works.
+              d->B_Grava->click();
+              QCOMPARE(f.shown(), QStringList());
+              QVERIFY(!d->isVisible());
+          });
+    QSqlQuery q(f.db().connect(QStringLiteral("after restart")));
+    QVERIFY(
+        q.exec("select descricao from koval_pec.propriedade_rural where id_propriedade_rural = 4"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("FAZENDA DEPOIS DO REINÍCIO"));
+}
+
+QTEST_MAIN(tst_SessionFaults)
+#include "tst_sessionfaults.moc"
