@@ -7,6 +7,8 @@
 #include "platform/db/query.h"
 #include "platform/db/sqllexer.h"
 #include "platform/ui/dbgrid.h"
+#include "platform/ui/gridview.h"
+#include "register/propriedaderuraltables.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,6 +19,7 @@
 #include <QSqlQuery>
 #include <QTextStream>
 #include <algorithm>
+#include <malloc.h>
 #include <sys/resource.h>
 
 
@@ -32,29 +35,6 @@ const char *const kList =
     "left join koval_fin.cep cep on cep.cep = p.cep "
     "left join koval_fin.cidade c on c.id_cidade = cep.codigo_cidade "
     "order by p.id_propriedade_rural";
-// The register's own list: an outer select around a DISTINCT join ordered by name, with the
-// block state and the distance per row, here with code 0 (every rancher).
-const char *const kRegister =
-    "SELECT * FROM(\n"
-    "SELECT DISTINCT E.NOME PECUARISTA, P.ID_PROPRIEDADE_RURAL, E.CODIGO_ENTIDADE \"Entidade\", "
-    "P.INSCRICAO_PRODUTOR \"Inscrição Produtor\", P.DESCRICAO \"Nome\", P.CEP \"CEP\", "
-    "P.ENDERECO \"Endereço\", P.NUMERO \"Número\", P.BAIRRO \"Bairro\", "
-    "P.TELEFONE \"Telefone\", P.ROTEIRO \"Roteiro\", P.OBSERVACAO \"Observação\", "
-    "C.DESCRICAO \"Cidade\", C.UF \"UF\", "
-    "KOVAL_PEC.PKG_PROPRIEDADE_RURAL_DISTANC.DISTANCIA_PROPRIEDADE_RURAL(P.ID_PROPRIEDADE_RURAL, 1, 'A') + "
-    "KOVAL_PEC.PKG_PROPRIEDADE_RURAL_DISTANC.DISTANCIA_PROPRIEDADE_RURAL(P.ID_PROPRIEDADE_RURAL, 1, 'T') "
-    "\"Distancia KM\", P.ALIQUOTA_FUNRURAL, E.TIPO_ENTIDADE, PEC.POSSUI_CNPJ, "
-    "(SELECT H.TIPO FROM KOVAL_PEC.HISTORICO_BLOQUEIO_PROPRIEDADE H "
-    "WHERE H.ID_PROPRIEDADE_RURAL = P.ID_PROPRIEDADE_RURAL ORDER BY H.DATA DESC LIMIT 1) "
-    "\"Situacao_Bloqueio\", P.HABILITADO_UE, P.NIRF, P.INCRA, P.AREA_PROPRIEDADE\n"
-    "FROM KOVAL_PEC.PROPRIEDADE_RURAL P\n"
-    "JOIN KOVAL_VEN.ENTIDADE E ON E.ID_ENTIDADE = P.ID_ENTIDADE\n"
-    "LEFT JOIN KOVAL_FIN.CEP CEP ON CEP.CEP = P.CEP\n"
-    "LEFT JOIN KOVAL_FIN.CIDADE C ON C.ID_CIDADE = CEP.CODIGO_CIDADE\n"
-    "LEFT JOIN KOVAL_PEC.PECUARISTA PEC ON PEC.ID_ENTIDADE = E.ID_ENTIDADE\n"
-    "WHERE P.ID_ENTIDADE = DECODE(CAST(:ENTIDADE AS BIGINT), CAST(0 AS BIGINT), P.ID_ENTIDADE, CAST(:ENTIDADE AS BIGINT))\n"
-    "ORDER BY E.NOME,P.DESCRICAO\n"
-    ")";
 constexpr int kScreen = 50;
 
 QTextStream out(stdout);
@@ -66,6 +46,14 @@ long peakRssKb()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
+}
+
+// Bytes handed out by the allocator and not freed: unlike RSS, not hidden by reuse of memory
+// freed by the rounds before.
+qint64 heapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
 }
 
 } // namespace
@@ -98,7 +86,7 @@ int main(int argc, char **argv)
     conn.attach(QStringLiteral("host"));
     const long rssStart = currentRssKb();
 
-    QList<double> floorFirst, floorAll, ourFirst, ourAll, gridFirst;
+    QList<double> floorFirst, floorAll, ourFirst, ourAll, gridFirst, grid50First, footerFirst, footerAgain;
     int count = 0;
     for (int round = 0; round < 3; ++round) {
         // The floor: a forward-only read of every value.
@@ -158,6 +146,44 @@ int main(int argc, char **argv)
             grid.grab();
             gridFirst << t.nsecsElapsed() / 1e6;
         }
+        // The same grid over the first 50 rows only: what a painted screen costs by itself.
+        {
+            QElapsedTimer t;
+            t.start();
+            Query q(nullptr, &conn);
+            q.setSql(QString::fromUtf8(kList) + QStringLiteral(" limit %1").arg(kScreen));
+            DataSource ds(nullptr, &q);
+            DbGrid grid;
+            grid.setDataSource(&ds);
+            grid.resize(1000, 50 * 22);
+            q.open();
+            grid.grab();
+            grid50First << t.nsecsElapsed() / 1e6;
+        }
+        // A fully read list in a view with a summed footer: the first paint adds up the
+        // column, the paints after it (a scroll, a resize) should not.
+        {
+            Query q(nullptr, &conn);
+            q.setSql(QString::fromUtf8(kList));
+            DataSource ds(nullptr, &q);
+            GridView view;
+            view.setColumns({{QStringLiteral("ID_PROPRIEDADE_RURAL"), QStringLiteral("Código"), 80},
+                             {QStringLiteral("Nome"), QString(), 300},
+                             {QStringLiteral("AREA_PROPRIEDADE"), QStringLiteral("Área"), 100}});
+            view.setFooterSummary(2, {GridSummary::Sum, QStringLiteral(",0.00")});
+            view.setDataSource(&ds);
+            view.resize(1000, 50 * 22);
+            q.open();
+            q.fetchAll();
+            QElapsedTimer t;
+            t.start();
+            view.grab();
+            footerFirst << t.nsecsElapsed() / 1e6;
+            t.restart();
+            for (int i = 0; i < 10; ++i)
+                view.grab();
+            footerAgain << t.nsecsElapsed() / 1e6 / 10;
+        }
     }
     // The data's own size: the bytes of every value as text (what the server sends).
     qint64 dataBytes = 0;
@@ -174,15 +200,14 @@ int main(int argc, char **argv)
     // The first screen of the register's list (code 0): the plain read, and the ways to have
     // the server start sending at once, each measured in the same run.
     QList<double> regPlain, regLimit, regCursor, regQuery, regGrid;
-    const QString regSql = [&] {
-        sql::Statement st(QString::fromUtf8(kRegister));
-        QString text;
-        for (const QList<sql::Token> &one : sql::translate(st.tokens(), sql::Dialect::PostgreSQL))
-            text = sql::toPositional(one).text;
-        return text;
-    }();
-    QString regCursorSql = regSql;
-    regCursorSql.replace(u'?', u'0'); // the statement has no other question mark
+    // The register's own list statement, for the session's company 1 and code 0 (every rancher).
+    QSqlQuery(db).exec(QStringLiteral("select koval.pkg_koval__set_empresa(1)"));
+    const QStringList regLines = PropriedadeRuralTables::propertyList();
+    const QString regText = regLines.join(u'\n');
+    const ParamBinder codeZero = [](const QString &name) { return bindValue(0, ParamType::Number, name); };
+    // A cursor's statement cannot be prepared: the code goes in as a constant there.
+    QString regCursorText = regText;
+    regCursorText.replace(QLatin1String(":ENTIDADE"), QLatin1String("0"));
     const auto firstScreen = [&](QSqlQuery &q) {
         const int cols = q.record().count();
         QVariant sink;
@@ -190,55 +215,36 @@ int main(int argc, char **argv)
             for (int c = 0; c < cols; ++c)
                 sink = q.value(c);
     };
-    const auto bound = [&](const QString &text) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(text);
-        q.addBindValue(0.0);
-        q.addBindValue(0.0);
-        return q;
-    };
     for (int round = 0; round < 3; ++round) {
         QElapsedTimer t;
         {
             t.start();
-            QSqlQuery q = bound(regSql);
-            if (!q.exec()) {
-                out << q.lastError().text() << Qt::endl;
-                return 1;
-            }
+            QSqlQuery q = conn.run(sql::Statement(regText), codeZero);
             firstScreen(q);
             regPlain << t.nsecsElapsed() / 1e6;
         }
         {
             t.start();
-            QSqlQuery q = bound(QStringLiteral("SELECT * FROM (%1) F LIMIT %2").arg(regSql).arg(kScreen));
-            if (!q.exec()) {
-                out << q.lastError().text() << Qt::endl;
-                return 1;
-            }
+            QSqlQuery q = conn.run(
+                sql::Statement(QStringLiteral("SELECT * FROM (%1) F LIMIT %2").arg(regText).arg(kScreen)),
+                codeZero);
             firstScreen(q);
             regLimit << t.nsecsElapsed() / 1e6;
         }
         {
             t.start();
-            // A cursor's statement cannot be prepared: the code goes in as a constant here.
-            QSqlQuery q(db);
-            db.transaction();
-            if (!q.exec(QStringLiteral("DECLARE BENCH_FIRST NO SCROLL CURSOR FOR %1").arg(regCursorSql)) ||
-                !q.exec(QStringLiteral("FETCH %1 FROM BENCH_FIRST").arg(kScreen))) {
-                out << q.lastError().text() << Qt::endl;
-                return 1;
-            }
+            conn.startTransaction();
+            conn.run(QStringLiteral("DECLARE BENCH_FIRST NO SCROLL CURSOR FOR %1").arg(regCursorText));
+            QSqlQuery q = conn.run(QStringLiteral("FETCH %1 FROM BENCH_FIRST").arg(kScreen));
             firstScreen(q);
             regCursor << t.nsecsElapsed() / 1e6;
             q.finish();
-            db.rollback();
+            conn.rollback();
         }
         {
             t.start();
             Query q(nullptr, &conn);
-            q.setSql(QString::fromUtf8(kRegister));
+            q.setSql(regLines);
             q.paramByName(QStringLiteral("ENTIDADE")).setAsNumber(0);
             q.open();
             QString sink;
@@ -250,7 +256,7 @@ int main(int argc, char **argv)
         {
             t.start();
             Query q(nullptr, &conn);
-            q.setSql(QString::fromUtf8(kRegister));
+            q.setSql(regLines);
             q.paramByName(QStringLiteral("ENTIDADE")).setAsNumber(0);
             DataSource ds(nullptr, &q);
             DbGrid grid;
@@ -265,12 +271,15 @@ int main(int argc, char **argv)
     // Memory of one fully read list, measured on its own.
     const long before = currentRssKb();
     long held = 0;
+    qint64 heapHeld = 0;
     {
+        const qint64 heapBefore = heapInUse();
         Query q(nullptr, &conn);
         q.setSql(QString::fromUtf8(kList));
         q.open();
         q.fetchAll();
         held = currentRssKb() - before;
+        heapHeld = heapInUse() - heapBefore;
     }
 
     out << QStringLiteral("rows: %1 (median of 3 runs, ms)\n").arg(count);
@@ -279,14 +288,28 @@ int main(int argc, char **argv)
                .arg(median(ourFirst), 0, 'f', 1)
                .arg(median(gridFirst), 0, 'f', 1)
                .arg(median(floorFirst), 0, 'f', 1);
-    out << QStringLiteral("register list, code 0, first screen: plain read (floor) %1 | "
-                          "bounded first fetch %2 | cursor in a transaction %3 | Query %4 | "
-                          "DbGrid painted %5\n")
+    out << QStringLiteral("grid first paint: %1 rows %2 | %3 rows %4 | ratio %5 | floor 1.00\n")
+               .arg(count)
+               .arg(median(gridFirst), 0, 'f', 1)
+               .arg(kScreen)
+               .arg(median(grid50First), 0, 'f', 1)
+               .arg(median(gridFirst) / median(grid50First), 0, 'f', 2);
+    out << QStringLiteral("view with a summed footer, %1 rows read: first paint %2 | each paint after %3\n")
+               .arg(count)
+               .arg(median(footerFirst), 0, 'f', 1)
+               .arg(median(footerAgain), 0, 'f', 2);
+    out << QStringLiteral("register list, code 0, first painted screen: DbGrid %1 | floor (plain "
+                          "read of %2 rows) %3 | ratio %4\n")
+               .arg(median(regGrid), 0, 'f', 1)
+               .arg(kScreen)
                .arg(median(regPlain), 0, 'f', 1)
-               .arg(median(regLimit), 0, 'f', 1)
-               .arg(median(regCursor), 0, 'f', 1)
+               .arg(median(regGrid) / median(regPlain), 0, 'f', 2);
+    out << QStringLiteral("register list, code 0, first %1 rows by way: Query %2 | bounded first "
+                          "fetch %3 | cursor in a transaction %4\n")
+               .arg(kScreen)
                .arg(median(regQuery), 0, 'f', 1)
-               .arg(median(regGrid), 0, 'f', 1);
+               .arg(median(regLimit), 0, 'f', 1)
+               .arg(median(regCursor), 0, 'f', 1);
     out << QStringLiteral("read all: Query %1 | floor %2 | ratio %3\n")
                .arg(median(ourAll), 0, 'f', 1)
                .arg(median(floorAll), 0, 'f', 1)
@@ -297,9 +320,9 @@ int main(int argc, char **argv)
                .arg(peak / 1024.0, 0, 'f', 1)
                .arg(held / 1024.0, 0, 'f', 1)
                .arg(rssStart / 1024.0, 0, 'f', 1);
-    const double perRow = held * 1024.0 / qMax(1, count);
+    const double perRow = double(heapHeld) / qMax(1, count);
     const double dataPerRow = double(dataBytes) / qMax(1, count);
-    out << QStringLiteral("memory per row: %1 bytes held | data %2 bytes | ratio %3 | floor 2.00\n")
+    out << QStringLiteral("memory per row (allocated, not freed): %1 bytes held | data %2 bytes | ratio %3 | floor 2.00\n")
                .arg(perRow, 0, 'f', 0)
                .arg(dataPerRow, 0, 'f', 0)
                .arg(perRow / dataPerRow, 0, 'f', 2);

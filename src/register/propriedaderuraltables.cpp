@@ -122,9 +122,6 @@ const QList<Column> &columns()
 QStringList propertyList()
 {
     const auto quoted = [](const char *label) { return QStringLiteral("\"%1\"").arg(QString::fromUtf8(label)); };
-    const QString distance = QStringLiteral(
-        "KOVAL_PEC.PKG_PROPRIEDADE_RURAL_DISTANC.DISTANCIA_PROPRIEDADE_RURAL(P.ID_PROPRIEDADE_RURAL, "
-        "KOVAL.PKG_KOVAL.GET_EMPRESA, '%1')");
     QStringList cols{QStringLiteral("E.NOME PECUARISTA"), QStringLiteral("P.ID_PROPRIEDADE_RURAL")};
     const QList<Column> &all = columns();
     // Up to OBSERVACAO the columns carry their captions; the derived values follow them.
@@ -132,8 +129,7 @@ QStringList propertyList()
     for (; QLatin1String(all.at(i).name) != QLatin1String("ALIQUOTA_FUNRURAL"); ++i)
         cols << QStringLiteral("P.%1 %2").arg(QLatin1String(all.at(i).name), quoted(all.at(i).label));
     cols << QStringLiteral("C.DESCRICAO \"Cidade\"") << QStringLiteral("C.UF \"UF\"")
-         << distance.arg(u'A') + QStringLiteral(" + ") + distance.arg(u'T') +
-                QStringLiteral(" \"Distancia KM\"")
+         << QStringLiteral("NVL(D.DISTANCIA_ASFALTO, 0) + NVL(D.DISTANCIA_TERRA, 0) \"Distancia KM\"")
          << QStringLiteral("P.ALIQUOTA_FUNRURAL") << QStringLiteral("E.TIPO_ENTIDADE")
          << QStringLiteral("PEC.POSSUI_CNPJ")
          << QStringLiteral("(SELECT HB.TIPO FROM KOVAL_PEC.HISTORICO_BLOQUEIO_PROPRIEDADE HB "
@@ -144,19 +140,28 @@ QStringList propertyList()
     for (++i; i < all.size(); ++i)
         cols << QStringLiteral("P.") + QLatin1String(all.at(i).name);
 
-    QStringList lines{QStringLiteral("SELECT * FROM("),
-                      QStringLiteral("SELECT /*PRG# 3397*/ DISTINCT")};
+    // Every join is on a unique key and the property's key is listed, so the rows are distinct
+    // without DISTINCT, which would sort the whole result before the first row. The distance
+    // (paved plus dirt for the session's company, 0 without a row) is a join, not two package
+    // calls per row. Without DISTINCT and with the key breaking ties, the server can send the
+    // first rows ordered by rancher name before it has read the rest.
+    QStringList lines{QStringLiteral("SELECT * FROM("), QStringLiteral("SELECT /*PRG# 3397*/")};
     lines << listLines(cols, QStringLiteral("       "))
           << QStringLiteral("  FROM KOVAL_PEC.PROPRIEDADE_RURAL P,")
           << QStringLiteral("       KOVAL_FIN.CEP CEP,") << QStringLiteral("       KOVAL_FIN.CIDADE C,")
           << QStringLiteral("       KOVAL_VEN.ENTIDADE E,")
-          << QStringLiteral("       KOVAL_PEC.PECUARISTA PEC")
+          << QStringLiteral("       KOVAL_PEC.PECUARISTA PEC,")
+          << QStringLiteral("       KOVAL_PEC.PROPRIEDADE_RURAL_DISTANCIA D")
           << QStringLiteral("WHERE P.CEP = CEP.CEP(+)")
           << QStringLiteral("AND CEP.CODIGO_CIDADE = C.ID_CIDADE(+)")
-          << QStringLiteral("AND P.ID_ENTIDADE = DECODE(:ENTIDADE, 0, P.ID_ENTIDADE, :ENTIDADE)")
+          // Code 0 lists every rancher; written so that the planner sees it (a DECODE hides
+          // that every row matches, and it then plans for a few hundred).
+          << QStringLiteral("AND (:ENTIDADE = 0 OR P.ID_ENTIDADE = :ENTIDADE)")
           << QStringLiteral("AND E.ID_ENTIDADE = P.ID_ENTIDADE")
           << QStringLiteral("AND E.ID_ENTIDADE = PEC.ID_ENTIDADE (+)")
-          << QStringLiteral("ORDER BY E.NOME,P.DESCRICAO") << QStringLiteral(")");
+          << QStringLiteral("AND P.ID_PROPRIEDADE_RURAL = D.ID_PROPRIEDADE_RURAL (+)")
+          << QStringLiteral("AND D.CODIGO_EMPRESA (+) = KOVAL.PKG_KOVAL.GET_EMPRESA")
+          << QStringLiteral("ORDER BY E.NOME,P.DESCRICAO,P.ID_PROPRIEDADE_RURAL") << QStringLiteral(")");
     return lines;
 }
 

@@ -499,6 +499,15 @@ void tst_Dataset::valuesKeptAsRead_data()
         << "timestamp '2024-03-10 23:30:15.250'"
         << QVariant(QDateTime(QDate(2024, 3, 10), QTime(23, 30, 15, 250)));
     QTest::newRow("bytes") << "'\\x00ff10'::bytea" << QVariant(QByteArray("\x00\xff\x10", 3));
+    // Read from the server's text where the driver would give the same value.
+    QTest::newRow("ascii text") << "'FAZENDA BOA VISTA'" << QVariant(QStringLiteral("FAZENDA BOA VISTA"));
+    QTest::newRow("padded text") << "'AB'::char(4)" << QVariant(QStringLiteral("AB  "));
+    QTest::newRow("integer") << "7::integer" << QVariant(7.0);
+    QTest::newRow("bigint past exact doubles") << "9007199254740993::bigint" << QVariant(9007199254740992.0);
+    QTest::newRow("tiny double") << "1e-300::float8" << QVariant(1e-300);
+    QTest::newRow("infinity") << "'Infinity'::float8" << QVariant(qInf());
+    QTest::newRow("minus infinity") << "'-Infinity'::numeric" << QVariant(-qInf());
+    QTest::newRow("boolean") << "true" << QVariant(1.0);
 }
 
 // Rows are kept packed: every kind of value must come back as read, after an edit of another

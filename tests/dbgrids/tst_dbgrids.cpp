@@ -27,6 +27,7 @@ private Q_SLOTS:
     void titleClickAndCellDrawing();
     void viewLinksMemosSortAndFooter();
     void bandsSpanTheirColumns();
+    void footerSumFollowsChanges();
 
 private:
     void showWidget(QWidget *w, const QSize &size);
@@ -259,4 +260,39 @@ void tst_DbGrids::bandsSpanTheirColumns()
 }
 
 QTEST_MAIN(tst_DbGrids)
+// The footer's sum is kept between paints; each way the rows change shows in it at once.
+void tst_DbGrids::footerSumFollowsChanges()
+{
+    auto *view = new GridView(m_window.get());
+    view->setColumns({{"ID", "ID", 50}, {"Distancia KM", "Distância KM", 90}});
+    view->setDataSource(m_source);
+    m_query->setSql(QStringLiteral("select id, distancia \"Distancia KM\" from t_prop where id <= 4 order by id"));
+    m_query->open();
+    view->setFooterSummary(1, {GridSummary::Sum, QStringLiteral(",0.0")});
+    showWidget(view, {300, 200});
+    QCOMPARE(view->footerText(1), QStringLiteral("15,0")); // 1.5 + 3 + 4.5 + 6
+
+    Field *km = m_query->fieldByName(QStringLiteral("Distancia KM"));
+    m_query->edit();
+    km->setValue(10.0);
+    QCOMPARE(view->footerText(1), QStringLiteral("23,5")); // while editing
+    m_query->post();
+    QCOMPARE(view->footerText(1), QStringLiteral("23,5"));
+    m_query->cancelUpdates();
+    QCOMPARE(view->footerText(1), QStringLiteral("15,0"));
+    m_query->append();
+    km->setValue(100.0);
+    m_query->post();
+    QCOMPARE(view->footerText(1), QStringLiteral("115,0"));
+    m_query->deleteRecord();
+    QCOMPARE(view->footerText(1), QStringLiteral("15,0"));
+    m_query->close();
+    QCOMPARE(view->footerText(1), QString());
+    m_query->setSql(QStringLiteral("select id, distancia \"Distancia KM\" from t_prop where id <= 2 order by id"));
+    m_query->open();
+    QCOMPARE(view->footerText(1), QStringLiteral("4,5"));
+    view->setColumns({{"Distancia KM", "Distância KM", 90}, {"ID", "ID", 50}});
+    QCOMPARE(view->footerText(1), QStringLiteral("3,0")); // now the ID column
+}
+
 #include "tst_dbgrids.moc"

@@ -35,6 +35,8 @@ private Q_SLOTS:
     void ranchersByCode();
     void rancherThroughTheSearch();
     void codeZero();
+    void distanceOfTheSessionCompany_data();
+    void distanceOfTheSessionCompany();
     void codeThatIsNoNumber();
     void registrationTitle_data();
     void registrationTitle();
@@ -231,6 +233,35 @@ void tst_PropriedadeRural::codeZero()
     while (ordered.next())
         expected << ordered.value(0).toInt();
     QCOMPARE(keys(), expected);
+}
+
+void tst_PropriedadeRural::distanceOfTheSessionCompany_data()
+{
+    QTest::addColumn<int>("property");
+    QTest::addColumn<double>("km");
+    QTest::newRow("paved plus dirt") << 1 << 62.5 + 16.25;
+    QTest::newRow("the session's company, not another's") << 4 << 173.5 + 10.0;
+    QTest::newRow("only another company's row") << 37 << 0.0;
+}
+
+void tst_PropriedadeRural::distanceOfTheSessionCompany()
+{
+    QFETCH(int, property);
+    QFETCH(double, km);
+    TF_PropriedadeRural *w = locate(QStringLiteral("0"));
+    w->B_Localiza->click();
+    Query *q = w->MainTable;
+    const int row = int(keys().indexOf(property));
+    QVERIFY(row >= 0);
+    QCOMPARE(q->valueAt(row, q->fieldByName("Distancia KM")->index()).toDouble(), km);
+    // The grid's column shows it.
+    DbGrid *grid = w->DBGrid1;
+    int col = 0;
+    while (col < grid->model()->columnCount() &&
+           grid->model()->headerData(col, Qt::Horizontal).toString() != QStringLiteral("Distância KM"))
+        ++col;
+    const QString shown = grid->model()->index(row, col).data().toString();
+    QCOMPARE(QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(shown), km);
 }
 
 void tst_PropriedadeRural::codeThatIsNoNumber()

@@ -7,7 +7,10 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <algorithm>
+#include <charconv>
+#include <libpq-fe.h>
 #include <limits>
 
 namespace {
@@ -86,6 +89,42 @@ void packRead(RowStore &store, FieldKind kind, const QVariant &v)
         return store.addBytes(v.toByteArray());
     }
     store.add(v);
+}
+
+// How a column is read: through the driver's QVariant, or straight from the PostgreSQL
+// driver's current row, in the text the server sent, where that gives the same value.
+enum class RawRead : char { Variant, Number, Text };
+
+RawRead rawReadOf(FieldKind kind, const QSqlField &f)
+{
+    switch (f.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+        return kind == FieldKind::Number ? RawRead::Number : RawRead::Variant;
+    case QMetaType::QString:
+        return kind == FieldKind::Text || kind == FieldKind::LongText ? RawRead::Text
+                                                                      : RawRead::Variant;
+    default:
+        return RawRead::Variant;
+    }
+}
+
+// The PostgreSQL driver's result of the current row, when it holds just that row (a
+// forward-only read gets its rows one by one) with every column and numbers read as doubles.
+const PGresult *currentRowResult(const QSqlQuery &q, int columns)
+{
+    if (!q.isForwardOnly() || q.numericalPrecisionPolicy() != QSql::LowPrecisionDouble)
+        return nullptr;
+    const QVariant h = q.result()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "PGresult*") != 0)
+        return nullptr;
+    const auto *res = *static_cast<PGresult *const *>(h.constData());
+    return res && PQntuples(res) == 1 && PQnfields(res) == columns ? res : nullptr;
 }
 
 bool sameValue(const QVariant &a, const QVariant &b, bool caseInsensitive, bool partial)
@@ -312,14 +351,40 @@ int Query::fetchMore(int rows)
     const int first = int(m_rows.size());
     const int n = int(m_fields.size());
     std::vector<FieldKind> kinds;
+    std::vector<RawRead> raw;
     kinds.reserve(size_t(n));
-    for (const auto &f : m_fields)
-        kinds.push_back(f->kind());
+    raw.reserve(size_t(n));
+    const QSqlRecord record = q.record();
+    for (int i = 0; i < n; ++i) {
+        kinds.push_back(m_fields[size_t(i)]->kind());
+        raw.push_back(rawReadOf(kinds.back(), record.field(i)));
+    }
     int count = 0;
     while (count < rows && q.next()) {
         m_store.begin();
-        for (int i = 0; i < n; ++i)
+        const PGresult *res = currentRowResult(q, n);
+        for (int i = 0; i < n; ++i) {
+            const RawRead how = res ? raw[size_t(i)] : RawRead::Variant;
+            if (how != RawRead::Variant && PQgetisnull(res, 0, i)) {
+                m_store.addNull();
+                continue;
+            }
+            if (how == RawRead::Text) {
+                m_store.addText(PQgetvalue(res, 0, i), PQgetlength(res, 0, i));
+                continue;
+            }
+            if (how == RawRead::Number) {
+                const char *text = PQgetvalue(res, 0, i);
+                const char *end = text + PQgetlength(res, 0, i);
+                double d = 0;
+                const auto [at, error] = std::from_chars(text, end, d);
+                if (error == std::errc() && at == end) {
+                    m_store.addNumber(d);
+                    continue;
+                }
+            }
             packRead(m_store, kinds[size_t(i)], q.value(i));
+        }
         auto row = std::make_unique<Row>();
         row->packed = m_store.finish();
         row->seq = m_nextSeq++;

@@ -88,7 +88,16 @@ void RowStore::addText(const QString &text)
 
 void RowStore::addText(const char *utf8, qsizetype size)
 {
-    addText(QString::fromUtf8(utf8, size));
+    // Plain ASCII is its own Latin-1: packed without a QString in between.
+    const auto *b = reinterpret_cast<const unsigned char *>(utf8);
+    unsigned char high = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        high |= b[i];
+    if (size == 0 || high >= 0x80)
+        return addText(QString::fromUtf8(utf8, size));
+    m_scratch.push_back(char(Latin1));
+    addLength(quint32(size));
+    m_scratch.insert(m_scratch.end(), utf8, utf8 + size);
 }
 
 void RowStore::addDate(const QDate &date)

@@ -230,6 +230,7 @@ void GridView::setDataSource(DataSource *source)
 void GridView::setColumns(const QList<GridViewColumn> &columns)
 {
     m_columns = columns;
+    m_sums.clear();
     QList<QueryModel::Column> cols;
     for (const GridViewColumn &c : columns)
         cols << QueryModel::Column{c.fieldName, c.caption, c.alignment, true};
@@ -280,6 +281,7 @@ void GridView::setSortOrder(int column, ColumnSort sort)
 
 void GridView::setFooterSummary(int column, const GridSummary &summary)
 {
+    m_sums.remove(column);
     if (summary.kind == GridSummary::None)
         m_summaries.remove(column);
     else
@@ -303,11 +305,45 @@ QString GridView::footerText(int column) const
     if (s.kind == GridSummary::Count) {
         value = q->recordCount();
     } else if (const Field *f = m_model->fieldAt(column)) {
-        const int rows = q->recordCount();
-        for (int r = 0; r < rows; ++r)
-            value += q->valueAt(r, f->index()).toDouble();
+        watchSums(q);
+        const int rows = q->recordCount(); // reads every row first, which may change them
+        if (const auto it = m_sums.constFind(column); it != m_sums.cend()) {
+            value = *it;
+        } else {
+            for (int r = 0; r < rows; ++r)
+                value += q->valueAt(r, f->index()).toDouble();
+            m_sums.insert(column, value);
+        }
     }
     return fmt::formatFloat(s.format, value);
+}
+
+void GridView::watchSums(Query *query) const
+{
+    if (m_sumsOf == query)
+        return;
+    for (const QMetaObject::Connection &c : std::as_const(m_sumsWatch))
+        disconnect(c);
+    m_sumsWatch.clear();
+    m_sums.clear();
+    m_sumsOf = query;
+    const auto forget = [this] { forgetSums(); };
+    m_sumsWatch << connect(query, &Query::opened, this, forget)
+                << connect(query, &Query::closed, this, forget)
+                << connect(query, &Query::rowsReset, this, forget)
+                << connect(query, &Query::rowsFetched, this, forget)
+                << connect(query, &Query::rowInserted, this, forget)
+                << connect(query, &Query::rowRemoved, this, forget)
+                << connect(query, &Query::rowChanged, this, forget)
+                << connect(query, &Query::fieldChanged, this, forget);
+}
+
+void GridView::forgetSums() const
+{
+    if (m_sums.isEmpty())
+        return;
+    m_sums.clear();
+    m_footer->update();
 }
 
 void GridView::applyColumns()

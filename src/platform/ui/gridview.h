@@ -3,6 +3,7 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/querymodel.h"
 
+#include <QPointer>
 #include <QTableView>
 
 class QLabel;
@@ -86,6 +87,8 @@ protected:
 private:
     void applyColumns();
     void refreshDecorations();
+    void watchSums(Query *query) const;
+    void forgetSums() const;
     QueryModel *m_model;
     QTableView *m_table;
     QWidget *m_bandBar;
@@ -93,6 +96,11 @@ private:
     QLabel *m_emptyText;
     QList<GridViewColumn> m_columns;
     QHash<int, GridSummary> m_summaries;
+    // Column sums as last computed for m_sumsOf; any change of its rows forgets them, so a
+    // paint of the footer does not add up every row again.
+    mutable QHash<int, double> m_sums;
+    mutable QPointer<Query> m_sumsOf;
+    mutable QList<QMetaObject::Connection> m_sumsWatch;
     bool m_openLinks = true;
     bool m_syncing = false;
     friend class GridViewDelegate;
