@@ -340,7 +340,7 @@ std::pair<QString, QStringList> tst_FiltroGlobal2::filterBy(const QStringList &c
     WhenModal<TF_FiltroGlobal2> confirm([](TF_FiltroGlobal2 *d) { d->B_OK->click(); });
     m_form->B_Filtro->click();
     std::pair<QString, QStringList> out{m_form->MainTable->sql().join(u'\n'), codes()};
-    delete m_form;
+    m_fx.window.reset(); // the fixture owns the window it showed
     m_form = nullptr;
     return out;
 }
