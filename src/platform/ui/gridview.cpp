@@ -211,6 +211,18 @@ GridView::GridView(QWidget *parent)
             });
 }
 
+GridView::~GridView()
+{
+    // A grid that is a window of its own is hidden by QWidget's destructor, after this part of
+    // the object is gone; the header and the table still signal while they hide.
+    for (QObject *sender : {static_cast<QObject *>(m_table->horizontalHeader()),
+                            static_cast<QObject *>(m_table->horizontalScrollBar()),
+                            static_cast<QObject *>(m_table->selectionModel()),
+                            static_cast<QObject *>(m_table), static_cast<QObject *>(m_model)})
+        if (sender)
+            sender->disconnect(this);
+}
+
 void GridView::setDataSource(DataSource *source)
 {
     if (dataSource())

@@ -43,6 +43,7 @@ class GridView : public QWidget
     Q_OBJECT
 public:
     explicit GridView(QWidget *parent = nullptr);
+    ~GridView() override;
 
     DataSource *dataSource() const { return m_model->dataSource(); }
     void setDataSource(DataSource *source);
