@@ -48,8 +48,6 @@ private Q_SLOTS:
     void serverRestartedWhileTheWindowIsOpen();
 
 private:
-    TF_PropriedadeRural *locate(const QString &code, int key);
-    void drive(const std::function<void()> &open, const std::function<void()> &inside);
     TF_PropriedadeRuralDetalhe *detail() const { return f.browse()->F_PropriedadeRuralDetalhe; }
     static void typeCell(DbGrid *grid, int column, const QString &text);
 
@@ -66,36 +64,6 @@ void tst_SessionFaults::cleanup()
 {
     QCOMPARE(f.dialogs().unexpected(), 0);
     f.tearDown();
-}
-
-TF_PropriedadeRural *tst_SessionFaults::locate(const QString &code, int key)
-{
-    TF_PropriedadeRural *w = f.browse() ? f.browse() : f.openBrowse();
-    RegisterFixture::activate(w);
-    RegisterFixture::type(w->Edit1, code);
-    RegisterFixture::tab();
-    if (key)
-        w->MainTable->locate("ID_PROPRIEDADE_RURAL", key);
-    return w;
-}
-
-void tst_SessionFaults::drive(const std::function<void()> &open,
-                              const std::function<void()> &inside)
-{
-    bool ran = false;
-    RegisterFixture::whenModal(
-        [&](QWidget *w) {
-            RegisterFixture::activate(w);
-            inside();
-            ran = true;
-            if (w->isVisible()) {
-                QTest::qFail("the window was left open", __FILE__, __LINE__);
-                static_cast<QDialog *>(w)->QDialog::done(0);
-            }
-        },
-        "TF_PropriedadeRuralDetalhe");
-    open();
-    QVERIFY(ran);
 }
 
 void tst_SessionFaults::typeCell(DbGrid *grid, int column, const QString &text)
@@ -155,8 +123,8 @@ void tst_SessionFaults::saveInterrupted()
     const QString initial = f.sql(stored).toString();
     if (!before.isEmpty())
         QCOMPARE(initial, before);
-    TF_PropriedadeRural *w = locate(QStringLiteral("102"), 4);
-    drive([w] { w->B_Altera->click(); },
+    TF_PropriedadeRural *w = f.locate(QStringLiteral("102"), 4);
+    f.drive([w] { w->B_Altera->click(); },
           [&] {
               TF_PropriedadeRuralDetalhe *d = detail();
               Query *dist = d->Q_Propriedade_Rural_Distancia;
@@ -225,8 +193,8 @@ void tst_SessionFaults::pdfAttachInterrupted()
                                           "id_propriedade_rural_doctos = %1")
                                .arg(key);
     const QString before = f.sql(stored).toString();
-    TF_PropriedadeRural *w = locate(QStringLiteral("101"), 2);
-    drive([w] { w->B_Altera->click(); },
+    TF_PropriedadeRural *w = f.locate(QStringLiteral("101"), 2);
+    f.drive([w] { w->B_Altera->click(); },
           [&] {
               TF_PropriedadeRuralDetalhe *d = detail();
               d->PageControl1->setCurrentWidget(d->tabDocumentos);
@@ -311,8 +279,8 @@ void tst_SessionFaults::halfReadList()
 
 void tst_SessionFaults::sessionCannotBeReopened()
 {
-    TF_PropriedadeRural *w = locate(QStringLiteral("102"), 4);
-    drive(
+    TF_PropriedadeRural *w = f.locate(QStringLiteral("102"), 4);
+    f.drive(
         [w] { w->B_Altera->click(); },
         [&] {
             TF_PropriedadeRuralDetalhe *d = detail();
@@ -348,8 +316,8 @@ void tst_SessionFaults::sessionCannotBeReopened()
 
 void tst_SessionFaults::serverRestartedWhileTheWindowIsOpen()
 {
-    TF_PropriedadeRural *w = locate(QStringLiteral("102"), 4);
-    drive([w] { w->B_Altera->click(); },
+    TF_PropriedadeRural *w = f.locate(QStringLiteral("102"), 4);
+    f.drive([w] { w->B_Altera->click(); },
           [&] {
               TF_PropriedadeRuralDetalhe *d = detail();
               RegisterFixture::type(d->DBEdit2, QStringLiteral("fazenda depois do reinício"));

@@ -39,8 +39,6 @@ private Q_SLOTS:
     void blockHistoryAtTheSameMoment();
 
 private:
-    TF_PropriedadeRural *locate(const QString &code, int key);
-    void drive(const std::function<void()> &open, const std::function<void()> &inside);
     TF_PropriedadeRuralDetalhe *detail() const { return f.browse()->F_PropriedadeRuralDetalhe; }
     // The other buyer: a session of their own on the same database.
     void other(const QString &statement);
@@ -66,35 +64,6 @@ void tst_TwoUsers::other(const QString &statement)
     QVERIFY2(q.exec(statement), qPrintable(q.lastError().text()));
 }
 
-TF_PropriedadeRural *tst_TwoUsers::locate(const QString &code, int key)
-{
-    TF_PropriedadeRural *w = f.browse() ? f.browse() : f.openBrowse();
-    RegisterFixture::activate(w);
-    RegisterFixture::type(w->Edit1, code);
-    RegisterFixture::tab();
-    if (key)
-        w->MainTable->locate("ID_PROPRIEDADE_RURAL", key);
-    return w;
-}
-
-void tst_TwoUsers::drive(const std::function<void()> &open, const std::function<void()> &inside)
-{
-    bool ran = false;
-    RegisterFixture::whenModal(
-        [&](QWidget *w) {
-            RegisterFixture::activate(w);
-            inside();
-            ran = true;
-            if (w->isVisible()) {
-                QTest::qFail("the window was left open", __FILE__, __LINE__);
-                static_cast<QDialog *>(w)->QDialog::done(0);
-            }
-        },
-        "TF_PropriedadeRuralDetalhe");
-    open();
-    QVERIFY(ran);
-}
-
 void tst_TwoUsers::propertyChangedMeanwhile_data()
 {
     QTest::addColumn<QString>("otherChange");
@@ -108,9 +77,9 @@ void tst_TwoUsers::propertyChangedMeanwhile()
     const QString row =
         QStringLiteral("select descricao || '|' || coalesce(telefone, '') from "
                        "koval_pec.propriedade_rural where id_propriedade_rural = 4");
-    TF_PropriedadeRural *w = locate(QStringLiteral("102"), 4);
+    TF_PropriedadeRural *w = f.locate(QStringLiteral("102"), 4);
     QString theirs;
-    drive([w] { w->B_Altera->click(); },
+    f.drive([w] { w->B_Altera->click(); },
           [&] {
               TF_PropriedadeRuralDetalhe *d = detail();
               RegisterFixture::type(d->DBEdit2, QStringLiteral("fazenda minha"));
@@ -147,7 +116,7 @@ void tst_TwoUsers::propertyChangedMeanwhile()
     QCOMPARE(f.sql(row).toString(), QStringLiteral("FAZENDA MINHA|") + phone);
 
     // One user alone saves twice in a row without a word (what they stored is what they read).
-    drive([w] { w->B_Altera->click(); },
+    f.drive([w] { w->B_Altera->click(); },
           [&] {
               TF_PropriedadeRuralDetalhe *d = detail();
               d->PageControl1->setCurrentWidget(d->TabSheet3);
@@ -156,7 +125,7 @@ void tst_TwoUsers::propertyChangedMeanwhile()
               d->B_Grava->click();
               QVERIFY(!d->isVisible());
           });
-    drive([w] { w->B_Altera->click(); },
+    f.drive([w] { w->B_Altera->click(); },
           [&] {
               TF_PropriedadeRuralDetalhe *d = detail();
               RegisterFixture::type(d->DBEdit2, QStringLiteral("fazenda minha de novo"));
@@ -176,8 +145,8 @@ void tst_TwoUsers::distanceChangedMeanwhile()
     const QString stored = QStringLiteral("select distancia_asfalto || '|' || distancia_terra from "
                                           "koval_pec.propriedade_rural_distancia where "
                                           "id_propriedade_rural = 4 and codigo_empresa = 2");
-    TF_PropriedadeRural *w = locate(QStringLiteral("102"), 4);
-    drive([w] { w->B_Altera->click(); },
+    TF_PropriedadeRural *w = f.locate(QStringLiteral("102"), 4);
+    f.drive([w] { w->B_Altera->click(); },
           [&] {
               TF_PropriedadeRuralDetalhe *d = detail();
               Query *dist = d->Q_Propriedade_Rural_Distancia;
@@ -230,7 +199,7 @@ void tst_TwoUsers::blockHistoryAtTheSameMoment()
             .arg(now));
     const int theirs = f.count("select count(*) from koval_pec.historico_bloqueio_propriedade "
                                "where id_propriedade_rural = 2");
-    TF_PropriedadeRural *w = locate(QStringLiteral("101"), 2);
+    TF_PropriedadeRural *w = f.locate(QStringLiteral("101"), 2);
     RegisterFixture::whenModal(
         [](QWidget *dialog) {
             auto *input = qobject_cast<QInputDialog *>(dialog);
