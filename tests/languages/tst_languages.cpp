@@ -669,7 +669,7 @@ void tst_Languages::gridTranslationFile()
     QVERIFY(DataModule_Library->cxLocalizer->isActive());
     QCOMPARE(DataModule_Library->cxLocalizer->language(), language);
     GridView grid;
-    grid.setColumns({GridViewColumn{QStringLiteral("ID")}});
+    grid.setColumns({GridViewColumn{QStringLiteral("ID"), QString()}});
     Query rows(nullptr, DataModule_Library->Database1);
     rows.setSql({QStringLiteral("select 1 as id from dual where 1 = 0")});
     DataSource source(nullptr, &rows);
@@ -697,7 +697,7 @@ void tst_Languages::gridEmptyText()
     rows.paramByName(QStringLiteral("n")).setAsNumber(0);
     DataSource source(nullptr, &rows);
     GridView grid;
-    grid.setColumns({GridViewColumn{QStringLiteral("ID")}});
+    grid.setColumns({GridViewColumn{QStringLiteral("ID"), QString()}});
     grid.setDataSource(&source);
     grid.resize(300, 120);
     grid.show();
