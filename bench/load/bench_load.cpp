@@ -272,7 +272,7 @@ private:
         });
         const QString left = failures();
         if (!left.isEmpty())
-            emitLine(QStringLiteral("error close %1 0 %2").arg(property).arg(left));
+            emitLine(QStringLiteral("error close %1 0 - %2").arg(property).arg(left));
     }
 
     void block(int property, int n)
@@ -379,6 +379,27 @@ int coordinate(const Options &o, const QString &self)
             return 1;
         }
     }
+    // The demo keeps a few legacy rows the register refuses to save as they stand (no district,
+    // no discount rate, no distance, a postal code the register does not know); a buyer
+    // completes them first, and so does this benchmark, on its own database, so that every
+    // session's save can go through.
+    for (const char *complete :
+         {"insert into koval_fin.cep (cep, logradouro, codigo_cidade, bairro) select distinct "
+          "p.cep, 'ZONA RURAL', (select min(id_cidade) from koval_fin.cidade), 'ZONA RURAL' from "
+          "koval_pec.propriedade_rural p where p.cep is not null and not exists (select 1 from "
+          "koval_fin.cep c where c.cep = p.cep)",
+          "update koval_pec.propriedade_rural set bairro = 'SEM BAIRRO' where bairro is null or "
+          "trim(bairro) = ''",
+          "update koval_pec.propriedade_rural set aliquota_funrural = 1.5 where aliquota_funrural "
+          "is null or aliquota_funrural <= 0",
+          "insert into koval_pec.propriedade_rural_distancia (id_propriedade_rural_distancia, "
+          "id_propriedade_rural, codigo_empresa, distancia_asfalto, distancia_terra) select "
+          "nextval('koval_pec.sq_propriedade_rural_distancia'), p.id_propriedade_rural, 1, 50, 10 "
+          "from koval_pec.propriedade_rural p where not exists (select 1 from "
+          "koval_pec.propriedade_rural_distancia d where d.id_propriedade_rural = "
+          "p.id_propriedade_rural)"})
+        if (!sql(QString::fromLatin1(complete)).isActive())
+            return 1;
     QList<int> properties;
     for (QSqlQuery q = sql(QStringLiteral("select id_propriedade_rural from koval_pec.propriedade_rural "
                                           "order by id_propriedade_rural"));
