@@ -5,9 +5,13 @@
 
 #include <QDeadlineTimer>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <libpq-fe.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -70,6 +74,14 @@ void SessionKiller::terminateNow(const QString &database, int pid)
             QThread::msleep(5);
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+void SessionKiller::cutConnection()
+{
+    const QVariant handle = DataModule_Library->Database1->sqlDatabase().driver()->handle();
+    QVERIFY(qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0);
+    PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
+    QVERIFY(::shutdown(PQsocket(connection), SHUT_RDWR) == 0);
 }
 
 void SessionKiller::run()

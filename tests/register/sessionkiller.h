@@ -20,6 +20,9 @@ public:
     // The module's session process id, and ending it from the test's own thread.
     static int backendPid();
     static void terminateNow(const QString &database, int pid);
+    // Cuts the module's connection from the client's side, as a dropped network does: the
+    // server says nothing, libpq finds the connection gone when it reads.
+    static void cutConnection();
 
 protected:
     void run() override;

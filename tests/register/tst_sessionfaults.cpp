@@ -43,6 +43,7 @@ private Q_SLOTS:
     void saveInterrupted_data();
     void saveInterrupted();
     void pdfAttachInterrupted();
+    void halfReadList_data();
     void halfReadList();
     void sessionCannotBeReopened();
     void serverRestartedWhileTheWindowIsOpen();
@@ -238,8 +239,23 @@ void tst_SessionFaults::pdfAttachInterrupted()
     QCOMPARE(f.errors(), QStringList());
 }
 
+void tst_SessionFaults::halfReadList_data()
+{
+    // How the session ends while the list is still being read from the server, and what
+    // notices it: the list read on, or the next statement of the module, which reads the rest
+    // of the list first.
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<bool>("byStatement");
+    QTest::newRow("ended by the server, list read on") << false << false;
+    QTest::newRow("ended by the server, next statement") << false << true;
+    QTest::newRow("connection dropped, list read on") << true << false;
+    QTest::newRow("connection dropped, next statement") << true << true;
+}
+
 void tst_SessionFaults::halfReadList()
 {
+    QFETCH(bool, cut);
+    QFETCH(bool, byStatement);
     // More properties than the connection buffers: the rest of the list still has to come
     // from the server when the session ends.
     f.sql("insert into koval_pec.propriedade_rural (id_propriedade_rural, id_entidade, descricao, "
@@ -254,27 +270,45 @@ void tst_SessionFaults::halfReadList()
     list.open();
     QVERIFY(!list.fetchedAll());
     const int read = list.loadedRowCount();
+    int toldUpTo = read - 1; // the last row the views were told of
+    connect(&list, &Query::rowsFetched, &list, [&](int, int last) { toldUpTo = last; });
 
-    // Its process id asked from the server's side: a statement of the module's own would read
-    // the rest of the list first.
-    SessionKiller::terminateNow(f.db().name(),
-                                f.count("select pid from pg_stat_activity where usename = 'KOVAL' "
-                                        "and datname = current_database()"));
-    QString message;
-    try {
-        list.last();
-    } catch (const ConnectionLostError &e) {
-        message = e.message();
+    if (cut) {
+        SessionKiller::cutConnection();
+    } else {
+        // Its process id asked from the server's side: a statement of the module's own would
+        // read the rest of the list first.
+        SessionKiller::terminateNow(f.db().name(),
+                                    f.count("select pid from pg_stat_activity where usename = "
+                                            "'KOVAL' and datname = current_database()"));
     }
-    QCOMPARE(message, kLost);
-    QVERIFY(list.fetchedAll());
-    QVERIFY(list.loadedRowCount() >= read); // what was read stays
+    const auto next = [&] {
+        if (byStatement)
+            DataModule_Library->Database1->scalar(QStringLiteral("SELECT 1 FROM DUAL"));
+        else
+            list.last();
+    };
+    QStringList messages;
+    try {
+        next();
+    } catch (const ConnectionLostError &e) {
+        messages << e.message();
+    }
+    // The one clear message, at once; what was read stays, shown, and is not taken for all.
+    QCOMPARE(messages, QStringList{kLost});
+    QVERIFY(list.loadedRowCount() >= read);
     QVERIFY(list.loadedRowCount() < total);
+    QCOMPARE(toldUpTo, list.loadedRowCount() - 1);
+    QVERIFY(list.readCutShort());
+    QVERIFY(!list.fetchedAll());
 
-    // Read again, on a session opened anew.
-    list.close();
-    list.open();
+    // The user's next action works on a session opened anew, and reading on reads the list
+    // again, whole, where it stood.
+    next();
     QCOMPARE(list.recordCount(), total);
+    QVERIFY(list.fetchedAll());
+    QVERIFY(!list.readCutShort());
+    QCOMPARE(f.shown(), QStringList());
 }
 
 void tst_SessionFaults::sessionCannotBeReopened()

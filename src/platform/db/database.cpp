@@ -12,6 +12,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace {
 
 QString osUser()
@@ -21,14 +23,27 @@ QString osUser()
     return qEnvironmentVariable("USER");
 }
 
+PGconn *pgConnection(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+// True when libpq has already found the connection broken (the server went away without a
+// word, the network dropped it): such an error carries no SQLSTATE of its own.
+bool connectionBroken(const QSqlDatabase &db)
+{
+    PGconn *connection = pgConnection(db);
+    return connection && PQstatus(connection) == CONNECTION_BAD;
+}
+
 // True when the server has already ended this PostgreSQL session (a restart, an administrator).
 // libpq learns of it only when it reads; reading what is there does not wait.
 bool sessionEnded(const QSqlDatabase &db)
 {
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
-        return false;
-    PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
+    PGconn *connection = pgConnection(db);
     if (!connection)
         return false;
     // The server's last word comes first, the end of the connection with the next read.
@@ -321,7 +336,7 @@ void Database::reattach()
     // What was under way on the lost session died with it: its transaction and the rest of
     // any result being read.
     m_inTransaction = false;
-    m_pending.clear();
+    abandonPendingResults();
     QSqlDatabase db = QSqlDatabase::database(m_hostConnection, false);
     db.close();
     if (!db.open())
@@ -433,11 +448,14 @@ void Database::fail(const QSqlError &error, const QString &statement)
     if (text.isEmpty())
         text = error.text().trimmed();
     const QString name = isAttached() ? m_hostConnection : ownConnectionName();
-    const bool open = QSqlDatabase::contains(name) && QSqlDatabase::database(name, false).isOpen();
-    if (endsSession(error.nativeErrorCode()) || !open) {
+    const bool known = QSqlDatabase::contains(name);
+    const bool open = known && QSqlDatabase::database(name, false).isOpen();
+    if (endsSession(error.nativeErrorCode()) || !open ||
+        connectionBroken(QSqlDatabase::database(name, false))) {
         // The server rolled back the open transaction; the next statement connects again.
+        // The other results being read ended with the session: this one message covers them.
         m_inTransaction = false;
-        m_pending.clear();
+        abandonPendingResults();
         throw ConnectionLostError(kConnectionLost, error.nativeErrorCode(), statement);
     }
     throw DatabaseError(text, error.nativeErrorCode(), statement);
@@ -526,7 +544,7 @@ void Database::rollback()
 
 void Database::registerDataset(QObject *dataset, std::function<void()> close)
 {
-    m_datasets.append({dataset, std::move(close)});
+    m_datasets.append({dataset, std::move(close), {}});
 }
 
 void Database::unregisterDataset(QObject *dataset)
@@ -534,10 +552,19 @@ void Database::unregisterDataset(QObject *dataset)
     m_datasets.removeIf([dataset](const DatasetEntry &e) { return e.dataset == dataset; });
 }
 
-void Database::setPendingResult(QObject *owner, std::function<void()> finish)
+void Database::setPendingResult(QObject *owner, std::function<void()> finish,
+                                std::function<void()> lost)
 {
     clearPendingResult(owner);
-    m_pending.append({owner, std::move(finish)});
+    m_pending.append({owner, std::move(finish), std::move(lost)});
+}
+
+void Database::abandonPendingResults()
+{
+    const QList<DatasetEntry> lost = std::exchange(m_pending, {});
+    for (const DatasetEntry &e : lost)
+        if (e.lost)
+            e.lost();
 }
 
 void Database::clearPendingResult(QObject *owner)

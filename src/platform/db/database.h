@@ -120,8 +120,10 @@ public:
 
     // The driver keeps one pending result per connection and drops it when another statement
     // runs. A dataset reading a result row by row registers how to read the rest of it into
-    // memory; that runs before any other statement, transaction start or end.
-    void setPendingResult(QObject *owner, std::function<void()> finish);
+    // memory; that runs before any other statement, transaction start or end. `lost` runs
+    // instead when the session ends under the result: the rest will never come.
+    void setPendingResult(QObject *owner, std::function<void()> finish,
+                          std::function<void()> lost = {});
     void clearPendingResult(QObject *owner);
     void finishPendingResults();
 
@@ -136,6 +138,8 @@ private:
     // Opens the host's connection again when it was lost; throws ConnectionLostError when the
     // session cannot be re-established.
     void reattach();
+    // The session ended: every result still being read is told so, quietly.
+    void abandonPendingResults();
 
     QString m_databaseName;
     QString m_hostConnection;
@@ -146,6 +150,7 @@ private:
     {
         QObject *dataset;
         std::function<void()> close;
+        std::function<void()> lost;
     };
     QList<DatasetEntry> m_datasets;
     QList<DatasetEntry> m_pending;

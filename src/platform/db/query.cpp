@@ -268,8 +268,9 @@ void Query::open()
     m_deleted.clear();
     m_store.clear();
     m_nextSeq = 0;
+    m_cutShort = false;
     m_result.emplace(std::move(q));
-    m_database->setPendingResult(this, [this] { fetchAll(); });
+    m_database->setPendingResult(this, [this] { fetchAll(); }, [this] { abandonResult(); });
     try {
         fetchMore(m_fetchBatch);
     } catch (...) {
@@ -335,18 +336,51 @@ void Query::finishResult()
     if (m_database)
         m_database->clearPendingResult(this);
     if (error.isValid()) {
-        if (m_database)
-            m_database->fail(error, sqlText()); // a lost session says so
+        if (m_database) {
+            try {
+                m_database->fail(error, sqlText()); // a lost session says so
+            } catch (const ConnectionLostError &) {
+                m_cutShort = true;
+                throw;
+            }
+        }
         const QString text = error.databaseText().trimmed().isEmpty() ? error.text()
                                                                        : error.databaseText().trimmed();
         throw DatabaseError(text, error.nativeErrorCode(), sqlText());
     }
 }
 
+void Query::abandonResult()
+{
+    if (!m_result)
+        return;
+    m_result->finish();
+    m_result.reset();
+    m_cutShort = true;
+}
+
+bool Query::readAgain()
+{
+    if (m_state != DataSetState::Browse || updatesPending())
+        return false;
+    const int row = m_current;
+    close();
+    open();
+    if (row > 0)
+        setCurrentRow(row);
+    return true;
+}
+
 int Query::fetchMore(int rows)
 {
-    if (!m_result || rows <= 0)
+    if (rows <= 0)
         return 0;
+    if (!m_result) {
+        const int before = int(m_rows.size());
+        if (!m_cutShort || !readAgain())
+            return 0;
+        return qMax(0, int(m_rows.size()) - before);
+    }
     QSqlQuery &q = *m_result;
     const int first = int(m_rows.size());
     const int n = int(m_fields.size());
@@ -391,8 +425,16 @@ int Query::fetchMore(int rows)
         m_rows.push_back(std::move(row));
         ++count;
     }
-    if (count < rows)
-        finishResult();
+    if (count < rows) {
+        try {
+            finishResult();
+        } catch (...) {
+            // What was read stays, and the views are told of it.
+            if (count > 0)
+                Q_EMIT rowsFetched(first, first + count - 1);
+            throw;
+        }
+    }
     if (count > 0) {
         Q_EMIT rowsFetched(first, first + count - 1);
     }
@@ -401,6 +443,8 @@ int Query::fetchMore(int rows)
 
 void Query::fetchAll()
 {
+    if (!m_result && m_cutShort)
+        fetchMore(std::numeric_limits<int>::max()); // reads it again, where it may
     while (m_result)
         fetchMore(std::numeric_limits<int>::max());
 }
@@ -424,6 +468,7 @@ void Query::close()
     m_current = -1;
     m_bof = m_eof = true;
     m_modified = false;
+    m_cutShort = false;
     setState(DataSetState::Inactive);
     m_fields.clear();
     Q_EMIT closed();
@@ -662,7 +707,7 @@ bool Query::locate(const QString &fieldNames, const QVariant &values, LocateOpti
     for (int i = 0; i < keys.size(); ++i)
         converted << keys[i]->convert(wanted[i]);
     for (int row = 0;; ++row) {
-        if (row >= int(m_rows.size()) && (!m_result || fetchMore(m_fetchBatch) == 0))
+        if (row >= int(m_rows.size()) && (fetchedAll() || fetchMore(m_fetchBatch) == 0))
             return false;
         bool match = true;
         for (int i = 0; i < keys.size() && match; ++i)

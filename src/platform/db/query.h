@@ -131,9 +131,12 @@ public:
     int recordCount();
     bool isEmpty();
 
-    // Rows read so far, and reading more.
+    // Rows read so far, and reading more. A read the end of the database session cut short
+    // keeps its rows but is not complete: asking for more rows reads the list again (unless
+    // changes not yet applied are in it).
     int loadedRowCount() const { return int(m_rows.size()); }
-    bool fetchedAll() const { return !m_result.has_value(); }
+    bool fetchedAll() const { return !m_result.has_value() && !m_cutShort; }
+    bool readCutShort() const { return m_cutShort; }
     int fetchMore(int rows);
     void fetchAll();
 
@@ -228,6 +231,10 @@ private:
     void setState(DataSetState state);
     void createFields(const QSqlRecord &record);
     void finishResult();
+    // The session ended under the result being read.
+    void abandonResult();
+    // A read cut short, done again where the list stands; false when it may not be.
+    bool readAgain();
     void scrollTo(int row);
     void applyRow(const Row &row, UpdateStatus kind);
     void requireActive() const;
@@ -248,6 +255,7 @@ private:
     std::vector<std::unique_ptr<Row>> m_deleted;
     RowStore m_store;
     std::optional<QSqlQuery> m_result;
+    bool m_cutShort = false;
     qint64 m_nextSeq = 0;
     int m_current = -1;
     int m_peekRow = -1;

@@ -163,7 +163,9 @@ Qt::ItemFlags QueryModel::flags(const QModelIndex &index) const
 bool QueryModel::canFetchMore(const QModelIndex &parent) const
 {
     const Query *q = query();
-    return !parent.isValid() && q && q->isActive() && !q->fetchedAll();
+    // A read the lost session cut short is read again by the user's next action, never by
+    // the view on its own: a session that cannot be opened again would say so at every paint.
+    return !parent.isValid() && q && q->isActive() && !q->fetchedAll() && !q->readCutShort();
 }
 
 void QueryModel::fetchMore(const QModelIndex &parent)
