@@ -19,6 +19,7 @@
 #include <QSqlQuery>
 #include <QTextStream>
 #include <algorithm>
+#include <limits>
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -199,7 +200,7 @@ int main(int argc, char **argv)
     }
     // The first screen of the register's list (code 0): the plain read, and the ways to have
     // the server start sending at once, each measured in the same run.
-    QList<double> regPlain, regLimit, regCursor, regQuery, regGrid;
+    QList<double> regPlain, regLimit, regCursor, regQuery, regGrid, regPlainAll, regCursorAll, regQueryAll;
     // The register's own list statement, for the session's company 1 and code 0 (every rancher).
     QSqlQuery(db).exec(QStringLiteral("select koval.pkg_koval__set_empresa(1)"));
     const QStringList regLines = PropriedadeRuralTables::propertyList();
@@ -208,13 +209,14 @@ int main(int argc, char **argv)
     // A cursor's statement cannot be prepared: the code goes in as a constant there.
     QString regCursorText = regText;
     regCursorText.replace(QLatin1String(":ENTIDADE"), QLatin1String("0"));
-    const auto firstScreen = [&](QSqlQuery &q) {
+    const auto firstScreen = [&](QSqlQuery &q, int rows = kScreen) {
         const int cols = q.record().count();
         QVariant sink;
-        for (int n = 0; n < kScreen && q.next(); ++n)
+        for (int n = 0; n < rows && q.next(); ++n)
             for (int c = 0; c < cols; ++c)
                 sink = q.value(c);
     };
+    const int everything = std::numeric_limits<int>::max();
     for (int round = 0; round < 3; ++round) {
         QElapsedTimer t;
         {
@@ -222,6 +224,8 @@ int main(int argc, char **argv)
             QSqlQuery q = conn.run(sql::Statement(regText), codeZero);
             firstScreen(q);
             regPlain << t.nsecsElapsed() / 1e6;
+            firstScreen(q, everything);
+            regPlainAll << t.nsecsElapsed() / 1e6;
         }
         {
             t.start();
@@ -239,6 +243,10 @@ int main(int argc, char **argv)
             firstScreen(q);
             regCursor << t.nsecsElapsed() / 1e6;
             q.finish();
+            QSqlQuery rest = conn.run(QStringLiteral("FETCH ALL FROM BENCH_FIRST"));
+            firstScreen(rest, everything);
+            regCursorAll << t.nsecsElapsed() / 1e6;
+            rest.finish();
             conn.rollback();
         }
         {
@@ -252,6 +260,8 @@ int main(int argc, char **argv)
                 for (int c = 0; c < q.fieldCount(); ++c)
                     sink = q.field(c)->displayTextOf(q.valueAt(r, c));
             regQuery << t.nsecsElapsed() / 1e6;
+            q.fetchAll();
+            regQueryAll << t.nsecsElapsed() / 1e6;
         }
         {
             t.start();
@@ -298,18 +308,26 @@ int main(int argc, char **argv)
                .arg(count)
                .arg(median(footerFirst), 0, 'f', 1)
                .arg(median(footerAgain), 0, 'f', 2);
-    out << QStringLiteral("register list, code 0, first painted screen: DbGrid %1 | floor (plain "
+    out << QStringLiteral("register list, code 0, first painted screen: DbGrid %1 | floor (bounded "
                           "read of %2 rows) %3 | ratio %4\n")
                .arg(median(regGrid), 0, 'f', 1)
                .arg(kScreen)
-               .arg(median(regPlain), 0, 'f', 1)
-               .arg(median(regGrid) / median(regPlain), 0, 'f', 2);
-    out << QStringLiteral("register list, code 0, first %1 rows by way: Query %2 | bounded first "
-                          "fetch %3 | cursor in a transaction %4\n")
+               .arg(median(regLimit), 0, 'f', 1)
+               .arg(median(regGrid) / median(regLimit), 0, 'f', 2);
+    out << QStringLiteral("register list, code 0, first %1 rows by way: Query %2 | plain statement "
+                          "%3 | bounded first fetch %4 | cursor in a transaction %5\n")
                .arg(kScreen)
                .arg(median(regQuery), 0, 'f', 1)
+               .arg(median(regPlain), 0, 'f', 1)
                .arg(median(regLimit), 0, 'f', 1)
                .arg(median(regCursor), 0, 'f', 1);
+    out << QStringLiteral("register list, code 0, every row read after the first %1: Query %2 | "
+                          "floor (plain statement) %3 | ratio %4 | cursor in a transaction %5\n")
+               .arg(kScreen)
+               .arg(median(regQueryAll), 0, 'f', 1)
+               .arg(median(regPlainAll), 0, 'f', 1)
+               .arg(median(regQueryAll) / median(regPlainAll), 0, 'f', 2)
+               .arg(median(regCursorAll), 0, 'f', 1);
     out << QStringLiteral("read all: Query %1 | floor %2 | ratio %3\n")
                .arg(median(ourAll), 0, 'f', 1)
                .arg(median(floorAll), 0, 'f', 1)

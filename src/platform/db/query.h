@@ -55,6 +55,9 @@ struct LocateOptions
 //
 // Rows are read as they are needed: opening reads the first batch, navigation and views read
 // more, and the rest is read into memory before any other statement runs on the connection.
+// A plain ordered SELECT on PostgreSQL opens with a bounded read of its first batch (the server
+// then plans for the first rows instead of sorting the whole result first); the statement
+// itself runs when more is needed, and its rows replace those shown where they differ.
 // Edits, inserts and deletes stay in the cache (each row keeps its values as read) until
 // applyUpdates() sends them through the update object, commitUpdates() makes them the new
 // original values, or cancelUpdates() brings every row back as read.
@@ -133,7 +136,7 @@ public:
 
     // Rows read so far, and reading more.
     int loadedRowCount() const { return int(m_rows.size()); }
-    bool fetchedAll() const { return !m_result.has_value(); }
+    bool fetchedAll() const { return !m_result.has_value() && !m_restUnread; }
     int fetchMore(int rows);
     void fetchAll();
 
@@ -228,6 +231,11 @@ private:
     void setState(DataSetState state);
     void createFields(const QSqlRecord &record);
     void finishResult();
+    bool opensBounded() const;
+    ParamBinder paramBinder();
+    int readRows(int rows);
+    void readRest();
+    void readRestBeforeChange();
     void scrollTo(int row);
     void applyRow(const Row &row, UpdateStatus kind);
     void requireActive() const;
@@ -248,6 +256,7 @@ private:
     std::vector<std::unique_ptr<Row>> m_deleted;
     RowStore m_store;
     std::optional<QSqlQuery> m_result;
+    bool m_restUnread = false; // the rows shown came from a bounded read of the first batch
     qint64 m_nextSeq = 0;
     int m_current = -1;
     int m_peekRow = -1;
