@@ -727,6 +727,8 @@ void tst_Dataset::firstRowsThenRestAsPlainRead_data()
     QTest::newRow("no order") << "select id from t_list where valor > 100" << 10;
     QTest::newRow("locking") << "select id from t_list order by id for update" << 10;
     QTest::newRow("union") << "select id from t_list union all select id from t_list order by 1" << 10;
+    QTest::newRow("grouped inside the outer select")
+        << "SELECT * FROM (select nome, count(*) n from t_list group by nome order by nome) X" << 3;
 }
 
 // Read by navigation, the rows are those of a plain read of the same statement, in its order.
@@ -770,6 +772,9 @@ void tst_Dataset::restIsReadAsItIsNow_data()
     QTest::newRow("no order: read as opened")
         << "select id, nome from t_list" << "update t_list set nome = 'MUDOU' where id = 30" << 3
         << 3 << false << true;
+    QTest::newRow("distinct: read as opened")
+        << "select distinct id, nome from t_list order by id"
+        << "update t_list set nome = 'MUDOU' where id = 2" << 3 << 3 << false << true;
 }
 
 // Another user changes the list between its first rows and the rest: the rest is read as the

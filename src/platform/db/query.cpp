@@ -160,7 +160,9 @@ bool sameStored(const QVariant &asRead, const QVariant &stored)
 // Whether the first rows of a statement may be read on their own, by a bounded read of the
 // statement wrapped in an outer SELECT, before the statement itself runs: one SELECT in a
 // defined order (its own ORDER BY, or the one inside the SELECT * FROM (...) around it), that
-// locks nothing, stores nothing and draws no sequence value, since it then runs twice.
+// locks nothing, stores nothing and draws no sequence value, since it then runs twice. A
+// DISTINCT or GROUP BY at that level needs every row before the first, so bounding it saves
+// nothing and reading everything would cost twice.
 bool readsFirstRowsAlone(const QList<sql::Token> &tokens)
 {
     QList<const sql::Token *> t;
@@ -193,8 +195,10 @@ bool readsFirstRowsAlone(const QList<sql::Token> &tokens)
         }
         if (k.isWord("FOR") || k.isWord("INTO") || k.isWord("NEXTVAL"))
             return false;
-        if (k.isWord("ORDER") && i + 1 < t.size() && t[i + 1]->isWord("BY") &&
-            (depth == 0 || (inWrapper && depth == 1)))
+        const bool listLevel = depth == 0 || (inWrapper && depth == 1);
+        if (listLevel && (k.isWord("DISTINCT") || k.isWord("GROUP")))
+            return false;
+        if (k.isWord("ORDER") && i + 1 < t.size() && t[i + 1]->isWord("BY") && listLevel)
             ordered = true;
     }
     return ordered && depth == 0;
