@@ -15,14 +15,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlError>
-#include <QSqlRecord>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTextStream>
 #include <algorithm>
 #include <limits>
 #include <malloc.h>
+#include <memory>
 #include <sys/resource.h>
-
 
 namespace {
 
@@ -57,6 +57,53 @@ qint64 heapInUse()
     return qint64(m.uordblks + m.hblkhd);
 }
 
+// Reads up to `limit` rows of a forward-only result, every value of each; returns how many.
+int readRows(QSqlQuery &q, int limit = std::numeric_limits<int>::max())
+{
+    const int cols = q.record().count();
+    int n = 0;
+    QVariant sink;
+    while (n < limit && q.next()) {
+        for (int c = 0; c < cols; ++c)
+            sink = q.value(c);
+        ++n;
+    }
+    return n;
+}
+
+// A list statement in a Query, not yet open.
+std::unique_ptr<Query> listQuery(Database &conn, const QStringList &sql)
+{
+    auto q = std::make_unique<Query>(nullptr, &conn);
+    q->setSql(sql);
+    return q;
+}
+
+// Formats the first screen of an open Query as the grid shows it.
+void formatFirstScreen(Query &q)
+{
+    QString sink;
+    for (int r = 0; r < kScreen && r < q.loadedRowCount(); ++r)
+        for (int c = 0; c < q.fieldCount(); ++c)
+            sink = q.field(c)->displayTextOf(q.valueAt(r, c));
+}
+
+// A list opened in a grid painted off screen: its first screen as the user sees it.
+struct PaintedList
+{
+    explicit PaintedList(std::unique_ptr<Query> list) : q(std::move(list)), ds(nullptr, q.get())
+    {
+        grid.setDataSource(&ds);
+        grid.resize(1000, 50 * 22);
+        q->open();
+        grid.grab();
+    }
+
+    std::unique_ptr<Query> q;
+    DataSource ds;
+    DbGrid grid;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -87,6 +134,7 @@ int main(int argc, char **argv)
     conn.attach(QStringLiteral("host"));
     const long rssStart = currentRssKb();
 
+    const QStringList list{QString::fromUtf8(kList)};
     QList<double> floorFirst, floorAll, ourFirst, ourAll, gridFirst, grid50First, footerFirst, footerAgain;
     int count = 0;
     for (int round = 0; round < 3; ++round) {
@@ -97,70 +145,35 @@ int main(int argc, char **argv)
             QSqlQuery q(db);
             q.setForwardOnly(true);
             q.exec(QString::fromUtf8(kList));
-            const int cols = q.record().count();
-            int n = 0;
-            QVariant sink;
-            while (n < kScreen && q.next()) {
-                for (int c = 0; c < cols; ++c)
-                    sink = q.value(c);
-                ++n;
-            }
-            floorFirst << t.nsecsElapsed() / 1e6;
-            while (q.next()) {
-                for (int c = 0; c < cols; ++c)
-                    sink = q.value(c);
-                ++n;
-            }
-            floorAll << t.nsecsElapsed() / 1e6;
+            int n = readRows(q, kScreen);
+            floorFirst << bench::ms(t);
+            n += readRows(q);
+            floorAll << bench::ms(t);
             count = n;
         }
         // Ours: open and format the first screen, then read the rest.
         {
             QElapsedTimer t;
             t.start();
-            Query q(nullptr, &conn);
-            q.setSql(QString::fromUtf8(kList));
-            q.open();
-            QString sink;
-            for (int r = 0; r < kScreen && r < q.loadedRowCount(); ++r)
-                for (int c = 0; c < q.fieldCount(); ++c)
-                    sink = q.field(c)->displayTextOf(q.valueAt(r, c));
-            ourFirst << t.nsecsElapsed() / 1e6;
-            q.fetchAll();
-            ourAll << t.nsecsElapsed() / 1e6;
-            if (q.loadedRowCount() != count) {
-                out << "row count differs: " << q.loadedRowCount() << " vs " << count << Qt::endl;
+            const std::unique_ptr<Query> q = listQuery(conn, list);
+            q->open();
+            formatFirstScreen(*q);
+            ourFirst << bench::ms(t);
+            q->fetchAll();
+            ourAll << bench::ms(t);
+            if (q->loadedRowCount() != count) {
+                out << "row count differs: " << q->loadedRowCount() << " vs " << count << Qt::endl;
                 return 1;
             }
         }
         // The same in a grid painted off screen.
-        {
-            QElapsedTimer t;
-            t.start();
-            Query q(nullptr, &conn);
-            q.setSql(QString::fromUtf8(kList));
-            DataSource ds(nullptr, &q);
-            DbGrid grid;
-            grid.setDataSource(&ds);
-            grid.resize(1000, 50 * 22);
-            q.open();
-            grid.grab();
-            gridFirst << t.nsecsElapsed() / 1e6;
-        }
+        bench::measure(gridFirst,
+                       [&] { return std::make_unique<PaintedList>(listQuery(conn, list)); });
         // The same grid over the first 50 rows only: what a painted screen costs by itself.
-        {
-            QElapsedTimer t;
-            t.start();
-            Query q(nullptr, &conn);
-            q.setSql(QString::fromUtf8(kList) + QStringLiteral(" limit %1").arg(kScreen));
-            DataSource ds(nullptr, &q);
-            DbGrid grid;
-            grid.setDataSource(&ds);
-            grid.resize(1000, 50 * 22);
-            q.open();
-            grid.grab();
-            grid50First << t.nsecsElapsed() / 1e6;
-        }
+        bench::measure(grid50First, [&] {
+            return std::make_unique<PaintedList>(listQuery(
+                conn, {QString::fromUtf8(kList) + QStringLiteral(" limit %1").arg(kScreen)}));
+        });
         // A fully read list in a view with a summed footer: the first paint adds up the
         // column, the paints after it (a scroll, a resize) should not.
         {
@@ -209,73 +222,66 @@ int main(int argc, char **argv)
     // A cursor's statement cannot be prepared: the code goes in as a constant there.
     QString regCursorText = regText;
     regCursorText.replace(QLatin1String(":ENTIDADE"), QLatin1String("0"));
-    const auto firstScreen = [&](QSqlQuery &q, int rows = kScreen) {
-        const int cols = q.record().count();
-        QVariant sink;
-        for (int n = 0; n < rows && q.next(); ++n)
-            for (int c = 0; c < cols; ++c)
-                sink = q.value(c);
+    // The register's list in a Query with code 0 bound, not yet open.
+    const auto registerQuery = [&] {
+        std::unique_ptr<Query> q = listQuery(conn, regLines);
+        q->paramByName(QStringLiteral("ENTIDADE")).setAsNumber(0);
+        return q;
     };
-    const int everything = std::numeric_limits<int>::max();
     for (int round = 0; round < 3; ++round) {
-        QElapsedTimer t;
-        {
-            t.start();
+        bench::measure(regPlain, [&] {
             QSqlQuery q = conn.run(sql::Statement(regText), codeZero);
-            firstScreen(q);
-            regPlain << t.nsecsElapsed() / 1e6;
-            firstScreen(q, everything);
-            regPlainAll << t.nsecsElapsed() / 1e6;
-        }
-        {
-            t.start();
+            readRows(q, kScreen);
+            return q;
+        });
+        bench::measure(regLimit, [&] {
             QSqlQuery q = conn.run(
                 sql::Statement(QStringLiteral("SELECT * FROM (%1) F LIMIT %2").arg(regText).arg(kScreen)),
                 codeZero);
-            firstScreen(q);
-            regLimit << t.nsecsElapsed() / 1e6;
-        }
-        {
-            t.start();
+            readRows(q, kScreen);
+            return q;
+        });
+        // The cursor's result is let go after the clock stops, and before the rollback.
+        bench::measure(regCursor, [&] {
             conn.startTransaction();
             conn.run(QStringLiteral("DECLARE BENCH_FIRST NO SCROLL CURSOR FOR %1").arg(regCursorText));
             QSqlQuery q = conn.run(QStringLiteral("FETCH %1 FROM BENCH_FIRST").arg(kScreen));
-            firstScreen(q);
-            regCursor << t.nsecsElapsed() / 1e6;
+            readRows(q, kScreen);
+            return q;
+        });
+        conn.rollback();
+        bench::measure(regQuery, [&] {
+            std::unique_ptr<Query> q = registerQuery();
+            q->open();
+            formatFirstScreen(*q);
+            return q;
+        });
+        bench::measure(regGrid, [&] { return std::make_unique<PaintedList>(registerQuery()); });
+        // Every row, read after the first screen.
+        bench::measure(regPlainAll, [&] {
+            QSqlQuery q = conn.run(sql::Statement(regText), codeZero);
+            readRows(q, kScreen);
+            readRows(q);
+            return q;
+        });
+        bench::measure(regCursorAll, [&] {
+            conn.startTransaction();
+            conn.run(QStringLiteral("DECLARE BENCH_FIRST NO SCROLL CURSOR FOR %1").arg(regCursorText));
+            QSqlQuery q = conn.run(QStringLiteral("FETCH %1 FROM BENCH_FIRST").arg(kScreen));
+            readRows(q, kScreen);
             q.finish();
             QSqlQuery rest = conn.run(QStringLiteral("FETCH ALL FROM BENCH_FIRST"));
-            firstScreen(rest, everything);
-            regCursorAll << t.nsecsElapsed() / 1e6;
-            rest.finish();
-            conn.rollback();
-        }
-        {
-            t.start();
-            Query q(nullptr, &conn);
-            q.setSql(regLines);
-            q.paramByName(QStringLiteral("ENTIDADE")).setAsNumber(0);
-            q.open();
-            QString sink;
-            for (int r = 0; r < kScreen && r < q.loadedRowCount(); ++r)
-                for (int c = 0; c < q.fieldCount(); ++c)
-                    sink = q.field(c)->displayTextOf(q.valueAt(r, c));
-            regQuery << t.nsecsElapsed() / 1e6;
-            q.fetchAll();
-            regQueryAll << t.nsecsElapsed() / 1e6;
-        }
-        {
-            t.start();
-            Query q(nullptr, &conn);
-            q.setSql(regLines);
-            q.paramByName(QStringLiteral("ENTIDADE")).setAsNumber(0);
-            DataSource ds(nullptr, &q);
-            DbGrid grid;
-            grid.setDataSource(&ds);
-            grid.resize(1000, 50 * 22);
-            q.open();
-            grid.grab();
-            regGrid << t.nsecsElapsed() / 1e6;
-        }
+            readRows(rest);
+            return rest;
+        });
+        conn.rollback();
+        bench::measure(regQueryAll, [&] {
+            std::unique_ptr<Query> q = registerQuery();
+            q->open();
+            formatFirstScreen(*q);
+            q->fetchAll();
+            return q;
+        });
     }
     const long peak = peakRssKb();
     // Memory of one fully read list, measured on its own.

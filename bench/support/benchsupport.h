@@ -65,6 +65,16 @@ inline double ms(const QElapsedTimer &t)
     return t.nsecsElapsed() / 1e6;
 }
 
+// Times one round of `fn` and adds its milliseconds to `times`. `fn` returns what the round
+// built; it is kept until the clock has stopped, so freeing it is not counted in the round.
+template <typename Fn> void measure(QList<double> &times, Fn &&fn)
+{
+    QElapsedTimer t;
+    t.start();
+    [[maybe_unused]] const auto built = fn();
+    times << ms(t);
+}
+
 // The resident memory of this process.
 inline long currentRssKb()
 {

@@ -8,6 +8,7 @@
 #include "platform/error.h"
 #include "framework/speedbutton.h"
 #include "platform/db/query.h"
+#include "platform/ui/dbcontrols.h"
 #include "register/propriedaderural.h"
 #include "register/propriedaderuraldetalhe.h"
 #include "session/ui_routines.h"
@@ -75,6 +76,19 @@ void RegisterFixture::type(QLineEdit *edit, const QString &text)
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
     keys(edit, text);
+}
+
+void RegisterFixture::fillNewProperty(TF_PropriedadeRuralDetalhe *d, const QString &name,
+                                      const QString &registration)
+{
+    d->PageControl1->setCurrentWidget(d->TabSheet1);
+    type(d->DBEdit2, name);
+    type(d->DBEdit6, QStringLiteral("68501000"));
+    tab();
+    type(d->DBEdit8, QStringLiteral("zona rural"));
+    type(d->DBEdit1, registration);
+    type(d->DBEdit4, QStringLiteral("1,5"));
+    tab();
 }
 
 void RegisterFixture::keys(QWidget *target, const QString &text)

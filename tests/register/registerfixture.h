@@ -55,6 +55,10 @@ public:
     void onDetailPage(const QString &code, int key, DetailPage page,
                       const std::function<void()> &inside);
 
+    // Fills what a valid new property of rancher 101 needs (local postal codes) on the detail
+    // window's first page, which it shows, and leaves the last field with Tab.
+    static void fillNewProperty(TF_PropriedadeRuralDetalhe *d, const QString &name,
+                                const QString &registration = QStringLiteral("151219931"));
     // Types into an edit as the user does: focus, select all, keys.
     static void type(QLineEdit *edit, const QString &text);
     // Keys typed into `target`, accented letters included.

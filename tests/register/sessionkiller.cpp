@@ -11,17 +11,6 @@
 
 namespace {
 
-QSqlDatabase openAdmin(const QString &connection, const QString &database)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
-    db.setHostName(TestDatabase::socketDir());
-    db.setPort(TestDatabase::port());
-    db.setDatabaseName(database);
-    db.setUserName(QStringLiteral("postgres"));
-    db.open();
-    return db;
-}
-
 // Activity as it is now: inside a transaction the server would keep showing its first look.
 bool gone(QSqlDatabase &db, int pid)
 {
@@ -62,7 +51,7 @@ void SessionKiller::terminateNow(const QString &database, int pid)
 {
     const QString name = QStringLiteral("killer_now");
     {
-        QSqlDatabase db = openAdmin(name, database);
+        QSqlDatabase db = TestDatabase::openSuperuser(name, database);
         QSqlQuery q(db);
         q.exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
         QDeadlineTimer deadline(10000);
@@ -76,7 +65,7 @@ void SessionKiller::run()
 {
     const QString name = QStringLiteral("killer_%1").arg(quintptr(this), 0, 16);
     {
-        QSqlDatabase db = openAdmin(name, m_database);
+        QSqlDatabase db = TestDatabase::openSuperuser(name, m_database);
         QSqlQuery q(db);
         if (!db.isOpen() || !db.transaction() || !q.exec(m_lockSql)) {
             m_failure = QStringLiteral("lock: ") + q.lastError().text();

@@ -1,5 +1,6 @@
 #include "registerfixture.h"
 
+#include "desktopstandin.h"
 #include "framework/speedbutton.h"
 #include "platform/db/query.h"
 #include "platform/ui/dbcontrols.h"
@@ -19,18 +20,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QUrl>
-
-namespace {
-// Stands in for the desktop: records what would have been opened.
-class Desktop : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl &url) { opened << url; }
-};
-} // namespace
 
 // The documents of a property as a buyer keeps them: listed on the detail window's page, added,
 // changed and deleted through the document window, a PDF attached, replaced and opened.
@@ -62,7 +51,7 @@ private:
 
     RegisterFixture f;
     std::unique_ptr<QTemporaryDir> m_files;
-    Desktop m_desktop;
+    DesktopStandIn m_desktop;
 };
 
 void tst_Documentos::init()
@@ -295,13 +284,7 @@ void tst_Documentos::newPropertySavedFirst()
         [&] {
             TF_PropriedadeRuralDetalhe *d = detail();
             const int property = f.browse()->MainTable->fieldByName("ID_PROPRIEDADE_RURAL")->asInteger();
-            d->PageControl1->setCurrentWidget(d->TabSheet1);
-            RegisterFixture::type(d->DBEdit2, QStringLiteral("fazenda dos documentos"));
-            RegisterFixture::type(d->DBEdit6, QStringLiteral("68501000"));
-            RegisterFixture::tab();
-            RegisterFixture::type(d->DBEdit8, QStringLiteral("zona rural"));
-            RegisterFixture::type(d->DBEdit1, QStringLiteral("151219931"));
-            RegisterFixture::type(d->DBEdit4, QStringLiteral("2"));
+            RegisterFixture::fillNewProperty(d, QStringLiteral("fazenda dos documentos"));
             d->PageControl1->setCurrentWidget(d->tabDocumentos);
             inEditor([&](TF_PropriedadeRuralDetalheDocumentos *e) {
                 // The property is in the database before its document.

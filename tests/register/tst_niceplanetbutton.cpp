@@ -1,5 +1,6 @@
 #include "registerfixture.h"
 
+#include "desktopstandin.h"
 #include "fakeservice.h"
 #include "framework/speedbutton.h"
 #include "platform/app/settings.h"
@@ -34,16 +35,6 @@ const QString kSucesso = QStringLiteral("Operação realizada com sucesso!");
 const QString kSemCar = QStringLiteral("Monitoramento Propriedade Rural - CAR não Informado");
 const QString kConsultar = QStringLiteral("Consultar Monitoramento");
 const QString kSolicitar = QStringLiteral("Solicitar Monitoramento");
-
-// Stands in for the desktop: records what would have been opened.
-class Desktop : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl &url) { opened << url; }
-};
 
 // The newest monitoring request of a property as the database holds it.
 struct Newest
@@ -91,7 +82,7 @@ private:
     RegisterFixture f;
     QTemporaryDir m_tls;
     std::unique_ptr<FakeService> m_server;
-    Desktop m_desktop;
+    DesktopStandIn m_desktop;
 };
 
 void tst_NicePlanetButton::initTestCase()
@@ -478,13 +469,7 @@ void tst_NicePlanetButton::newPropertySavedFirst()
         TF_PropriedadeRuralDetalhe *d = detail();
         const int property =
             f.browse()->MainTable->fieldByName("ID_PROPRIEDADE_RURAL")->asInteger();
-        d->PageControl1->setCurrentWidget(d->TabSheet1);
-        RegisterFixture::type(d->DBEdit2, QStringLiteral("fazenda do monitoramento"));
-        RegisterFixture::type(d->DBEdit6, QStringLiteral("68501000"));
-        RegisterFixture::tab();
-        RegisterFixture::type(d->DBEdit8, QStringLiteral("zona rural"));
-        RegisterFixture::type(d->DBEdit1, QStringLiteral("151219931"));
-        RegisterFixture::type(d->DBEdit4, QStringLiteral("2"));
+        RegisterFixture::fillNewProperty(d, QStringLiteral("fazenda do monitoramento"));
         d->PageControl1->setCurrentWidget(d->TabSheet3);
         RegisterFixture::type(d->edtNumeroCAR,
                               QStringLiteral("PA-1504208-0123456789ABCDEF0123456789ABCDEF"));

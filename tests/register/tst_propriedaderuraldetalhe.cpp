@@ -71,9 +71,6 @@ private Q_SLOTS:
     void adeparaDigitsAndDisposal();
 
 private:
-    // Fills what a valid new property of rancher 101 needs (local postal codes).
-    void fillNewProperty(TF_PropriedadeRuralDetalhe *d, const QString &name,
-                         const QString &registration = QStringLiteral("151219931"));
     // Adds a distance row through the page's button and types its cells.
     void addDistance(TF_PropriedadeRuralDetalhe *d, const QString &company, const QString &asphalt,
                      const QString &dirt);
@@ -146,18 +143,6 @@ void tst_PropriedadeRuralDetalhe::typeCell(DbGrid *grid, int column, const QStri
     QTest::qWait(10);
 }
 
-void tst_PropriedadeRuralDetalhe::fillNewProperty(TF_PropriedadeRuralDetalhe *d, const QString &name,
-                                                  const QString &registration)
-{
-    RegisterFixture::type(d->DBEdit2, name);
-    RegisterFixture::type(d->DBEdit6, QStringLiteral("68501000"));
-    RegisterFixture::tab();
-    RegisterFixture::type(d->DBEdit8, QStringLiteral("zona rural"));
-    RegisterFixture::type(d->DBEdit1, registration);
-    RegisterFixture::type(d->DBEdit4, QStringLiteral("1,5"));
-    RegisterFixture::tab();
-}
-
 void tst_PropriedadeRuralDetalhe::addDistance(TF_PropriedadeRuralDetalhe *d, const QString &company,
                                               const QString &asphalt, const QString &dirt)
 {
@@ -196,7 +181,7 @@ void tst_PropriedadeRuralDetalhe::newPropertyWithItsDefaults()
               QVERIFY(!d->memDestinoMortoOutros->isVisibleTo(d));
               QCOMPARE(d->Label2->text(), QStringLiteral("Inscrição Produtor"));
 
-              fillNewProperty(d, QStringLiteral("fazenda nova esperança"));
+              RegisterFixture::fillNewProperty(d, QStringLiteral("fazenda nova esperança"));
               QCOMPARE(d->DBText3->text(), QStringLiteral("MARABÁ"));
               QCOMPARE(d->DBText4->text(), QStringLiteral("PA"));
               QCOMPARE(d->DBEdit3->text(), QStringLiteral("RODOVIA PA-150, KM 20"));
@@ -384,7 +369,7 @@ void tst_PropriedadeRuralDetalhe::exemptAndAbroad()
         TF_PropriedadeRuralDetalhe *d = detail();
         if (country != 55)
             QCOMPARE(d->Label2->text(), QStringLiteral("Registro Produtor"));
-        fillNewProperty(d, QStringLiteral("sítio isento"), registration);
+        RegisterFixture::fillNewProperty(d, QStringLiteral("sítio isento"), registration);
         addDistance(d, QStringLiteral("2"), QStringLiteral("10"), QStringLiteral("0"));
         d->B_Grava->click();
         QVERIFY(!d->isVisible());
@@ -403,7 +388,8 @@ void tst_PropriedadeRuralDetalhe::distanceRowFailsWithThePropertyChecks()
         TF_PropriedadeRuralDetalhe *d = detail();
         // The registration of the rancher's other property: refused when the property is
         // saved for its first distance.
-        fillNewProperty(d, QStringLiteral("fazenda repetida"), QStringLiteral("151073317"));
+        RegisterFixture::fillNewProperty(d, QStringLiteral("fazenda repetida"),
+                                         QStringLiteral("151073317"));
         addDistance(d, QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("5"));
         f.dialogs().expect(QMessageBox::Ok);
         d->B_Grava->click();
@@ -504,7 +490,7 @@ void tst_PropriedadeRuralDetalhe::saveAndNew()
           [&] {
               TF_PropriedadeRuralDetalhe *d = detail();
               const int first = w->MainTable->fieldByName("ID_PROPRIEDADE_RURAL")->asInteger();
-              fillNewProperty(d, QStringLiteral("fazenda um"));
+              RegisterFixture::fillNewProperty(d, QStringLiteral("fazenda um"));
               addDistance(d, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"));
               d->B_Novo->click();
               QVERIFY(d->isVisible());

@@ -11,12 +11,8 @@ std::atomic<int> s_counter{0};
 
 QSqlDatabase openAdmin(const QString &connection, const QString &database)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
-    db.setHostName(TestDatabase::socketDir());
-    db.setPort(TestDatabase::port());
-    db.setDatabaseName(database);
-    db.setUserName(QStringLiteral("postgres"));
-    if (!db.open())
+    QSqlDatabase db = TestDatabase::openSuperuser(connection, database);
+    if (!db.isOpen())
         qFatal("cannot reach the test cluster: %s", qPrintable(db.lastError().text()));
     return db;
 }
@@ -30,6 +26,17 @@ QString TestDatabase::socketDir()
 int TestDatabase::port()
 {
     return qEnvironmentVariableIntValue("PGPORT");
+}
+
+QSqlDatabase TestDatabase::openSuperuser(const QString &connection, const QString &database)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+    db.setHostName(socketDir());
+    db.setPort(port());
+    db.setDatabaseName(database);
+    db.setUserName(QStringLiteral("postgres"));
+    db.open();
+    return db;
 }
 
 TestDatabase::TestDatabase()

@@ -25,6 +25,9 @@ public:
 
     static QString socketDir();
     static int port();
+    // Opens the Qt connection named `connection` to `database` of the private cluster as the
+    // superuser; it is left closed when the cluster does not answer.
+    static QSqlDatabase openSuperuser(const QString &connection, const QString &database);
 
 private:
     QString m_name;

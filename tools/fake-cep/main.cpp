@@ -1,17 +1,13 @@
 // Fake postal-code service (SOAP over HTTPS on 127.0.0.1) for the demo and the tests.
 
-#include "options.h"
-#include "serve.h"
+#include "program.h"
 #include "service.h"
 
 #include <httplib.h>
 
-#include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QFile>
 
 #include <cstdio>
-#include <cstdlib>
 
 using namespace fakecep;
 using fakeserver::usageError;
@@ -32,19 +28,12 @@ QString accessPart(const char *variable)
 
 int main(int argc, char **argv)
 {
-    const sigset_t stopSignals = fakeserver::blockStopSignals();
-
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName("fake-cep");
-
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
+    fakeserver::Program program(
+        argc, argv, "fake-cep",
         "Fake postal-code SOAP service (HTTPS on 127.0.0.1) for the demo and the tests.\n"
         "The fixed parts of the access code come from FAKE_CEP_ACCESS_PREFIX,\n"
-        "FAKE_CEP_ACCESS_CODE and FAKE_CEP_ACCESS_SUFFIX.");
-    parser.addHelpOption();
-    const fakeserver::CommonOptions common("normal, multiref, fault, garbage, slow, drop, error",
-                                           "Fault text of the fault switch.");
+        "FAKE_CEP_ACCESS_CODE and FAKE_CEP_ACCESS_SUFFIX.",
+        "normal, multiref, fault, garbage, slow, drop, error", "Fault text of the fault switch.");
     const QCommandLineOption identity("identity",
                                       "An installation that may call: database name in upper "
                                       "case followed by the company's CNPJ digits (repeat "
@@ -54,10 +43,8 @@ int main(int argc, char **argv)
                                   "Tab-separated postal codes to serve instead of the "
                                   "built-in ones.",
                                   "FILE");
-    parser.addOptions(common.all() + QList<QCommandLineOption>{identity, data});
-    parser.process(app);
-    const int portNumber = common.port(parser);
-    const std::filesystem::path tlsDir = common.tlsDir(parser);
+    program.process({identity, data});
+    const QCommandLineParser &parser = program.parser;
 
     Access access;
     access.prefix = accessPart("FAKE_CEP_ACCESS_PREFIX");
@@ -67,26 +54,23 @@ int main(int argc, char **argv)
     if (access.identities.isEmpty())
         usageError("give at least one --identity");
 
-    Switches switches;
-    common.readSwitches(parser, switches, modeFromName);
+    const auto switches = program.startingSwitches<Switches>(modeFromName);
 
     QList<Address> addresses;
-    fakeserver::Identity certificate;
     try {
         QFile file(parser.isSet(data) ? parser.value(data) : QStringLiteral(":/fake-cep/ceps.tsv"));
         if (!file.open(QIODevice::ReadOnly))
             usageError("cannot read " + file.fileName());
         addresses = readAddresses(file.readAll());
-        certificate = fakeserver::serverIdentity(tlsDir, parser.isSet(common.untrusted));
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "fake-cep: %s\n", e.what());
+        std::fprintf(stderr, "%s: %s\n", program.name(), e.what());
         return 1;
     }
 
-    const auto server = fakeserver::tlsServer(certificate, "fake-cep");
+    const auto server = program.tlsServer();
     if (!server)
         return 1;
-    Service service(addresses, access, switches, parser.isSet(common.verbose));
+    Service service(addresses, access, switches, program.verbose());
     service.install(*server);
-    return fakeserver::serve(*server, portNumber, stopSignals, "fake-cep", [](int) {});
+    return program.serve(*server, [](int) {});
 }

@@ -6,16 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+#include "httpfwd.h"
 #include "requestlog.h"
+#include "switches.h"
 
 #include <mutex>
 #include <optional>
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-} // namespace httplib
 
 namespace fakecep {
 
@@ -26,11 +22,12 @@ enum class Mode { Normal, MultiRef, Fault, Garbage, Slow, Drop, Error };
 std::optional<Mode> modeFromName(const QString &name);
 QString modeName(Mode mode);
 
-struct Switches
+struct Switches : fakeserver::Switch<Mode>
 {
-    Mode mode = Mode::Normal;
-    double delaySeconds = 5.0;
-    QString message = QStringLiteral("Serviço de consulta de CEP temporariamente indisponível.");
+    Switches()
+    {
+        message = QStringLiteral("Serviço de consulta de CEP temporariamente indisponível.");
+    }
 };
 
 struct Address

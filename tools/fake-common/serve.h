@@ -4,12 +4,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "httpfwd.h"
 #include "tls.h"
-
-namespace httplib {
-class Server;
-class SSLServer;
-} // namespace httplib
 
 namespace fakeserver {
 

@@ -14,6 +14,15 @@ namespace fakeserver {
 // them.
 template <class Mode> using ModeName = std::pair<Mode, const char *>;
 
+// A server's failure switch: the failure it is set to, the delay of the slow one and the
+// message of the failing one. Each server derives its own, with its message as it starts.
+template <class Mode> struct Switch
+{
+    Mode mode = Mode::Normal;
+    double delaySeconds = 5.0;
+    QString message;
+};
+
 // The switch of that name (blanks and case aside); none for a name not in `names`.
 template <class Mode, std::size_t N>
 std::optional<Mode> modeFromName(const ModeName<Mode> (&names)[N], const QString &name)

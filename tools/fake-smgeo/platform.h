@@ -14,13 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "httpfwd.h"
 #include "requestlog.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-} // namespace httplib
+#include "switches.h"
 
 namespace fakesmgeo {
 
@@ -30,11 +26,9 @@ enum class Mode { Normal, Refuse, Error, Garbage, Slow, Drop, Trailing };
 std::optional<Mode> modeFromName(const QString &name);
 QString modeName(Mode mode);
 
-struct Switches
+struct Switches : fakeserver::Switch<Mode>
 {
-    Mode mode = Mode::Normal;
-    double delaySeconds = 5.0;
-    QString message = QStringLiteral("Erro interno no SMGEO. Tente novamente mais tarde.");
+    Switches() { message = QStringLiteral("Erro interno no SMGEO. Tente novamente mais tarde."); }
     QString path; // the switch acts only on paths that start with it; empty: on every one
 };
 
