@@ -213,7 +213,7 @@ int main(int argc, char **argv)
     }
     // The first screen of the register's list (code 0): the plain read, and the ways to have
     // the server start sending at once, each measured in the same run.
-    QList<double> regPlain, regLimit, regCursor, regQuery, regGrid;
+    QList<double> regPlain, regLimit, regCursor, regQuery, regGrid, regPlainAll, regCursorAll, regQueryAll;
     // The register's own list statement, for the session's company 1 and code 0 (every rancher).
     QSqlQuery(db).exec(QStringLiteral("select koval.pkg_koval__set_empresa(1)"));
     const QStringList regLines = PropriedadeRuralTables::propertyList();
@@ -257,6 +257,31 @@ int main(int argc, char **argv)
             return q;
         });
         bench::measure(regGrid, [&] { return std::make_unique<PaintedList>(registerQuery()); });
+        // Every row, read after the first screen.
+        bench::measure(regPlainAll, [&] {
+            QSqlQuery q = conn.run(sql::Statement(regText), codeZero);
+            readRows(q, kScreen);
+            readRows(q);
+            return q;
+        });
+        bench::measure(regCursorAll, [&] {
+            conn.startTransaction();
+            conn.run(QStringLiteral("DECLARE BENCH_FIRST NO SCROLL CURSOR FOR %1").arg(regCursorText));
+            QSqlQuery q = conn.run(QStringLiteral("FETCH %1 FROM BENCH_FIRST").arg(kScreen));
+            readRows(q, kScreen);
+            q.finish();
+            QSqlQuery rest = conn.run(QStringLiteral("FETCH ALL FROM BENCH_FIRST"));
+            readRows(rest);
+            return rest;
+        });
+        conn.rollback();
+        bench::measure(regQueryAll, [&] {
+            std::unique_ptr<Query> q = registerQuery();
+            q->open();
+            formatFirstScreen(*q);
+            q->fetchAll();
+            return q;
+        });
     }
     const long peak = peakRssKb();
     // Memory of one fully read list, measured on its own.
@@ -289,18 +314,26 @@ int main(int argc, char **argv)
                .arg(count)
                .arg(median(footerFirst), 0, 'f', 1)
                .arg(median(footerAgain), 0, 'f', 2);
-    out << QStringLiteral("register list, code 0, first painted screen: DbGrid %1 | floor (plain "
+    out << QStringLiteral("register list, code 0, first painted screen: DbGrid %1 | floor (bounded "
                           "read of %2 rows) %3 | ratio %4\n")
                .arg(median(regGrid), 0, 'f', 1)
                .arg(kScreen)
-               .arg(median(regPlain), 0, 'f', 1)
-               .arg(median(regGrid) / median(regPlain), 0, 'f', 2);
-    out << QStringLiteral("register list, code 0, first %1 rows by way: Query %2 | bounded first "
-                          "fetch %3 | cursor in a transaction %4\n")
+               .arg(median(regLimit), 0, 'f', 1)
+               .arg(median(regGrid) / median(regLimit), 0, 'f', 2);
+    out << QStringLiteral("register list, code 0, first %1 rows by way: Query %2 | plain statement "
+                          "%3 | bounded first fetch %4 | cursor in a transaction %5\n")
                .arg(kScreen)
                .arg(median(regQuery), 0, 'f', 1)
+               .arg(median(regPlain), 0, 'f', 1)
                .arg(median(regLimit), 0, 'f', 1)
                .arg(median(regCursor), 0, 'f', 1);
+    out << QStringLiteral("register list, code 0, every row read after the first %1: Query %2 | "
+                          "floor (plain statement) %3 | ratio %4 | cursor in a transaction %5\n")
+               .arg(kScreen)
+               .arg(median(regQueryAll), 0, 'f', 1)
+               .arg(median(regPlainAll), 0, 'f', 1)
+               .arg(median(regQueryAll) / median(regPlainAll), 0, 'f', 2)
+               .arg(median(regCursorAll), 0, 'f', 1);
     out << QStringLiteral("read all: Query %1 | floor %2 | ratio %3\n")
                .arg(median(ourAll), 0, 'f', 1)
                .arg(median(floorAll), 0, 'f', 1)

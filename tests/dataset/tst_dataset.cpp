@@ -38,9 +38,19 @@ private Q_SLOTS:
     void firstScreenWithoutReadingRest();
     void otherStatementReadsPendingRest();
     void locateAndNavigate();
+    void firstRowsThenRestAsPlainRead_data();
+    void firstRowsThenRestAsPlainRead();
+    void restIsReadAsItIsNow_data();
+    void restIsReadAsItIsNow();
+    void changeOnFirstRowsSurvivesRest();
+    void changeRefusedOnRowChangedMeanwhile_data();
+    void changeRefusedOnRowChangedMeanwhile();
 
 private:
     Query *makeQuery();
+    void makeList();
+    QList<QStringList> plainRows(const QString &sql);
+    static QList<QStringList> queryRows(Query &q);
     QVariant dbValue(const QString &sql) { return m_db->exec(sql); }
 
     std::unique_ptr<TestDatabase> m_db;
@@ -661,6 +671,208 @@ void tst_Dataset::locateAndNavigate()
     QCOMPARE(q.recNo(), 2);
     QCOMPARE(q.moveBy(5), 1);
     QVERIFY(q.eof());
+}
+
+// 35 rows whose names tie in sevens, so only the key makes the order total.
+void tst_Dataset::makeList()
+{
+    m_db->exec(QStringLiteral("create table t_list as select g as id, 'N' || (g % 7) as nome, "
+                              "g * 10 as valor from generate_series(1, 35) g"));
+    m_db->exec(QStringLiteral("alter table t_list add primary key (id)"));
+    m_db->exec(QStringLiteral("grant all on t_list to \"KOVAL\""));
+}
+
+QList<QStringList> tst_Dataset::plainRows(const QString &sql)
+{
+    QSqlQuery q = m_conn->run(sql);
+    QList<QStringList> rows;
+    while (q.next()) {
+        QStringList row;
+        for (int c = 0; c < q.record().count(); ++c)
+            row << q.value(c).toString();
+        rows << row;
+    }
+    return rows;
+}
+
+QList<QStringList> tst_Dataset::queryRows(Query &q)
+{
+    QList<QStringList> rows;
+    for (q.first(); !q.eof(); q.next()) {
+        QStringList row;
+        for (Field *f : q.fields())
+            row << f->value().toString();
+        rows << row;
+    }
+    return rows;
+}
+
+void tst_Dataset::firstRowsThenRestAsPlainRead_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("batch");
+    QTest::newRow("ordered by the key") << "select id, nome from t_list order by id desc" << 10;
+    QTest::newRow("order with ties and the key") << "select id, nome from t_list order by nome, id" << 10;
+    QTest::newRow("outer select sorts the inner list")
+        << "SELECT * FROM(\nselect id, nome \"Nome\", valor from t_list order by id\n)\n"
+           "/* Clausula ORDER BY */\nORDER BY \"Nome\" DESC, id"
+        << 10;
+    QTest::newRow("outer select filters the inner list")
+        << "SELECT * FROM(\nselect id, nome \"Nome\", valor from t_list order by nome, id\n)\n"
+           "/* Clausula WHERE */\nWHERE valor > 95"
+        << 4;
+    QTest::newRow("a batch is everything") << "select id from t_list order by id" << 35;
+    QTest::newRow("one row more than a batch") << "select id from t_list order by id" << 34;
+    QTest::newRow("no rows") << "select id from t_list where id < 0 order by id" << 10;
+    QTest::newRow("no order") << "select id from t_list where valor > 100" << 10;
+    QTest::newRow("locking") << "select id from t_list order by id for update" << 10;
+    QTest::newRow("union") << "select id from t_list union all select id from t_list order by 1" << 10;
+    QTest::newRow("grouped inside the outer select")
+        << "SELECT * FROM (select nome, count(*) n from t_list group by nome order by nome) X" << 3;
+}
+
+// Read by navigation, the rows are those of a plain read of the same statement, in its order.
+void tst_Dataset::firstRowsThenRestAsPlainRead()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, batch);
+    makeList();
+    const QList<QStringList> expected = plainRows(sql);
+    Query q(nullptr, m_conn.get());
+    q.setSql(sql);
+    q.setFetchBatch(batch);
+    q.open();
+    QCOMPARE(q.loadedRowCount(), qMin(batch, int(expected.size())));
+    QCOMPARE(q.fetchedAll(), batch >= expected.size());
+    QCOMPARE(queryRows(q), expected);
+    QCOMPARE(q.recordCount(), expected.size());
+    QVERIFY(q.fetchedAll());
+}
+
+void tst_Dataset::restIsReadAsItIsNow_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("currentId"); // the current row when the rest is read
+    QTest::addColumn<int>("idAfter");   // and after
+    QTest::addColumn<bool>("reset");
+    QTest::addColumn<bool>("asOpened"); // the statement read at once: the rest as it was then
+    const QString ordered = QStringLiteral("select id, nome from t_list order by id");
+    QTest::newRow("nothing changed") << ordered << "" << 3 << 3 << false << false;
+    QTest::newRow("a shown row changed")
+        << ordered << "update t_list set nome = 'MUDOU' where id = 2" << 3 << 3 << true << false;
+    QTest::newRow("a row inserted among those shown")
+        << ordered << "insert into t_list values (-1, 'NOVO', 0)" << 3 << 3 << true << false;
+    QTest::newRow("a shown row deleted")
+        << ordered << "delete from t_list where id = 1" << 3 << 3 << true << false;
+    QTest::newRow("the current row deleted keeps its place")
+        << ordered << "delete from t_list where id = 3" << 3 << 4 << true << false;
+    QTest::newRow("a row after those shown changed")
+        << ordered << "update t_list set nome = 'MUDOU' where id = 30" << 3 << 3 << false << false;
+    QTest::newRow("no order: read as opened")
+        << "select id, nome from t_list" << "update t_list set nome = 'MUDOU' where id = 30" << 3
+        << 3 << false << true;
+    QTest::newRow("distinct: read as opened")
+        << "select distinct id, nome from t_list order by id"
+        << "update t_list set nome = 'MUDOU' where id = 2" << 3 << 3 << false << true;
+}
+
+// Another user changes the list between its first rows and the rest: the rest is read as the
+// list is then, with no row twice, none lost, and the current row kept by its values.
+void tst_Dataset::restIsReadAsItIsNow()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, change);
+    QFETCH(int, currentId);
+    QFETCH(int, idAfter);
+    QFETCH(bool, reset);
+    QFETCH(bool, asOpened);
+    makeList();
+    const QList<QStringList> before = plainRows(sql);
+    Query q(nullptr, m_conn.get());
+    q.setSql(sql);
+    q.setFetchBatch(10);
+    q.open();
+    QVERIFY(q.locate(QStringLiteral("ID"), currentId));
+    if (!change.isEmpty())
+        m_db->exec(change); // another session, committed at once
+    QSignalSpy resets(&q, &Query::rowsReset);
+    const int count = q.recordCount();
+    QCOMPARE(resets.size(), reset ? 1 : 0);
+    QCOMPARE(q.field(0)->asInteger(), idAfter);
+    const int current = q.recNo();
+    const QList<QStringList> expected = asOpened ? before : plainRows(sql);
+    QCOMPARE(count, expected.size());
+    QCOMPARE(queryRows(q), expected);
+    q.setRecNo(current);
+    QCOMPARE(q.field(0)->asInteger(), idAfter);
+}
+
+// A change made on one of the first rows reads the rest first; the change is kept in the cache
+// through the rest of the read and is applied as usual.
+void tst_Dataset::changeOnFirstRowsSurvivesRest()
+{
+    makeList();
+    UpdateSql upd;
+    upd.setModifySql({"update t_list set nome = :NOME where id = :OLD_ID"});
+    upd.setDeleteSql({"delete from t_list where id = :OLD_ID"});
+    upd.setLockSql({"select id, nome from t_list where id = :OLD_ID for update"});
+    Query q(nullptr, m_conn.get());
+    q.setSql(QStringLiteral("select id, nome from t_list order by id"));
+    q.setUpdateObject(&upd);
+    q.setFetchBatch(10);
+    q.open();
+    q.setRecNo(2);
+    q.edit();
+    q.fieldByName(QStringLiteral("NOME"))->setAsString(QStringLiteral("EDITADO"));
+    q.post();
+    q.setRecNo(5);
+    q.deleteRecord();
+    QCOMPARE(q.recordCount(), 34);
+    q.last();
+    QCOMPARE(q.field(0)->asInteger(), 35);
+    q.setRecNo(2);
+    QCOMPARE(q.fieldByName(QStringLiteral("NOME"))->asString(), QStringLiteral("EDITADO"));
+    QVERIFY(q.updatesPending());
+    q.applyUpdates();
+    q.commitUpdates();
+    QCOMPARE(m_db->exec(QStringLiteral("select nome from t_list where id = 2")).toString(),
+             QStringLiteral("EDITADO"));
+    QCOMPARE(m_db->exec(QStringLiteral("select count(*) from t_list")).toInt(), 34);
+    QCOMPARE(queryRows(q), plainRows(QStringLiteral("select id, nome from t_list order by id")));
+}
+
+void tst_Dataset::changeRefusedOnRowChangedMeanwhile_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("remove");
+    QTest::newRow("edit, row changed") << "update t_list set nome = 'OUTRO' where id = 4" << false;
+    QTest::newRow("edit, row deleted") << "delete from t_list where id = 4" << false;
+    QTest::newRow("delete, row changed") << "update t_list set nome = 'OUTRO' where id = 4" << true;
+    QTest::newRow("delete, row deleted") << "delete from t_list where id = 4" << true;
+}
+
+// Between the first rows and a change of the current row, another user changed or deleted
+// that row: the change is refused rather than made on another row, and the list is as it is now.
+void tst_Dataset::changeRefusedOnRowChangedMeanwhile()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, remove);
+    makeList();
+    const QString sql = QStringLiteral("select id, nome from t_list order by id");
+    Query q(nullptr, m_conn.get());
+    q.setSql(sql);
+    q.setFetchBatch(10);
+    q.open();
+    q.setRecNo(4);
+    m_db->exec(change);
+    if (remove)
+        QVERIFY_THROWS_EXCEPTION(RowChangedError, q.deleteRecord());
+    else
+        QVERIFY_THROWS_EXCEPTION(RowChangedError, q.edit());
+    QCOMPARE(q.state(), DataSetState::Browse);
+    QVERIFY(!q.updatesPending());
+    QCOMPARE(queryRows(q), plainRows(sql));
 }
 
 QTEST_MAIN(tst_Dataset)

@@ -268,6 +268,8 @@ void tst_SessionFaults::halfReadList()
     list.setSql(PropriedadeRuralTables::propertyList());
     list.paramByName("ENTIDADE").setAsNumber(0);
     list.open();
+    // Past the first screen: the list's own statement is then being read from the server.
+    list.fetchMore(list.fetchBatch());
     QVERIFY(!list.fetchedAll());
     const int read = list.loadedRowCount();
     int toldUpTo = read - 1; // the last row the views were told of

@@ -157,6 +157,56 @@ bool sameStored(const QVariant &asRead, const QVariant &stored)
     return asRead.toString() == stored.toString();
 }
 
+// Whether the first rows of a statement may be read on their own, by a bounded read of the
+// statement wrapped in an outer SELECT, before the statement itself runs: one SELECT in a
+// defined order (its own ORDER BY, or the one inside the SELECT * FROM (...) around it), that
+// locks nothing, stores nothing and draws no sequence value, since it then runs twice. A
+// DISTINCT or GROUP BY at that level needs every row before the first, so bounding it saves
+// nothing and reading everything would cost twice.
+bool readsFirstRowsAlone(const QList<sql::Token> &tokens)
+{
+    QList<const sql::Token *> t;
+    for (const sql::Token &token : tokens) {
+        if (!token.isTrivia())
+            t << &token;
+    }
+    if (t.isEmpty() || !t.first()->isWord("SELECT"))
+        return false;
+    const auto punct = [&](qsizetype i, char c) {
+        return i < t.size() && t[i]->kind == sql::Token::Punct && t[i]->text == QLatin1Char(c);
+    };
+    const bool wrapped = punct(1, '*') && t.size() > 3 && t[2]->isWord("FROM") && punct(3, '(');
+    int depth = 0;
+    bool inWrapper = false;
+    bool ordered = false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const sql::Token &k = *t[i];
+        if (k.kind == sql::Token::Punct) {
+            if (k.text == QLatin1Char('(')) {
+                ++depth;
+                inWrapper = inWrapper || (wrapped && i == 3);
+            } else if (k.text == QLatin1Char(')')) {
+                if (--depth == 0)
+                    inWrapper = false;
+            } else if (k.text == QLatin1Char(';')) {
+                return false;
+            }
+            continue;
+        }
+        if (k.isWord("FOR") || k.isWord("INTO") || k.isWord("NEXTVAL"))
+            return false;
+        const bool listLevel = depth == 0 || (inWrapper && depth == 1);
+        if (listLevel && (k.isWord("DISTINCT") || k.isWord("GROUP")))
+            return false;
+        if (k.isWord("ORDER") && i + 1 < t.size() && t[i + 1]->isWord("BY") && listLevel)
+            ordered = true;
+    }
+    return ordered && depth == 0;
+}
+
+// The bounded read is for screens, not for a batch size meant as "everything".
+constexpr int kMaxBoundedBatch = 10000;
+
 const QString kRowChanged =
     QStringLiteral("Este registro foi alterado por outro usuário depois que você o abriu. Suas "
                    "alterações não foram gravadas e continuam na tela.");
@@ -251,6 +301,21 @@ void Query::requireActive() const
                                 .arg(objectName()));
 }
 
+ParamBinder Query::paramBinder()
+{
+    return [this](const QString &name) {
+        const QueryParam &p = paramByName(name);
+        return bindValue(p.value, p.type, name);
+    };
+}
+
+bool Query::opensBounded() const
+{
+    return m_database && m_fetchBatch <= kMaxBoundedBatch &&
+           m_database->dialect() == sql::Dialect::PostgreSQL &&
+           readsFirstRowsAlone(m_statement.tokens());
+}
+
 void Query::open()
 {
     if (isActive())
@@ -258,22 +323,40 @@ void Query::open()
     if (!m_database)
         throw DatabaseError(QStringLiteral("%1: sem banco de dados").arg(objectName()));
     fire(BeforeOpen);
-    const ParamBinder binder = [this](const QString &name) {
-        const QueryParam &p = paramByName(name);
-        return bindValue(p.value, p.type, name);
-    };
-    QSqlQuery q = m_database->run(m_statement, binder, true);
+    const bool bounded = opensBounded();
+    // One row more than a batch tells whether the statement has more rows than those.
+    const sql::Statement statement =
+        bounded ? sql::Statement(QStringLiteral("SELECT * FROM (\n%1\n) FIRST_ROWS LIMIT %2")
+                                     .arg(m_statement.text())
+                                     .arg(m_fetchBatch + 1))
+                : m_statement;
+    QSqlQuery q = m_database->run(statement, paramBinder(), true);
     createFields(q.record());
     m_rows.clear();
     m_deleted.clear();
     m_store.clear();
     m_nextSeq = 0;
     m_cutShort = false;
+    m_restUnread = false;
     m_result.emplace(std::move(q));
     m_database->setPendingResult(this, [this] { fetchAll(); }, [this] { abandonResult(); });
     try {
-        fetchMore(m_fetchBatch);
+        if (bounded) {
+            int count = readRows(m_fetchBatch + 2);
+            if (count > m_fetchBatch) {
+                // Shown as a batch of the statement's own read would be.
+                m_rows.pop_back();
+                count = m_fetchBatch;
+                m_restUnread = true;
+                m_database->setPendingResult(this, [this] { fetchAll(); });
+            }
+            if (count > 0)
+                Q_EMIT rowsFetched(0, count - 1);
+        } else {
+            fetchMore(m_fetchBatch);
+        }
     } catch (...) {
+        m_restUnread = false;
         m_fields.clear();
         m_rows.clear();
         throw;
@@ -375,14 +458,36 @@ int Query::fetchMore(int rows)
 {
     if (rows <= 0)
         return 0;
+    if (m_restUnread)
+        readRest();
     if (!m_result) {
         const int before = int(m_rows.size());
         if (!m_cutShort || !readAgain())
             return 0;
         return qMax(0, int(m_rows.size()) - before);
     }
-    QSqlQuery &q = *m_result;
     const int first = int(m_rows.size());
+    int count = 0;
+    try {
+        count = readRows(rows);
+    } catch (...) {
+        // What was read stays, and the views are told of it.
+        if (int(m_rows.size()) > first)
+            Q_EMIT rowsFetched(first, int(m_rows.size()) - 1);
+        throw;
+    }
+    if (count > 0) {
+        Q_EMIT rowsFetched(first, first + count - 1);
+    }
+    return count;
+}
+
+// Reads up to `rows` rows of the pending result and finishes it when it has no more.
+int Query::readRows(int rows)
+{
+    if (!m_result)
+        return 0;
+    QSqlQuery &q = *m_result;
     const int n = int(m_fields.size());
     std::vector<FieldKind> kinds;
     std::vector<RawRead> raw;
@@ -425,27 +530,93 @@ int Query::fetchMore(int rows)
         m_rows.push_back(std::move(row));
         ++count;
     }
-    if (count < rows) {
+    if (count < rows)
+        finishResult();
+    return count;
+}
+
+// Runs the statement itself after a bounded read of its first rows. Its rows are the truth:
+// the rows shown are replaced where they differ (another user changed them since), and the
+// current row stays on the same values when they are still among them, else on its position.
+// No row has a change of its own yet: a change reads the rest first.
+void Query::readRest()
+{
+    m_restUnread = false;
+    m_database->clearPendingResult(this);
+    const int current = m_current;
+    const int fieldCount = int(m_fields.size());
+    const QList<QVariant> currentValues = current >= 0 ? rowValues(*m_rows[size_t(current)])
+                                                       : QList<QVariant>();
+    std::vector<std::unique_ptr<Row>> shown = std::move(m_rows);
+    m_rows.clear();
+    m_nextSeq = 0;
+    try {
+        QSqlQuery q = m_database->run(m_statement, paramBinder(), true);
+        if (q.record().count() != fieldCount)
+            throw DatabaseError(QStringLiteral("%1: as colunas do comando mudaram").arg(objectName()),
+                                {}, sqlText());
+        m_result.emplace(std::move(q));
+        m_database->setPendingResult(this, [this] { fetchAll(); }, [this] { abandonResult(); });
+        readRows(int(shown.size()));
+    } catch (...) {
+        // The read ends with what was shown, as a read that fails halfway does; a lost
+        // session leaves the list marked as not whole, to be read again by the next action.
+        if (m_result) {
+            m_result->finish();
+            m_result.reset();
+            m_database->clearPendingResult(this);
+        }
+        m_rows = std::move(shown);
+        m_nextSeq = qint64(m_rows.size());
         try {
-            finishResult();
-        } catch (...) {
-            // What was read stays, and the views are told of it.
-            if (count > 0)
-                Q_EMIT rowsFetched(first, first + count - 1);
+            throw;
+        } catch (const ConnectionLostError &) {
+            m_cutShort = true;
             throw;
         }
     }
-    if (count > 0) {
-        Q_EMIT rowsFetched(first, first + count - 1);
+    bool same = m_rows.size() == shown.size();
+    for (size_t i = 0; same && i < m_rows.size(); ++i)
+        same = RowStore::values(m_rows[i]->packed, fieldCount) ==
+               RowStore::values(shown[i]->packed, fieldCount);
+    if (same)
+        return;
+    m_current = -1;
+    for (int i = 0; i < int(m_rows.size()) && current >= 0; ++i) {
+        if (rowValues(*m_rows[size_t(i)]) == currentValues) {
+            m_current = i;
+            break;
+        }
     }
-    return count;
+    if (m_current < 0)
+        m_current = m_rows.empty() ? -1 : qBound(0, current, int(m_rows.size()) - 1);
+    if (m_rows.empty())
+        m_bof = m_eof = true;
+    Q_EMIT rowsReset();
+    Q_EMIT currentRowChanged(m_current);
+}
+
+// A change starts on the statement's own rows, never on rows of the bounded first read, and on
+// the row the user chose: when another user changed or removed it meanwhile, the change is
+// refused and the list shows the row as it is now.
+void Query::readRestBeforeChange()
+{
+    if (!m_restUnread)
+        return;
+    const QList<QVariant> before = m_current >= 0 ? rowValues(*m_rows[size_t(m_current)])
+                                                  : QList<QVariant>();
+    readRest();
+    const QList<QVariant> now = m_current >= 0 ? rowValues(*m_rows[size_t(m_current)])
+                                               : QList<QVariant>();
+    if (before != now)
+        throw RowChangedError(now.isEmpty() ? kRowGone : kRowChanged, {}, sqlText());
 }
 
 void Query::fetchAll()
 {
-    if (!m_result && m_cutShort)
+    if (!m_result && !m_restUnread && m_cutShort)
         fetchMore(std::numeric_limits<int>::max()); // reads it again, where it may
-    while (m_result)
+    while (m_result || m_restUnread)
         fetchMore(std::numeric_limits<int>::max());
 }
 
@@ -457,9 +628,10 @@ void Query::close()
     if (m_result) {
         m_result->finish();
         m_result.reset();
-        if (m_database)
-            m_database->clearPendingResult(this);
     }
+    if (m_database)
+        m_database->clearPendingResult(this);
+    m_restUnread = false;
     m_rows.clear();
     m_deleted.clear();
     m_store.clear();
@@ -608,7 +780,7 @@ void Query::setCurrentRow(int row)
     requireActive();
     if (row < 0)
         return;
-    while (row >= int(m_rows.size()) && m_result)
+    while (row >= int(m_rows.size()) && !fetchedAll())
         fetchMore(qMax(m_fetchBatch, row + 1 - int(m_rows.size())));
     row = qMin(row, int(m_rows.size()) - 1);
     if (row < 0 || row == m_current)
@@ -679,7 +851,7 @@ int Query::moveBy(int distance)
     const int from = m_current;
     const int target = qMax(0, m_current + distance);
     if (distance > 0) {
-        while (target >= int(m_rows.size()) && m_result)
+        while (target >= int(m_rows.size()) && !fetchedAll())
             fetchMore(m_fetchBatch);
     }
     setCurrentRow(qMin(target, int(m_rows.size()) - 1));
@@ -741,6 +913,8 @@ void Query::beginInsert(bool atEnd)
     checkBrowseMode();
     if (atEnd)
         fetchAll();
+    else if (m_restUnread)
+        readRest();
     fire(BeforeInsert);
     fire(BeforeScroll);
     const int pos = atEnd || m_current < 0 ? int(m_rows.size()) : m_current;
@@ -775,6 +949,7 @@ void Query::edit()
     requireActive();
     if (isEditing())
         return;
+    readRestBeforeChange();
     if (m_rows.empty()) {
         insert();
         return;
@@ -887,6 +1062,7 @@ void Query::deleteRecord()
         return;
     }
     requireNotEmpty();
+    readRestBeforeChange();
     fire(BeforeDelete);
     fire(BeforeScroll);
     const int pos = m_current;

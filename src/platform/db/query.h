@@ -55,6 +55,9 @@ struct LocateOptions
 //
 // Rows are read as they are needed: opening reads the first batch, navigation and views read
 // more, and the rest is read into memory before any other statement runs on the connection.
+// A plain ordered SELECT on PostgreSQL opens with a bounded read of its first batch (the server
+// then plans for the first rows instead of sorting the whole result first); the statement
+// itself runs when more is needed, and its rows replace those shown where they differ.
 // Edits, inserts and deletes stay in the cache (each row keeps its values as read) until
 // applyUpdates() sends them through the update object, commitUpdates() makes them the new
 // original values, or cancelUpdates() brings every row back as read.
@@ -135,7 +138,7 @@ public:
     // keeps its rows but is not complete: asking for more rows reads the list again (unless
     // changes not yet applied are in it).
     int loadedRowCount() const { return int(m_rows.size()); }
-    bool fetchedAll() const { return !m_result.has_value() && !m_cutShort; }
+    bool fetchedAll() const { return !m_result.has_value() && !m_restUnread && !m_cutShort; }
     bool readCutShort() const { return m_cutShort; }
     int fetchMore(int rows);
     void fetchAll();
@@ -235,6 +238,11 @@ private:
     void abandonResult();
     // A read cut short, done again where the list stands; false when it may not be.
     bool readAgain();
+    bool opensBounded() const;
+    ParamBinder paramBinder();
+    int readRows(int rows);
+    void readRest();
+    void readRestBeforeChange();
     void scrollTo(int row);
     void applyRow(const Row &row, UpdateStatus kind);
     void requireActive() const;
@@ -256,6 +264,7 @@ private:
     RowStore m_store;
     std::optional<QSqlQuery> m_result;
     bool m_cutShort = false;
+    bool m_restUnread = false; // the rows shown came from a bounded read of the first batch
     qint64 m_nextSeq = 0;
     int m_current = -1;
     int m_peekRow = -1;
