@@ -629,9 +629,10 @@ void tst_Dataset::firstScreenWithoutReadingRest()
 void tst_Dataset::otherStatementReadsPendingRest()
 {
     m_db->exec(QStringLiteral("create table t_big as select g as id from generate_series(1, 5000) g"));
-    m_db->exec(QStringLiteral("grant select on t_big to \"KOVAL\""));
+    m_db->exec(QStringLiteral("grant all on t_big to \"KOVAL\""));
+    // A DISTINCT list is read from the statement's own result from the start.
     Query q(nullptr, m_conn.get());
-    q.setSql(QStringLiteral("select id from t_big order by id"));
+    q.setSql(QStringLiteral("select distinct id from t_big order by id"));
     q.setFetchBatch(10);
     q.open();
     QCOMPARE(q.loadedRowCount(), 10);
@@ -644,12 +645,30 @@ void tst_Dataset::otherStatementReadsPendingRest()
 
     // A transaction start does the same for another open query.
     Query q2(nullptr, m_conn.get());
-    q2.setSql(QStringLiteral("select id from t_big order by id"));
+    q2.setSql(QStringLiteral("select distinct id from t_big order by id"));
     q2.setFetchBatch(10);
     q2.open();
     m_conn->startTransaction();
     m_conn->rollback();
     QCOMPARE(q2.recordCount(), 5000);
+
+    // A first screen from a bounded read has no result left on the connection: other
+    // statements leave its rest unread, and a transaction start reads it, so that it never
+    // comes from inside a transaction that may be rolled back.
+    Query first(nullptr, m_conn.get());
+    first.setSql(QStringLiteral("select id from t_big order by id"));
+    first.setFetchBatch(10);
+    first.open();
+    QCOMPARE(m_conn->scalar(QStringLiteral("select count(*) from t_item")).toInt(), 3);
+    QCOMPARE(first.loadedRowCount(), 10);
+    QVERIFY(!first.fetchedAll());
+    m_conn->startTransaction();
+    QVERIFY(first.fetchedAll());
+    m_conn->execute(QStringLiteral("delete from t_big where id > 10"));
+    m_conn->rollback();
+    QCOMPARE(first.recordCount(), 5000);
+    first.last();
+    QCOMPARE(first.field(0)->asInteger(), 5000);
 }
 
 void tst_Dataset::locateAndNavigate()

@@ -515,7 +515,7 @@ QVariant Database::scalar(const QString &sqlText, const SqlParams &params)
 
 void Database::startTransaction()
 {
-    finishPendingResults();
+    finishBeforeTransaction();
     QSqlDatabase db = sqlDatabase();
     if (!db.transaction())
         fail(db.lastError(), QStringLiteral("BEGIN"));
@@ -567,8 +567,24 @@ void Database::abandonPendingResults()
             e.lost();
 }
 
+void Database::setUnreadRest(QObject *owner, std::function<void()> read)
+{
+    clearPendingResult(owner);
+    m_unreadRests.append({owner, std::move(read), {}});
+}
+
+void Database::finishBeforeTransaction()
+{
+    finishPendingResults();
+    while (!m_unreadRests.isEmpty()) {
+        const DatasetEntry e = m_unreadRests.takeFirst();
+        e.close();
+    }
+}
+
 void Database::clearPendingResult(QObject *owner)
 {
+    m_unreadRests.removeIf([owner](const DatasetEntry &e) { return e.dataset == owner; });
     m_pending.removeIf([owner](const DatasetEntry &e) { return e.dataset == owner; });
 }
 

@@ -124,6 +124,11 @@ public:
     // instead when the session ends under the result: the rest will never come.
     void setPendingResult(QObject *owner, std::function<void()> finish,
                           std::function<void()> lost = {});
+    // A dataset that showed its first rows from a bounded read of its own and reads the rest
+    // with a statement of its own when needed: other statements lose nothing meanwhile, but the
+    // rest is read before a transaction starts, so that it never comes from inside one that may
+    // be rolled back. Cleared by clearPendingResult() as well.
+    void setUnreadRest(QObject *owner, std::function<void()> read);
     void clearPendingResult(QObject *owner);
     void finishPendingResults();
 
@@ -140,6 +145,8 @@ private:
     void reattach();
     // The session ended: every result still being read is told so, quietly.
     void abandonPendingResults();
+    // Before a transaction starts: every result and every unread rest read in full.
+    void finishBeforeTransaction();
 
     QString m_databaseName;
     QString m_hostConnection;
@@ -154,6 +161,7 @@ private:
     };
     QList<DatasetEntry> m_datasets;
     QList<DatasetEntry> m_pending;
+    QList<DatasetEntry> m_unreadRests;
 };
 
 // One unit of work on a Database: starts a transaction unless one is open already, and ends

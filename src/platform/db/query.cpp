@@ -348,7 +348,7 @@ void Query::open()
                 m_rows.pop_back();
                 count = m_fetchBatch;
                 m_restUnread = true;
-                m_database->setPendingResult(this, [this] { fetchAll(); });
+                m_database->setUnreadRest(this, [this] { fetchAll(); });
             }
             if (count > 0)
                 Q_EMIT rowsFetched(0, count - 1);
