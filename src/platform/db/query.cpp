@@ -550,6 +550,16 @@ void Query::readRest()
     std::vector<std::unique_ptr<Row>> shown = std::move(m_rows);
     m_rows.clear();
     m_nextSeq = 0;
+    // The read ends with what was shown, as a read that fails halfway does.
+    const auto keepShown = [&] {
+        if (m_result) {
+            m_result->finish();
+            m_result.reset();
+            m_database->clearPendingResult(this);
+        }
+        m_rows = std::move(shown);
+        m_nextSeq = qint64(m_rows.size());
+    };
     try {
         QSqlQuery q = m_database->run(m_statement, paramBinder(), true);
         if (q.record().count() != fieldCount)
@@ -558,22 +568,14 @@ void Query::readRest()
         m_result.emplace(std::move(q));
         m_database->setPendingResult(this, [this] { fetchAll(); }, [this] { abandonResult(); });
         readRows(int(shown.size()));
+    } catch (const ConnectionLostError &) {
+        // A lost session leaves the list marked as not whole, read again by the next action.
+        keepShown();
+        m_cutShort = true;
+        throw;
     } catch (...) {
-        // The read ends with what was shown, as a read that fails halfway does; a lost
-        // session leaves the list marked as not whole, to be read again by the next action.
-        if (m_result) {
-            m_result->finish();
-            m_result.reset();
-            m_database->clearPendingResult(this);
-        }
-        m_rows = std::move(shown);
-        m_nextSeq = qint64(m_rows.size());
-        try {
-            throw;
-        } catch (const ConnectionLostError &) {
-            m_cutShort = true;
-            throw;
-        }
+        keepShown();
+        throw;
     }
     bool same = m_rows.size() == shown.size();
     for (size_t i = 0; same && i < m_rows.size(); ++i)
