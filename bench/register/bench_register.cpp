@@ -1,6 +1,7 @@
 // The register's everyday work on a large database, each beside its floor: the same statements
 // read with a plain forward-only query in the same run.
-//   - locating a rancher with about 1,000 properties, and code 0 (every property);
+//   - locating a rancher with about 1,000 properties, and code 0 (every property): the list on
+//     screen, and every row of it read;
 //   - opening the detail window on a property with distances, documents and monitoring rows;
 //   - saving one change of a property.
 // Builds its own database "koval_bench_register" in the private cluster on first use (the demo
@@ -147,34 +148,54 @@ int main(int argc, char **argv)
     const QString list = lines(PropriedadeRuralTables::propertyList());
     const QString history = lines(PropriedadeRuralTables::blockHistory());
 
-    // Locating: what the user waits for between the code and a full list (the history of the
-    // first row is read too), against the same three statements read plainly.
+    // The rancher checks of a code other than 0: the rancher's role and whether it is active.
+    const QString role = QStringLiteral(
+        "SELECT /*PRG# 3397*/ * FROM KOVAL_VEN.RELACIONAMENTO_ENTIDADE "
+        "WHERE ID_ENTIDADE = :ID_ENTIDADE AND ID_TIPO_ENTIDADE = :ID_TIPO_ENTIDADE");
+    const QString active = QStringLiteral(" select ativa \n   from koval_ven.entidade \n"
+                                          "  where id_entidade = :id_entidade ");
+    const QVariant roleId = w->Q_Tipo_Entidade->fieldByName(QStringLiteral("ID_TIPO_ENTIDADE"))->value();
+
+    // Locating: what the user waits for between the code and the list on screen (the rancher
+    // checks and the history of the first row included), and then every row of it read, against
+    // the same statements read plainly.
     QList<Figure> figures;
     for (const auto &[code, id, label] :
-         {std::tuple{101, kBigRancher, QStringLiteral("locate rancher 101 (%1 properties)")},
-          std::tuple{0, 0, QStringLiteral("locate code 0 (%1 properties)")}}) {
-        Figure fig;
+         {std::tuple{101, kBigRancher, QStringLiteral("rancher 101 (%1 properties)")},
+          std::tuple{0, 0, QStringLiteral("code 0 (%1 properties)")}}) {
+        Figure shown, whole;
         int rows = 0;
         for (int round = 0; round < kRounds; ++round) {
             QElapsedTimer t;
             t.start();
-            rows = readAll(db, entity, SqlParams().number(QStringLiteral("ENTIDADE"), code));
+            readAll(db, entity, SqlParams().number(QStringLiteral("ENTIDADE"), code));
             rows = readAll(db, list, SqlParams().number(QStringLiteral("ENTIDADE"), id));
             readAll(db, history, SqlParams().number(QStringLiteral("id_propriedade_rural"), kProperty));
-            fig.floor << ms(t);
+            if (code != 0) {
+                readAll(db, role,
+                        SqlParams()
+                            .number(QStringLiteral("ID_ENTIDADE"), id)
+                            .number(QStringLiteral("ID_TIPO_ENTIDADE"), roleId));
+                readAll(db, active, SqlParams().number(QStringLiteral("id_entidade"), id));
+            }
+            const double floor = ms(t);
+            shown.floor << floor;
+            whole.floor << floor;
 
             w->Edit1->setText(QString::number(code));
             t.restart();
             w->B_LocalizaClick(w->B_Localiza);
+            shown.ours << ms(t);
             w->MainTable->fetchAll();
-            fig.ours << ms(t);
+            whole.ours << ms(t);
             if (w->MainTable->recordCount() != rows) {
                 out << "row count differs: " << w->MainTable->recordCount() << " vs " << rows << Qt::endl;
                 return 1;
             }
         }
-        fig.what = label.arg(rows);
-        figures << fig;
+        shown.what = QStringLiteral("locate ") + label.arg(rows);
+        whole.what = QStringLiteral("  and read it to the last row");
+        figures << shown << whole;
     }
 
     // The list of rancher 101 is where the detail window works.
@@ -243,23 +264,36 @@ int main(int argc, char **argv)
                 return 1;
             }
 
-            // The floor: the distance list, the row's update and the commit.
+            // The floor: the distance list; the row locked and compared, updated and read back
+            // in one transaction; the postal code looked up by the close check.
             Query *row = w->MainTable;
             SqlParams values;
             for (const PropriedadeRuralTables::Column &c : PropriedadeRuralTables::columns()) {
                 Field *f = row->fieldByName(QString::fromUtf8(c.label));
                 values.set(QString::fromUtf8(c.label), f->paramType(), f->value());
             }
+            const SqlParams key =
+                SqlParams().number(QStringLiteral("OLD_ID_PROPRIEDADE_RURAL"), kProperty);
             values.number(QStringLiteral("OLD_ID_PROPRIEDADE_RURAL"), kProperty);
+            const QString cep = row->fieldByName(QStringLiteral("CEP"))->asString();
             QElapsedTimer t;
             t.start();
             readAll(db, lines(PropriedadeRuralTables::distances()),
                     SqlParams().number(QStringLiteral("ID_PROPRIEDADE_RURAL"), kProperty));
             {
                 TransactionScope tx(db);
+                readAll(db, lines(PropriedadeRuralTables::propertyLock()), key);
                 db.execute(lines(PropriedadeRuralTables::propertyModify()), values);
+                readAll(db, lines(PropriedadeRuralTables::propertyLock()), key);
                 tx.commit();
             }
+            readAll(db,
+                    QStringLiteral("SELECT /*PRG# 3398*/ C.ID_CIDADE, C.CODIGO_MUNICIPIO_IBGE, "
+                                   "CEP.CEP, CEP.LOGRADOURO, C.UF, C.DESCRICAO, CEP.BAIRRO"
+                                   "  FROM KOVAL_FIN.CEP CEP, KOVAL_FIN.CIDADE C"
+                                   " WHERE C.ID_CIDADE = CEP.CODIGO_CIDADE"
+                                   "   AND CEP.CEP = :CEP"),
+                    SqlParams().text(QStringLiteral("CEP"), cep));
             fig.floor << ms(t);
         }
         figures << fig;
