@@ -775,29 +775,42 @@ void tst_Dataset::restIsReadAsItIsNow_data()
     QTest::addColumn<int>("currentId"); // the current row when the rest is read
     QTest::addColumn<int>("idAfter");   // and after
     QTest::addColumn<bool>("reset");
+    QTest::addColumn<bool>("scrolled"); // AfterScroll: the current row shows other values or moved
+    QTest::addColumn<bool>("refused");  // and its handler throws
     QTest::addColumn<bool>("asOpened"); // the statement read at once: the rest as it was then
     const QString ordered = QStringLiteral("select id, nome from t_list order by id");
-    QTest::newRow("nothing changed") << ordered << "" << 3 << 3 << false << false;
+    QTest::newRow("nothing changed") << ordered << "" << 3 << 3 << false << false << false << false;
     QTest::newRow("a shown row changed")
-        << ordered << "update t_list set nome = 'MUDOU' where id = 2" << 3 << 3 << true << false;
+        << ordered << "update t_list set nome = 'MUDOU' where id = 2" << 3 << 3 << true << false
+        << false << false;
+    QTest::newRow("the current row changed")
+        << ordered << "update t_list set nome = 'MUDOU' where id = 3" << 3 << 3 << true << true
+        << false << false;
+    QTest::newRow("the current row changed, its handler throws")
+        << ordered << "update t_list set nome = 'MUDOU' where id = 3" << 3 << 3 << true << true
+        << true << false;
     QTest::newRow("a row inserted among those shown")
-        << ordered << "insert into t_list values (-1, 'NOVO', 0)" << 3 << 3 << true << false;
+        << ordered << "insert into t_list values (-1, 'NOVO', 0)" << 3 << 3 << true << true << false
+        << false;
     QTest::newRow("a shown row deleted")
-        << ordered << "delete from t_list where id = 1" << 3 << 3 << true << false;
+        << ordered << "delete from t_list where id = 1" << 3 << 3 << true << true << false << false;
     QTest::newRow("the current row deleted keeps its place")
-        << ordered << "delete from t_list where id = 3" << 3 << 4 << true << false;
+        << ordered << "delete from t_list where id = 3" << 3 << 4 << true << true << false << false;
     QTest::newRow("a row after those shown changed")
-        << ordered << "update t_list set nome = 'MUDOU' where id = 30" << 3 << 3 << false << false;
-    QTest::newRow("no order: read as opened")
-        << "select id, nome from t_list" << "update t_list set nome = 'MUDOU' where id = 30" << 3
-        << 3 << false << true;
-    QTest::newRow("distinct: read as opened")
-        << "select distinct id, nome from t_list order by id"
-        << "update t_list set nome = 'MUDOU' where id = 2" << 3 << 3 << false << true;
+        << ordered << "update t_list set nome = 'MUDOU' where id = 30" << 3 << 3 << false << false
+        << false << false;
+    QTest::newRow("no order: read as opened") << "select id, nome from t_list"
+                                              << "update t_list set nome = 'MUDOU' where id = 30"
+                                              << 3 << 3 << false << false << false << true;
+    QTest::newRow("distinct: read as opened") << "select distinct id, nome from t_list order by id"
+                                              << "update t_list set nome = 'MUDOU' where id = 3"
+                                              << 3 << 3 << false << false << false << true;
 }
 
 // Another user changes the list between its first rows and the rest: the rest is read as the
-// list is then, with no row twice, none lost, and the current row kept by its values.
+// list is then, with no row twice, none lost, and the current row kept by its values. What
+// hangs on the current row hears of it once, and only when that row shows other values or
+// stands elsewhere.
 void tst_Dataset::restIsReadAsItIsNow()
 {
     QFETCH(QString, sql);
@@ -805,6 +818,8 @@ void tst_Dataset::restIsReadAsItIsNow()
     QFETCH(int, currentId);
     QFETCH(int, idAfter);
     QFETCH(bool, reset);
+    QFETCH(bool, scrolled);
+    QFETCH(bool, refused);
     QFETCH(bool, asOpened);
     makeList();
     const QList<QStringList> before = plainRows(sql);
@@ -816,10 +831,25 @@ void tst_Dataset::restIsReadAsItIsNow()
     if (!change.isEmpty())
         m_db->exec(change); // another session, committed at once
     QSignalSpy resets(&q, &Query::rowsReset);
+    QStringList seen; // the current row as the handler finds it
+    q.AfterScroll = [&](Query *dataset) {
+        seen << QStringLiteral("%1 %2 %3")
+                    .arg(dataset->recNo())
+                    .arg(dataset->field(0)->asString(), dataset->field(1)->asString());
+        if (refused)
+            throw DatabaseError(QStringLiteral("recusado"));
+    };
+    if (refused)
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, q.recordCount());
     const int count = q.recordCount();
+    q.AfterScroll = {};
     QCOMPARE(resets.size(), reset ? 1 : 0);
     QCOMPARE(q.field(0)->asInteger(), idAfter);
     const int current = q.recNo();
+    const QStringList now{QStringLiteral("%1 %2 %3")
+                              .arg(current)
+                              .arg(q.field(0)->asString(), q.field(1)->asString())};
+    QCOMPARE(seen, scrolled ? now : QStringList());
     const QList<QStringList> expected = asOpened ? before : plainRows(sql);
     QCOMPARE(count, expected.size());
     QCOMPARE(queryRows(q), expected);

@@ -575,10 +575,13 @@ void Database::setUnreadRest(QObject *owner, std::function<void()> read)
 
 void Database::finishBeforeTransaction()
 {
+    // A rest read may move a list's current row, and what a window hangs on that row may open
+    // lists of its own: those are read in full as well.
     finishPendingResults();
     while (!m_unreadRests.isEmpty()) {
         const DatasetEntry e = m_unreadRests.takeFirst();
         e.close();
+        finishPendingResults();
     }
 }
 

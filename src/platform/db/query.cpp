@@ -596,6 +596,12 @@ void Query::readRest()
         m_bof = m_eof = true;
     Q_EMIT rowsReset();
     Q_EMIT currentRowChanged(m_current);
+    // What hangs on the current row (a window's lookups, its captions) follows it when it now
+    // shows other values or stands elsewhere, as after a move. The rows and the current row are
+    // in place by then, so a handler that throws leaves the list as it is.
+    if (m_current != current ||
+        (m_current >= 0 && rowValues(*m_rows[size_t(m_current)]) != currentValues))
+        fire(AfterScroll);
 }
 
 // A change starts on the statement's own rows, never on rows of the bounded first read, and on
