@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <csignal>
 #include <libpq-fe.h>
 #include <sys/socket.h>
 
@@ -60,6 +61,10 @@ void SessionKiller::terminateNow(const QString &database, int pid)
         q.exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
         QDeadlineTimer deadline(10000);
         while (!gone(db, pid) && !deadline.hasExpired())
+            QThread::msleep(5);
+        // The server process leaves the list of sessions a moment before it ends and its
+        // connection closes: the victim sees a closed connection only after that.
+        while (::kill(pid_t(pid), 0) == 0 && !deadline.hasExpired())
             QThread::msleep(5);
     }
     QSqlDatabase::removeDatabase(name);

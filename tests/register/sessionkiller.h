@@ -17,7 +17,8 @@ public:
     bool killed() const { return m_killed; }
     QString failure() const { return m_failure; }
 
-    // The module's session process id, and ending it from the test's own thread.
+    // The module's session process id, and ending it from the test's own thread: returns once
+    // the server process is gone and its connection closed.
     static int backendPid();
     static void terminateNow(const QString &database, int pid);
     // Cuts the module's connection from the client's side, as a dropped network does: the

@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace {
 const QString kLost = QStringLiteral(
@@ -45,6 +46,8 @@ private Q_SLOTS:
     void pdfAttachInterrupted();
     void halfReadList_data();
     void halfReadList();
+    void firstScreenOnly_data();
+    void firstScreenOnly();
     void sessionCannotBeReopened();
     void serverRestartedWhileTheWindowIsOpen();
 
@@ -310,6 +313,121 @@ void tst_SessionFaults::halfReadList()
     QCOMPARE(list.recordCount(), total);
     QVERIFY(list.fetchedAll());
     QVERIFY(!list.readCutShort());
+    QCOMPARE(f.shown(), QStringList());
+}
+
+void tst_SessionFaults::firstScreenOnly_data()
+{
+    // How the session ends while a list shows its first screen, read on its own, and nothing of
+    // the list waits on the connection; what asks for the rest of it; and whether another list
+    // is still being read from the server then (the session's end is then found by that one,
+    // before the rest can run on a session opened anew).
+    QTest::addColumn<bool>("cut");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("otherList");
+    QTest::newRow("ended by the server, next past the screen") << false << "next" << false;
+    QTest::newRow("ended by the server, last") << false << "last" << false;
+    QTest::newRow("ended by the server, record count") << false << "count" << false;
+    QTest::newRow("ended by the server, fetch all") << false << "fetch all" << false;
+    QTest::newRow("ended by the server, another statement first") << false << "statement" << false;
+    QTest::newRow("connection dropped, next past the screen") << true << "next" << false;
+    QTest::newRow("connection dropped, record count") << true << "count" << false;
+    QTest::newRow("ended by the server, another list half read, last") << false << "last" << true;
+    QTest::newRow("connection dropped, another list half read, record count")
+        << true << "count" << true;
+}
+
+// The rest is read on a session opened anew, whole; or, when the end of the session is found
+// under way, the one clear message, the list kept as shown and marked not whole, and the next
+// read reads it again. Never a raw driver error, a row twice, or a list taken for whole while
+// rows are missing.
+void tst_SessionFaults::firstScreenOnly()
+{
+    QFETCH(bool, cut);
+    QFETCH(QString, action);
+    QFETCH(bool, otherList);
+    f.sql("insert into koval_pec.propriedade_rural (id_propriedade_rural, id_entidade, descricao, "
+          "inscricao_produtor) select 100000 + g, p.id_entidade, 'FAZENDA LOTE ' || g, "
+          "p.inscricao_produtor from koval_pec.propriedade_rural p, generate_series(1, 300) g "
+          "where p.id_propriedade_rural = 1");
+    const int total = f.count("select count(*) from koval_pec.propriedade_rural");
+    Database *db = DataModule_Library->Database1;
+    const int pid = SessionKiller::backendPid();
+    Query list(nullptr, db);
+    list.setSql(PropriedadeRuralTables::propertyList());
+    list.paramByName("ENTIDADE").setAsNumber(0);
+    list.open();
+    const int screen = list.loadedRowCount();
+    QCOMPARE(screen, list.fetchBatch());
+    QVERIFY(!list.fetchedAll());
+    list.setRecNo(screen);
+    const int key = list.fieldByName("ID_PROPRIEDADE_RURAL")->asInteger();
+    // A list without an order is read from its own statement's result, more than the
+    // connection buffers.
+    Query other(nullptr, db);
+    other.setSql(QStringLiteral("select g, rpad('x', 200, 'x') from generate_series(1, 20000) g"));
+    if (otherList) {
+        other.open();
+        QVERIFY(!other.fetchedAll());
+    }
+
+    if (cut)
+        SessionKiller::cutConnection();
+    else
+        SessionKiller::terminateNow(f.db().name(), pid);
+    const auto keys = [&] {
+        QList<int> out;
+        for (int row = 0; row < list.loadedRowCount(); ++row)
+            out << list.valueAt(row, list.fieldByName("ID_PROPRIEDADE_RURAL")->index()).toInt();
+        return out;
+    };
+    const auto distinct = [](QList<int> k) {
+        std::sort(k.begin(), k.end());
+        return std::adjacent_find(k.begin(), k.end()) == k.end();
+    };
+    QStringList messages;
+    try {
+        if (action == u"next")
+            list.next();
+        else if (action == u"last")
+            list.last();
+        else if (action == u"count")
+            list.recordCount();
+        else if (action == u"fetch all")
+            list.fetchAll();
+        else
+            db->scalar(QStringLiteral("SELECT 1 FROM DUAL"));
+    } catch (const ConnectionLostError &e) {
+        messages << e.message();
+    } catch (const std::exception &e) {
+        QFAIL(e.what()); // not the clear message
+    }
+    // Nothing of the list waits on the connection: the session is opened anew at once, unless
+    // the other list's read finds it ended first.
+    QCOMPARE(messages, otherList ? QStringList{kLost} : QStringList());
+    QVERIFY(distinct(keys()));
+    if (list.fetchedAll())
+        QCOMPARE(list.loadedRowCount(), total);
+    if (otherList) {
+        QCOMPARE(list.loadedRowCount(), screen);
+        QVERIFY(list.readCutShort());
+        QVERIFY(!list.fetchedAll());
+        QCOMPARE(list.recNo(), screen);
+    } else if (action == u"next") {
+        QCOMPARE(list.recNo(), screen + 1);
+        QVERIFY(list.loadedRowCount() > screen);
+        QVERIFY(!list.readCutShort());
+    } else if (action != u"statement") {
+        QVERIFY(list.fetchedAll());
+    }
+
+    list.last();
+    QCOMPARE(list.recordCount(), total);
+    QVERIFY(list.fetchedAll());
+    QVERIFY(!list.readCutShort());
+    QVERIFY(distinct(keys()));
+    list.setRecNo(screen);
+    QCOMPARE(list.fieldByName("ID_PROPRIEDADE_RURAL")->asInteger(), key);
     QCOMPARE(f.shown(), QStringList());
 }
 
