@@ -491,6 +491,10 @@ void TF_PropriedadeRural::B_BloquearClick(QObject *)
                                      "Propriedade Rural."));
         return;
     }
+    // Nothing is written for a property that another user changed since the list showed it:
+    // the button then follows it as it is now. Read here, the list's rest never comes after
+    // our own block, which would look like another user's change to the edit below.
+    MainTable->readRestBeforeChange();
     QString motivo;
     if (!InputQuery(QStringLiteral("Motivo"), QStringLiteral("Motivo: "), motivo, this))
         return;

@@ -40,6 +40,7 @@ private Q_SLOTS:
     void codeThatIsNoNumber();
     void registrationTitle_data();
     void registrationTitle();
+    void blockAndUnblock_data();
     void blockAndUnblock();
     void blockRefused_data();
     void blockRefused();
@@ -298,11 +299,28 @@ void tst_PropriedadeRural::registrationTitle()
     QCOMPARE(w->DBGrid1->model()->headerData(1, Qt::Horizontal).toString(), title);
 }
 
+void tst_PropriedadeRural::blockAndUnblock_data()
+{
+    // Properties added to the rancher: a list longer than a screen shows its first screen
+    // before the rest is read.
+    QTest::addColumn<int>("more");
+    QTest::newRow("a short list") << 0;
+    QTest::newRow("the first screen of a long list") << 150;
+}
+
 void tst_PropriedadeRural::blockAndUnblock()
 {
+    QFETCH(int, more);
+    f.sql(QStringLiteral("insert into koval_pec.propriedade_rural (id_propriedade_rural, "
+                         "id_entidade, descricao, inscricao_produtor) select 100000 + g, "
+                         "id_entidade, 'FAZENDA LOTE ' || g, inscricao_produtor from "
+                         "koval_pec.propriedade_rural, generate_series(1, %1) g where "
+                         "id_propriedade_rural = 2")
+              .arg(more));
     TF_PropriedadeRural *w = locate(QStringLiteral("101"));
     Query *q = w->MainTable;
     QVERIFY(q->locate("ID_PROPRIEDADE_RURAL", 2));
+    QCOMPARE(q->fetchedAll(), more == 0);
     const int row = q->currentRow();
     QCOMPARE(w->B_Bloquear->caption(), QStringLiteral("&Bloquear"));
     QVERIFY(!rowLooksRed(row));

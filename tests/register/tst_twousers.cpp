@@ -9,6 +9,7 @@
 
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
@@ -22,6 +23,9 @@ const QString kDistanceChanged = QStringLiteral(
     "Outro usuário alterou ou excluiu esta distância depois que você a abriu. Sua alteração não "
     "foi gravada e continua na tela.\n\nDeseja recarregar as distâncias como estão gravadas "
     "agora? Sua alteração será descartada.");
+const QString kRowChanged = QStringLiteral(
+    "Este registro foi alterado por outro usuário depois que você o abriu. Suas alterações não "
+    "foram gravadas e continuam na tela.");
 } // namespace
 
 // Two buyers on one property: the one who saves second never overwrites unseen what the first
@@ -37,6 +41,8 @@ private Q_SLOTS:
     void propertyChangedMeanwhile();
     void distanceChangedMeanwhile();
     void blockHistoryAtTheSameMoment();
+    void blockedBeforeTheRestOfTheList_data();
+    void blockedBeforeTheRestOfTheList();
 
 private:
     TF_PropriedadeRuralDetalhe *detail() const { return f.browse()->F_PropriedadeRuralDetalhe; }
@@ -215,6 +221,62 @@ void tst_TwoUsers::blockHistoryAtTheSameMoment()
     QCOMPARE(f.count("select count(*) from koval_pec.historico_bloqueio_propriedade where "
                      "id_propriedade_rural = 2 and motivo = 'o meu' and usuario = 'KOVAL'"),
              1);
+}
+
+void tst_TwoUsers::blockedBeforeTheRestOfTheList_data()
+{
+    // What reads the rest of our list: scrolling the grid down, or our own click on the block
+    // button, which then writes nothing.
+    QTest::addColumn<bool>("click");
+    QTest::newRow("scrolled down") << false;
+    QTest::newRow("block clicked") << true;
+}
+
+// The other buyer blocks the property on our screen before the rest of our long list is read:
+// once it is, the button and the history follow the property as it is now.
+void tst_TwoUsers::blockedBeforeTheRestOfTheList()
+{
+    QFETCH(bool, click);
+    f.sql("insert into koval_pec.propriedade_rural (id_propriedade_rural, id_entidade, descricao, "
+          "inscricao_produtor) select 100000 + g, id_entidade, 'FAZENDA LOTE ' || g, "
+          "inscricao_produtor from koval_pec.propriedade_rural, generate_series(1, 150) g where "
+          "id_propriedade_rural = 2");
+    TF_PropriedadeRural *w = f.locate(QStringLiteral("101"), 2);
+    Query *list = w->MainTable;
+    Query *history = w->Q_HistoricoBloqueioPropriedade;
+    QVERIFY(!list->fetchedAll());
+    QCOMPARE(w->B_Bloquear->caption(), QStringLiteral("&Bloquear"));
+    QCOMPARE(history->recordCount(), 0);
+    other("insert into koval_pec.historico_bloqueio_propriedade (sequencial_historico_bloqueio, "
+          "id_propriedade_rural, data, tipo, motivo, usuario) values "
+          "(nextval('koval_pec.sq_hist_bloqueio_propriedade'), 2, localtimestamp, 'B', "
+          "'do outro', 'COMPRADOR')");
+
+    if (click) {
+        bool asked = false; // for a reason: the block would go on
+        RegisterFixture::whenModal(
+            [&asked](QWidget *dialog) {
+                asked = true;
+                qobject_cast<QInputDialog *>(dialog)->reject();
+            },
+            "QInputDialog");
+        w->B_Bloquear->click();
+        QVERIFY(!asked);
+        QCOMPARE(f.errors(), QStringList{kRowChanged});
+        f.clearShown();
+    } else {
+        w->DBGrid1->verticalScrollBar()->setValue(w->DBGrid1->verticalScrollBar()->maximum());
+    }
+    QVERIFY(RegisterFixture::waitFor([list] { return list->fetchedAll(); }));
+    QCOMPARE(list->fieldByName("ID_PROPRIEDADE_RURAL")->asInteger(), 2);
+    QCOMPARE(list->fieldByName("Situacao_Bloqueio")->asString(), QStringLiteral("B"));
+    QCOMPARE(w->B_Bloquear->caption(), QStringLiteral("&Desbloquear"));
+    QCOMPARE(history->recordCount(), 1);
+    QCOMPARE(history->fieldByName("USUARIO")->asString(), QStringLiteral("COMPRADOR"));
+    QCOMPARE(f.count("select count(*) from koval_pec.historico_bloqueio_propriedade where "
+                     "id_propriedade_rural = 2"),
+             1);
+    QCOMPARE(f.shown(), QStringList());
 }
 
 QTEST_MAIN(tst_TwoUsers)

@@ -176,6 +176,12 @@ public:
     // True when a blob field of the row being edited changed since the edit began.
     bool isBlobModified(const Field *field) const;
 
+    // Before a change of the current row: the rest of a first screen is read, and the change
+    // is refused (RowChangedError) when another user changed or removed that row meanwhile, the
+    // list then showing it as it is now. edit() and deleteRecord() do this themselves; a window
+    // calls it before writing for the current row through statements of its own.
+    void readRestBeforeChange();
+
     UpdateStatus updateStatus() const;
     bool updatesPending() const;
     void applyUpdates();
@@ -242,7 +248,6 @@ private:
     ParamBinder paramBinder();
     int readRows(int rows);
     void readRest();
-    void readRestBeforeChange();
     void scrollTo(int row);
     void applyRow(const Row &row, UpdateStatus kind);
     void requireActive() const;
