@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -94,7 +95,13 @@ struct PaintedList
     explicit PaintedList(std::unique_ptr<Query> list) : q(std::move(list)), ds(nullptr, q.get())
     {
         grid.setDataSource(&ds);
+        grid.setAttribute(Qt::WA_DontShowOnScreen);
         grid.resize(1000, 50 * 22);
+        grid.show();
+        // Exactly one screen of rows: a list of kScreen rows fills the grid, as the longer
+        // list does, so both paint the same cells.
+        grid.resize(1000, grid.height() - grid.viewport()->height() +
+                              kScreen * grid.verticalHeader()->defaultSectionSize());
         q->open();
         QElapsedTimer t;
         t.start();
