@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -94,10 +95,21 @@ struct PaintedList
     explicit PaintedList(std::unique_ptr<Query> list) : q(std::move(list)), ds(nullptr, q.get())
     {
         grid.setDataSource(&ds);
+        grid.setAttribute(Qt::WA_DontShowOnScreen);
         grid.resize(1000, 50 * 22);
+        grid.show();
+        // Exactly one screen of rows: a list of kScreen rows fills the grid, as the longer
+        // list does, so both paint the same cells.
+        grid.resize(1000, grid.height() - grid.viewport()->height() +
+                              kScreen * grid.verticalHeader()->defaultSectionSize());
         q->open();
+        QElapsedTimer t;
+        t.start();
         grid.grab();
+        paint = bench::ms(t);
     }
+
+    double paint = 0; // the paint alone, the list already open
 
     std::unique_ptr<Query> q;
     DataSource ds;
@@ -136,6 +148,7 @@ int main(int argc, char **argv)
 
     const QStringList list{QString::fromUtf8(kList)};
     QList<double> floorFirst, floorAll, ourFirst, ourAll, gridFirst, grid50First, footerFirst, footerAgain;
+    QList<double> gridPaint, grid50Paint;
     int count = 0;
     for (int round = 0; round < 3; ++round) {
         // The floor: a forward-only read of every value.
@@ -167,12 +180,17 @@ int main(int argc, char **argv)
             }
         }
         // The same in a grid painted off screen.
-        bench::measure(gridFirst,
-                       [&] { return std::make_unique<PaintedList>(listQuery(conn, list)); });
+        bench::measure(gridFirst, [&] {
+            auto painted = std::make_unique<PaintedList>(listQuery(conn, list));
+            gridPaint << painted->paint;
+            return painted;
+        });
         // The same grid over the first 50 rows only: what a painted screen costs by itself.
         bench::measure(grid50First, [&] {
-            return std::make_unique<PaintedList>(listQuery(
+            auto painted = std::make_unique<PaintedList>(listQuery(
                 conn, {QString::fromUtf8(kList) + QStringLiteral(" limit %1").arg(kScreen)}));
+            grid50Paint << painted->paint;
+            return painted;
         });
         // A fully read list in a view with a summed footer: the first paint adds up the
         // column, the paints after it (a scroll, a resize) should not.
@@ -310,6 +328,12 @@ int main(int argc, char **argv)
                .arg(kScreen)
                .arg(median(grid50First), 0, 'f', 1)
                .arg(median(gridFirst) / median(grid50First), 0, 'f', 2);
+    out << QStringLiteral("  of which the paint alone: %1 rows %2 | %3 rows %4 | ratio %5 | floor 1.00\n")
+               .arg(count)
+               .arg(median(gridPaint), 0, 'f', 1)
+               .arg(kScreen)
+               .arg(median(grid50Paint), 0, 'f', 1)
+               .arg(median(gridPaint) / median(grid50Paint), 0, 'f', 2);
     out << QStringLiteral("view with a summed footer, %1 rows read: first paint %2 | each paint after %3\n")
                .arg(count)
                .arg(median(footerFirst), 0, 'f', 1)

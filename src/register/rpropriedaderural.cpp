@@ -138,6 +138,7 @@ TCF_RPropriedadeRural::TCF_RPropriedadeRural(QWidget *parent) : TF_Print_Form5(p
     }
     rgImprimirItems->button(1)->setChecked(true);
     grid->addWidget(rgImprimir, 2, 0, 1, 4);
+    grid->setRowStretch(3, 1); // a taller window keeps its fields under the toolbar
     mainLayout()->addWidget(body);
 
     setTabOrder(edtPecuaristaInicial, edtPecuaristaFinal);

@@ -409,6 +409,18 @@ void tst_Languages::windows_data()
         << QStringList{"Detalhes Cep", "&Save", "Save and close the window", "Close the window"};
 }
 
+// The toolbar buttons of a window whose caption does not fit (shown cut short).
+static QStringList cutCaptions(QWidget *window)
+{
+    QStringList cut;
+    const auto buttons = window->findChildren<SpeedButton *>();
+    for (const SpeedButton *b : buttons) {
+        if (b->isVisible() && b->width() < b->sizeHint().width())
+            cut << b->objectName() + u'=' + b->text();
+    }
+    return cut;
+}
+
 void tst_Languages::windows()
 {
     QFETCH(QStringList, probes);
@@ -435,6 +447,9 @@ void tst_Languages::windows()
     for (const auto &step : steps) {
         dbSync(QString::fromLatin1(step.language));
         QCOMPARE(shownAll(open.get(), probes), step.expected);
+        // Once the event loop turns, the toolbar has made room for the new captions.
+        QCoreApplication::processEvents();
+        QCOMPARE(cutCaptions(open.get()), QStringList());
         std::unique_ptr<QWidget> later(make());
         QCOMPARE(shownAll(later.get(), probes), step.expected);
         if (step.language == QByteArray("3"))
