@@ -51,6 +51,17 @@ void RegisterFixture::tearDown()
     m_db.reset();
 }
 
+void RegisterFixture::addProperties(int count, int like)
+{
+    sql(QStringLiteral(
+            "insert into koval_pec.propriedade_rural (id_propriedade_rural, id_entidade, "
+            "descricao, inscricao_produtor) select 100000 + g, id_entidade, "
+            "'FAZENDA LOTE ' || g, inscricao_produtor from koval_pec.propriedade_rural, "
+            "generate_series(1, %1) g where id_propriedade_rural = %2")
+            .arg(count)
+            .arg(like));
+}
+
 QStringList RegisterFixture::shown() const
 {
     return (**m_dialogs).texts() + m_errors;

@@ -30,6 +30,9 @@ public:
     TestDatabase &db() { return *m_db; }
     QVariant sql(const QString &statement) { return m_db->exec(statement); }
     int count(const QString &statement) { return m_db->exec(statement).toInt(); }
+    // Adds `count` properties "FAZENDA LOTE n" (keys from 100001) of the rancher of property
+    // `like`, with its producer registration: lists longer than a screen.
+    void addProperties(int count, int like);
     ScriptedDialogs &dialogs() { return **m_dialogs; }
     // Texts of the boxes shown and of the errors that reached the error handler, in order.
     QStringList shown() const;

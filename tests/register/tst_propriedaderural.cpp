@@ -311,12 +311,7 @@ void tst_PropriedadeRural::blockAndUnblock_data()
 void tst_PropriedadeRural::blockAndUnblock()
 {
     QFETCH(int, more);
-    f.sql(QStringLiteral("insert into koval_pec.propriedade_rural (id_propriedade_rural, "
-                         "id_entidade, descricao, inscricao_produtor) select 100000 + g, "
-                         "id_entidade, 'FAZENDA LOTE ' || g, inscricao_produtor from "
-                         "koval_pec.propriedade_rural, generate_series(1, %1) g where "
-                         "id_propriedade_rural = 2")
-              .arg(more));
+    f.addProperties(more, 2);
     TF_PropriedadeRural *w = locate(QStringLiteral("101"));
     Query *q = w->MainTable;
     QVERIFY(q->locate("ID_PROPRIEDADE_RURAL", 2));

@@ -261,10 +261,7 @@ void tst_SessionFaults::halfReadList()
     QFETCH(bool, byStatement);
     // More properties than the connection buffers: the rest of the list still has to come
     // from the server when the session ends.
-    f.sql("insert into koval_pec.propriedade_rural (id_propriedade_rural, id_entidade, descricao, "
-          "inscricao_produtor) select 100000 + g, p.id_entidade, 'FAZENDA LOTE ' || g, "
-          "p.inscricao_produtor from koval_pec.propriedade_rural p, generate_series(1, 3000) g "
-          "where p.id_propriedade_rural = 1");
+    f.addProperties(3000, 1);
     const int total = f.count("select count(*) from koval_pec.propriedade_rural");
     // The register's list of every rancher's properties, read a batch at a time.
     Query list(nullptr, DataModule_Library->Database1);
@@ -346,10 +343,7 @@ void tst_SessionFaults::firstScreenOnly()
     QFETCH(bool, cut);
     QFETCH(QString, action);
     QFETCH(bool, otherList);
-    f.sql("insert into koval_pec.propriedade_rural (id_propriedade_rural, id_entidade, descricao, "
-          "inscricao_produtor) select 100000 + g, p.id_entidade, 'FAZENDA LOTE ' || g, "
-          "p.inscricao_produtor from koval_pec.propriedade_rural p, generate_series(1, 300) g "
-          "where p.id_propriedade_rural = 1");
+    f.addProperties(300, 1);
     const int total = f.count("select count(*) from koval_pec.propriedade_rural");
     Database *db = DataModule_Library->Database1;
     const int pid = SessionKiller::backendPid();

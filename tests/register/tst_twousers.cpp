@@ -237,10 +237,7 @@ void tst_TwoUsers::blockedBeforeTheRestOfTheList_data()
 void tst_TwoUsers::blockedBeforeTheRestOfTheList()
 {
     QFETCH(bool, click);
-    f.sql("insert into koval_pec.propriedade_rural (id_propriedade_rural, id_entidade, descricao, "
-          "inscricao_produtor) select 100000 + g, id_entidade, 'FAZENDA LOTE ' || g, "
-          "inscricao_produtor from koval_pec.propriedade_rural, generate_series(1, 150) g where "
-          "id_propriedade_rural = 2");
+    f.addProperties(150, 2);
     TF_PropriedadeRural *w = f.locate(QStringLiteral("101"), 2);
     Query *list = w->MainTable;
     Query *history = w->Q_HistoricoBloqueioPropriedade;
