@@ -328,7 +328,8 @@ void tst_PropriedadeRural::blockAndUnblock()
     w->DBGrid1->clearFocus();
     QVERIFY(rowLooksRed(row));
     q->locate("ID_PROPRIEDADE_RURAL", 1); // the blocked row drawn red, not selected
-    RegisterFixture::grab(w, QStringLiteral("browse_bloqueada"));
+    if (more == 0) // on the long list the blocked row is scrolled away by then
+        RegisterFixture::grab(w, QStringLiteral("browse_bloqueada"));
     QVERIFY(q->locate("ID_PROPRIEDADE_RURAL", 2));
     QCOMPARE(f.sql("select usuario || '|' || tipo || '|' || motivo from "
                    "koval_pec.historico_bloqueio_propriedade where id_propriedade_rural = 2")
