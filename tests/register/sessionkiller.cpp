@@ -5,7 +5,6 @@
 
 #include <QDeadlineTimer>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -72,9 +71,8 @@ void SessionKiller::terminateNow(const QString &database, int pid)
 
 void SessionKiller::cutConnection()
 {
-    const QVariant handle = DataModule_Library->Database1->sqlDatabase().driver()->handle();
-    QVERIFY(qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0);
-    PGconn *connection = *static_cast<PGconn *const *>(handle.constData());
+    PGconn *connection = postgresConnection(DataModule_Library->Database1->sqlDatabase());
+    QVERIFY(connection);
     QVERIFY(::shutdown(PQsocket(connection), SHUT_RDWR) == 0);
 }
 

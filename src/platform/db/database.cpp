@@ -23,19 +23,11 @@ QString osUser()
     return qEnvironmentVariable("USER");
 }
 
-PGconn *pgConnection(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
-        return nullptr;
-    return *static_cast<PGconn *const *>(handle.constData());
-}
-
 // True when libpq has already found the connection broken (the server went away without a
 // word, the network dropped it): such an error carries no SQLSTATE of its own.
 bool connectionBroken(const QSqlDatabase &db)
 {
-    PGconn *connection = pgConnection(db);
+    PGconn *connection = postgresConnection(db);
     return connection && PQstatus(connection) == CONNECTION_BAD;
 }
 
@@ -43,7 +35,7 @@ bool connectionBroken(const QSqlDatabase &db)
 // libpq learns of it only when it reads; reading what is there does not wait.
 bool sessionEnded(const QSqlDatabase &db)
 {
-    PGconn *connection = pgConnection(db);
+    PGconn *connection = postgresConnection(db);
     if (!connection)
         return false;
     // The server's last word comes first, the end of the connection with the next read.
@@ -170,6 +162,14 @@ QVariant toDateTime(const QVariant &value, ParamType type, const QString &name)
 }
 
 } // namespace
+
+PGconn *postgresConnection(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
 
 QVariant bindValue(const QVariant &value, ParamType type, const QString &name)
 {
@@ -448,10 +448,9 @@ void Database::fail(const QSqlError &error, const QString &statement)
     if (text.isEmpty())
         text = error.text().trimmed();
     const QString name = isAttached() ? m_hostConnection : ownConnectionName();
-    const bool known = QSqlDatabase::contains(name);
-    const bool open = known && QSqlDatabase::database(name, false).isOpen();
-    if (endsSession(error.nativeErrorCode()) || !open ||
-        connectionBroken(QSqlDatabase::database(name, false))) {
+    const QSqlDatabase db =
+        QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false) : QSqlDatabase();
+    if (endsSession(error.nativeErrorCode()) || !db.isOpen() || connectionBroken(db)) {
         // The server rolled back the open transaction; the next statement connects again.
         // The other results being read ended with the session: this one message covers them.
         m_inTransaction = false;

@@ -19,6 +19,11 @@ enum class ParamType { Unknown, Number, Text, DateTime, Date, Blob };
 // caller's own rules; a name the binder does not know must throw DatabaseError.
 using ParamBinder = std::function<QVariant(const QString &name)>;
 
+typedef struct pg_conn PGconn;
+
+// The libpq connection under a Qt PostgreSQL connection; null for another driver or none.
+PGconn *postgresConnection(const QSqlDatabase &db);
+
 // A simple ordered set of named, typed parameter values.
 class SqlParams
 {
