@@ -130,7 +130,7 @@ TF_PropriedadeRuralDetalhe::doubtfulValues(bool changedOnly) const
         add(edtNIRF, Identifiers::checkCib(text(row, "NIRF")));
     if (wanted({"INCRA"}))
         add(edtINCRA, Identifiers::checkIncra(text(row, "INCRA")));
-    if (wanted({"LATITUDE", "LONGITUDE", "UF"})) {
+    if (wanted({"LATITUDE", "LONGITUDE"})) {
         const QString lat = text(row, "LATITUDE"), lon = text(row, "LONGITUDE");
         // The user is sent to the longitude only when the latitude is fine by itself.
         const bool latitudeFine = Coordinates::parse(lat, Coordinates::Axis::Latitude).has_value();
@@ -138,7 +138,7 @@ TF_PropriedadeRuralDetalhe::doubtfulValues(bool changedOnly) const
         add(latitudeFine && !longitudeFine ? edtLongitude : edtLatitude,
             Coordinates::check(lat, lon, uf).message);
     }
-    if (wanted({"NUMERO_CAR", "UF"}))
+    if (wanted({"NUMERO_CAR"}))
         add(edtNumeroCAR, Identifiers::checkCar(text(row, "NUMERO_CAR"), uf));
     return out;
 }
