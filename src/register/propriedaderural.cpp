@@ -79,6 +79,8 @@ TF_PropriedadeRural::TF_PropriedadeRural(QWidget *parent) : TCF_PropriedadeRural
     B_Altera->OnClick = [this] { B_NovoClick(B_Altera); };
     B_Exclui->OnClick = [this] { B_NovoClick(B_Exclui); };
     B_Bloquear->OnClick = [this] { B_BloquearClick(B_Bloquear); };
+    B_Geolocalizacao->OnClick = [this] { B_GeolocalizacaoClick(B_Geolocalizacao); };
+    connect(Geolocalizacao1, &QAction::triggered, B_Geolocalizacao, &SpeedButton::click);
     SpeedButton12->OnClick = [this] { SpeedButton12Click(SpeedButton12); };
     DBGrid1->OnDblClick = [this](DbGrid *grid) { B_NovoClick(grid); };
     DBGrid1->OnTitleClick = [this](DbGrid *, int column) { DBGrid1TitleClick(column); };

@@ -46,6 +46,15 @@ TCF_PropriedadeRural::TCF_PropriedadeRural(QWidget *parent) : TF_EntryGrid5(pare
                                      style()->standardIcon(QStyle::SP_BrowserStop));
     B_Bloquear->setMinimumWidth(91);
     boldNavy(B_Bloquear);
+    B_Geolocalizacao = ToolBar1->addButton(
+        QStringLiteral("B_Geolocalizacao"), QStringLiteral("&Geolocalização"),
+        QStringLiteral("Exportar a localização das propriedades listadas (arquivo GeoJSON)"),
+        style()->standardIcon(QStyle::SP_DriveNetIcon));
+    B_Geolocalizacao->setAccessibleName(QStringLiteral("Exportar geolocalização"));
+    Geolocalizacao1 = addMenuItem(PopupMenu1, "Geolocalizacao1",
+                                  QStringLiteral("Exportar &Geolocalização..."),
+                                  {QKeySequence(Qt::CTRL | Qt::Key_G)});
+    PopupMenu1->insertAction(N2, Geolocalizacao1);
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));

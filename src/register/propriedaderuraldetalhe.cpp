@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
@@ -99,6 +100,7 @@ TF_PropriedadeRuralDetalhe::TF_PropriedadeRuralDetalhe(TF_PropriedadeRural *brow
             [](const QString &link) { guarded([&] { openLink(link); }); });
     Q_Documentos->AfterInsert = [this](Query *q) { Q_DocumentosAfterInsert(q); };
     Q_Documentos->AfterPost = [this](Query *q) { Q_DocumentosAfterPost(q); };
+    installChecks();
 
     FormCreate(this);
 }
@@ -672,6 +674,7 @@ void TF_PropriedadeRuralDetalhe::Q_DocumentosAfterPost(Query *DataSet)
 
 bool TF_PropriedadeRuralDetalhe::readyToSave()
 {
+    const QScopedValueRollback hold(m_holdFieldWarnings, true);
     ExecutaOnExit();
     postPendingDistance();
     reopenDistances();
@@ -681,7 +684,7 @@ bool TF_PropriedadeRuralDetalhe::readyToSave()
     }
     if (!MainTable->isEditing())
         MainTable->edit();
-    return true;
+    return confirmDoubtfulValues();
 }
 
 void TF_PropriedadeRuralDetalhe::B_GravaClick(QObject *Sender)

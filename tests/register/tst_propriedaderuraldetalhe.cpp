@@ -565,7 +565,8 @@ void tst_PropriedadeRuralDetalhe::changeProperty()
               QCOMPARE(d->DBEdit2->text(), QStringLiteral("FAZENDA SANTA LUZIA II"));
               QVERIFY(!d->DBEdit5->isVisible()); // São Paulo
               d->PageControl1->setCurrentWidget(d->TabSheet3);
-              RegisterFixture::type(d->edtNumeroCAR, QStringLiteral("SP-3502804-NOVO"));
+              RegisterFixture::type(d->edtNumeroCAR,
+                                    QStringLiteral("SP-3502804-0A1B2C3D4E5F60718293A4B5C6D7E8F9"));
               d->PageControl1->setCurrentWidget(d->TabSheet4);
               d->infraestrutura.at(10)->button(0)->click(); // Balança: Sim
               d->chkLeite->click();
@@ -576,7 +577,7 @@ void tst_PropriedadeRuralDetalhe::changeProperty()
     QCOMPARE(f.sql("select numero_car || '|' || balanca || '|' || pecuaria_leite from "
                    "koval_pec.propriedade_rural where id_propriedade_rural = 37")
                  .toString(),
-             QStringLiteral("SP-3502804-NOVO|1|1"));
+             QStringLiteral("SP-3502804-0A1B2C3D4E5F60718293A4B5C6D7E8F9|1|1"));
 }
 
 void tst_PropriedadeRuralDetalhe::localPostalCodes_data()
