@@ -9,6 +9,7 @@
 // row it was told were written are there, and nothing it was told failed is.
 // Needs the demo cluster (scripts/pg-local start; PGHOST and PGPORT name another); builds the
 // database "koval_bench_load" with the demo data on first use.
+#include "benchsupport.h"
 #include "framework/pesquisaglobal5.h"
 #include "framework/speedbutton.h"
 #include "modal.h"
@@ -62,17 +63,24 @@ struct Options
     int shared = 0;
 };
 
+// The host's session: connected, and the role enabled as the host does.
 bool connectHost(const QString &database, QString *error = nullptr)
 {
-    QSqlDatabase host = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("host"));
-    host.setHostName(qEnvironmentVariable("PGHOST"));
-    host.setPort(qEnvironmentVariableIntValue("PGPORT"));
-    host.setUserName(kUser);
-    host.setDatabaseName(database);
-    if (host.open())
-        return true;
+    QString refused;
+    {
+        QSqlDatabase host =
+            QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("host"));
+        host.setHostName(qEnvironmentVariable("PGHOST"));
+        host.setPort(qEnvironmentVariableIntValue("PGPORT"));
+        host.setUserName(kUser);
+        host.setDatabaseName(database);
+        refused = host.open() ? bench::enableRole(host) : host.lastError().text();
+        if (refused.isEmpty())
+            return true;
+        host.close();
+    }
     if (error)
-        *error = host.lastError().text();
+        *error = refused;
     QSqlDatabase::removeDatabase(QStringLiteral("host"));
     return false;
 }
@@ -370,6 +378,7 @@ int coordinate(const Options &o, const QString &self)
 {
     const QString src = QStringLiteral(KOVAL_SOURCE_DIR);
     useDemoCluster(src);
+    bench::useCheckoutSettings();
     if (!connectHost(o.database)) {
         out << "building " << o.database << " with the demo data..." << Qt::endl;
         if (!runTool(src + QStringLiteral("/scripts/db-build"), {o.database, QStringLiteral("--demo")}) ||

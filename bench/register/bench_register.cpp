@@ -100,6 +100,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    bench::useCheckoutSettings();
     const int properties = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
     const QString name = QStringLiteral("koval_bench_register_%1").arg(properties);
     const QString src = bench::sourceDir();
@@ -126,6 +127,10 @@ int main(int argc, char **argv)
             out << host.lastError().text() << Qt::endl;
             return 1;
         }
+    }
+    if (const QString refused = bench::enableRole(host); !refused.isEmpty()) {
+        out << refused << Qt::endl;
+        return 1;
     }
 
     DataModule_Library = new TDataModule_Library;

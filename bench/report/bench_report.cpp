@@ -34,7 +34,8 @@ namespace {
 
 QTextStream out(stdout);
 
-// A database with `properties` generated properties, opened as the connection `name`.
+// A database with `properties` generated properties, opened as the connection `name` with the
+// role enabled, as the host does.
 bool openDatabase(const QString &connection, int properties)
 {
     const QString name = QStringLiteral("koval_bench_report_%1").arg(properties);
@@ -43,19 +44,22 @@ bool openDatabase(const QString &connection, int properties)
     db.setPort(qEnvironmentVariableIntValue("PGPORT"));
     db.setUserName(QStringLiteral("KOVAL"));
     db.setDatabaseName(name);
-    if (db.open())
-        return true;
-    out << "building " << name << " with " << properties << " properties..." << Qt::endl;
-    if (!bench::buildVolume(name, false, qMax(1, properties / 5), properties)) {
-        out << "could not build the database (is the cluster running? scripts/pg-local start)"
-            << Qt::endl;
-        return false;
-    }
     if (!db.open()) {
-        out << db.lastError().text() << Qt::endl;
-        return false;
+        out << "building " << name << " with " << properties << " properties..." << Qt::endl;
+        if (!bench::buildVolume(name, false, qMax(1, properties / 5), properties)) {
+            out << "could not build the database (is the cluster running? scripts/pg-local start)"
+                << Qt::endl;
+            return false;
+        }
+        if (!db.open()) {
+            out << db.lastError().text() << Qt::endl;
+            return false;
+        }
     }
-    return true;
+    const QString refused = bench::enableRole(db);
+    if (!refused.isEmpty())
+        out << refused << Qt::endl;
+    return refused.isEmpty();
 }
 
 double seconds(const QElapsedTimer &t)
@@ -143,6 +147,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    bench::useCheckoutSettings();
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     const int properties = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 10000;
     const int rows = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 100000;

@@ -1,12 +1,18 @@
 #pragma once
 
 // What the timed drivers share: running the cluster's scripts, building the volume data of a
-// bench database, timing and taking the median of rounds.
+// bench database, enabling the role on it as the host does, timing and taking the median of
+// rounds.
+
+#include "platform/app/settings.h"
+#include "platform/db/roleauth.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
@@ -52,6 +58,32 @@ inline bool buildVolume(const QString &database, bool demo, int ranchers, int pr
                            QStringLiteral("-v"), QStringLiteral("propriedades=%1").arg(properties),
                            QStringLiteral("-f"),
                            sourceDir() + QStringLiteral("/db/bench/volume.sql")});
+}
+
+// The settings file of this checkout's demo, where db-build keeps the role password of the
+// databases it builds, unless KOVAL_CONFIG names another. Call before anything reads settings;
+// the programs the driver starts inherit it.
+inline void useCheckoutSettings()
+{
+    if (qEnvironmentVariableIsEmpty("KOVAL_CONFIG"))
+        qputenv("KOVAL_CONFIG", (sourceDir() + QStringLiteral("/.run/koval.ini")).toLocal8Bit());
+}
+
+// Enables KOVAL_USER on `db` (open, as a demo user) with the role password of the settings, as
+// the host does. A database built before the role password guarded it, or with another one,
+// is brought up to date by db-build first. Returns the refusal, or nothing.
+inline QString enableRole(const QSqlDatabase &db)
+{
+    const auto attempt = [&db] {
+        return roleauth::enable(
+            db, QStringLiteral("KOVAL_USER"),
+            ModuleSettings::value(QStringLiteral("database/role_password")).toString());
+    };
+    QSqlError e = attempt();
+    if (e.type() != QSqlError::NoError &&
+        run(sourceDir() + QStringLiteral("/scripts/db-build"), {db.databaseName()}))
+        e = attempt();
+    return e.type() == QSqlError::NoError ? QString() : e.text();
 }
 
 inline double median(QList<double> v)

@@ -272,12 +272,10 @@ void tst_Host::withoutDbSyncConnectsByItself()
                                                             .arg(TestDatabase::port())
                                                             .arg(m_db->name()));
     ModuleSettings::setOverride("database/user_name", "COMPRADOR");
-    ModuleSettings::setOverride("database/role_password", "installation-setting");
     Module::load();
     ModuleSettings::setOverride("database/server_name", {});
     ModuleSettings::setOverride("database/user_name", {});
     Module::exFPropriedadeRural(0);
-    ModuleSettings::setOverride("database/role_password", {});
     Database *db = DataModule_Library->Database1;
     QVERIFY(db->isConnected());
     QVERIFY(!db->isAttached());
