@@ -1,15 +1,16 @@
 #include "registerfixture.h"
 
 #include "framework/filtroglobal2.h"
+#include "framework/moduleservices.h"
 #include "framework/pesquisaglobal5.h"
 #include "framework/speedbutton.h"
 #include "platform/db/query.h"
+#include "platform/error.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/dbnavigator.h"
 #include "register/propriedaderural.h"
 #include "register/propriedaderuraldetalhe.h"
-#include "register/registerservices.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QToolButton>
+#include <optional>
 
 // The browse window of the register driven as a buyer does: choosing a rancher, the list of the
 // rancher's properties, deleting, blocking and unblocking.
@@ -441,23 +443,31 @@ void tst_PropriedadeRural::newNeedsARancher()
 
 void tst_PropriedadeRural::printWithoutReportForm()
 {
-    TF_PropriedadeRural *w = locate(QStringLiteral("101"));
-    f.dialogs().expect(QMessageBox::Ok);
-    w->B_Print->click();
-    QCOMPARE(f.shown().size(), 1);
+    // A module without the report: the window says what is missing instead of opening short
+    // of a command.
+    const ScopedServiceOverride none(&ModuleServices::propertyReport, nullptr);
+    QString message;
+    try {
+        TF_PropriedadeRural w;
+    } catch (const Error &e) {
+        message = errorMessage(e);
+    }
+    QCOMPARE(message, QStringLiteral("O relatório de propriedades rurais (TF_RPropriedadeRural) "
+                                     "não está disponível."));
 }
 
 void tst_PropriedadeRural::printShowsTheRegisteredReportForm()
 {
     QPointer<QWidget> created;
-    RegisterServices::setReportFormFactory([&created](QWidget *owner) {
-        auto *form = new QWidget(owner, Qt::Window);
+    std::optional<ScopedServiceOverride<ServiceSlot<QWidget>>> fake;
+    fake.emplace(&ModuleServices::propertyReport, [&created](QWidget *owner) {
+        auto form = std::make_unique<QWidget>(owner, Qt::Window);
         form->setObjectName(QStringLiteral("F_RPropriedadeRural"));
-        created = form;
+        created = form.get();
         return form;
     });
     TF_PropriedadeRural *w = locate(QStringLiteral("101"));
-    RegisterServices::setReportFormFactory({});
+    fake.reset();
     QVERIFY(created);
     QCOMPARE(w->F_RPropriedadeRural.data(), created.data());
     QVERIFY(!created->isVisible());
