@@ -197,7 +197,7 @@ void TF_Print_Form5::FormKeyPress(QObject *, QChar &Key)
 void TF_Print_Form5::B_ConfiguraClick(QObject *)
 {
     if (QPrinterInfo::availablePrinters().isEmpty()) {
-        Dialogs::information(QStringLiteral("Nenhuma impressora está instalada neste computador."));
+        Dialogs::information(tr("Nenhuma impressora está instalada neste computador."));
         return;
     }
     QPrinter printer;
@@ -234,7 +234,7 @@ void TF_Print_Form5::exportar_excel2(Query *Q_Registro, const QString &caminho)
         return;
     try {
         BusyCursor busy;
-        ProgressFeedback progress(QStringLiteral("Exportando a planilha..."), this);
+        ProgressFeedback progress(tr("Exportando a planilha..."), this);
         QuerySheetOptions options;
         options.progress = progress.callback();
         writeQueryToSpreadsheet(Q_Registro, caminho, options);
@@ -255,7 +255,7 @@ void TF_Print_Form5::exportar_excel(Query *Q_Registro, const QString &caminho,
         return;
     {
         BusyCursor busy;
-        ProgressFeedback progress(QStringLiteral("Exportando a planilha..."), this);
+        ProgressFeedback progress(tr("Exportando a planilha..."), this);
         QuerySheetOptions options;
         options.cells = QuerySheetOptions::Cells::ByText;
         options.columns = NumeroTotalColunas;

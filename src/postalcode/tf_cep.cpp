@@ -176,6 +176,8 @@ void TCF_CEP::retranslate()
 {
     PesquisaGlobalDialog::retranslate();
     setWindowTitle(QStringLiteral("Pesquisa CEP"));
+    // The search command reads as its menu item does; its hint is this window's own.
+    B_Localiza->setCaption(PesquisaGlobalDialog::tr("&Localizar"));
 }
 
 TF_CEP::TF_CEP(QWidget *parent) : TCF_CEP(parent)
