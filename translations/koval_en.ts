@@ -7,6 +7,10 @@
         <source>Calendário (Alt+Seta para baixo)</source>
         <translation>Calendar (Alt+Down Arrow)</translation>
     </message>
+    <message>
+        <source>Calendário</source>
+        <translation>Calendar</translation>
+    </message>
 </context>
 <context>
     <name>DbNavigator</name>

@@ -7,6 +7,10 @@
         <source>Calendário (Alt+Seta para baixo)</source>
         <translation>Calendario (Alt+Flecha abajo)</translation>
     </message>
+    <message>
+        <source>Calendário</source>
+        <translation>Calendario</translation>
+    </message>
 </context>
 <context>
     <name>DbNavigator</name>
