@@ -11,6 +11,7 @@
 // database "koval_bench_load" with the demo data on first use.
 #include "benchsupport.h"
 #include "framework/pesquisaglobal5.h"
+#include "host/module.h"
 #include "framework/speedbutton.h"
 #include "modal.h"
 #include "platform/app/application.h"
@@ -107,6 +108,7 @@ public:
         DataModule_Library->Database1->attach(QStringLiteral("host"));
         DataModule_Library->SetEmpresa(1);
         F_PesquisaGlobal5 = new TF_PesquisaGlobal5;
+        Module::fillServices();
         ModuleSettings::setOverride(QStringLiteral("insce/library"),
                                     QStringLiteral(KOVAL_LIB_DIR "/libinsce.so"));
         ModuleApplication::instance()->setExceptionHandler(

@@ -9,6 +9,7 @@
 //   bench_register [properties]   (needs the private cluster: scripts/pg-local start)
 #include "benchsupport.h"
 #include "framework/pesquisaglobal5.h"
+#include "host/module.h"
 #include "framework/speedbutton.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
@@ -138,6 +139,7 @@ int main(int argc, char **argv)
     db.attach(QStringLiteral("host"));
     DataModule_Library->SetEmpresa(1);
     F_PesquisaGlobal5 = new TF_PesquisaGlobal5;
+    Module::fillServices();
     ModuleSettings::setOverride(QStringLiteral("insce/library"),
                                 src + QStringLiteral("/build/lib/libinsce.so"));
     ScopedScriptedDialogs dialogs; // no box is expected; any would be counted

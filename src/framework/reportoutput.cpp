@@ -7,6 +7,7 @@
 #include "platform/ui/busycursor.h"
 #include "platform/ui/progress.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -20,9 +21,11 @@
 namespace ReportOutput {
 namespace {
 
-const QString NoPrinterText =
-    QStringLiteral("Nenhuma impressora está instalada neste computador.\r\n"
-                   "Deseja salvar o relatório em um arquivo PDF?");
+// The texts of this unit in the module's language.
+QString text(const char *source)
+{
+    return QCoreApplication::translate("ReportOutput", source);
+}
 
 // Writes through a QSaveFile: the target is replaced only by a complete document.
 template <class Write> void saveAtomically(const QString &path, Write write)
@@ -42,11 +45,15 @@ template <class Write> void saveAtomically(const QString &path, Write write)
 QString pdfInsteadOfPrinter(QWidget *parent, const QString &title)
 {
     if (Dialogs::show(Dialogs::Kind::Confirmation, Dialogs::caption(Dialogs::Kind::Confirmation),
-                      NoPrinterText, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+                      text(QT_TRANSLATE_NOOP("ReportOutput",
+                                             "Nenhuma impressora está instalada neste "
+                                             "computador.\r\nDeseja salvar o relatório em um "
+                                             "arquivo PDF?")),
+                      QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return {};
     const QString path =
-        askSavePath(parent, QStringLiteral("SaveDialogPdf"),
-                    QStringLiteral("Documentos PDF (*.pdf)"), QStringLiteral("pdf"), title);
+        askSavePath(parent, QStringLiteral("SaveDialogPdf"), pdfFilter(), QStringLiteral("pdf"),
+                    title);
     if (path.isEmpty() || !confirmOverwrite(path))
         return {};
     return path;
@@ -54,8 +61,8 @@ QString pdfInsteadOfPrinter(QWidget *parent, const QString &title)
 
 void tellSaved(const QString &path)
 {
-    Dialogs::information(
-        QStringLiteral("Relatório salvo em %1").arg(QDir::toNativeSeparators(path)));
+    Dialogs::information(text(QT_TRANSLATE_NOOP("ReportOutput", "Relatório salvo em %1"))
+                             .arg(QDir::toNativeSeparators(path)));
 }
 
 bool noPrinter()
@@ -68,7 +75,8 @@ bool noPrinter()
 std::shared_ptr<report::PageModel> produce(report::Report &report, QWidget *parent)
 {
     BusyCursor busy;
-    ProgressFeedback progress(QStringLiteral("Gerando o relatório..."), parent);
+    ProgressFeedback progress(text(QT_TRANSLATE_NOOP("ReportOutput", "Gerando o relatório...")),
+                              parent);
     report::LayoutOptions options;
     options.progress = progress.callback();
     return std::make_shared<report::PageModel>(report.layout(options));
@@ -77,7 +85,8 @@ std::shared_ptr<report::PageModel> produce(report::Report &report, QWidget *pare
 void writePdf(report::Report &report, const QString &path, QWidget *parent)
 {
     BusyCursor busy;
-    ProgressFeedback progress(QStringLiteral("Exportando o relatório..."), parent);
+    ProgressFeedback progress(
+        text(QT_TRANSLATE_NOOP("ReportOutput", "Exportando o relatório...")), parent);
     saveAtomically(path, [&](QSaveFile &file) {
         report::PdfSink sink(&file);
         report::LayoutOptions options;
@@ -91,7 +100,8 @@ void writePdf(report::Report &report, const QString &path, QWidget *parent)
 void writePdf(const report::PageModel &model, const QString &path, QWidget *parent)
 {
     BusyCursor busy;
-    ProgressFeedback progress(QStringLiteral("Exportando o relatório..."), parent);
+    ProgressFeedback progress(
+        text(QT_TRANSLATE_NOOP("ReportOutput", "Exportando o relatório...")), parent);
     saveAtomically(path,
                    [&](QSaveFile &file) { report::writePdf(model, &file, progress.callback()); });
 }
@@ -109,7 +119,7 @@ bool confirmOverwrite(const QString &path)
 QString askSavePath(QWidget *parent, const QString &objectName, const QString &filter,
                     const QString &suffix, const QString &proposed)
 {
-    QFileDialog dialog(parent, QStringLiteral("Salvar como"));
+    QFileDialog dialog(parent, text(QT_TRANSLATE_NOOP("ReportOutput", "Salvar como")));
     dialog.setObjectName(objectName);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -151,7 +161,7 @@ void print(const report::PageModel &model, QWidget *parent, bool askPrinter)
         }
     }
     BusyCursor busy;
-    ProgressFeedback progress(QStringLiteral("Imprimindo..."), parent);
+    ProgressFeedback progress(text(QT_TRANSLATE_NOOP("ReportOutput", "Imprimindo...")), parent);
     report::printPages(model, &printer, from, to, progress.callback());
 }
 
@@ -167,6 +177,16 @@ void print(report::Report &report, QWidget *parent, bool askPrinter)
     }
     const std::shared_ptr<report::PageModel> model = produce(report, parent);
     print(*model, parent, askPrinter);
+}
+
+QString pdfFilter()
+{
+    return text(QT_TRANSLATE_NOOP("ReportOutput", "Documentos PDF (*.pdf)"));
+}
+
+QString spreadsheetFilter()
+{
+    return text(QT_TRANSLATE_NOOP("ReportOutput", "Planilhas (*.xlsx)"));
 }
 
 bool openDocument(const QString &path)

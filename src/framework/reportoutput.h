@@ -27,9 +27,11 @@ void writePdf(const report::PageModel &model, const QString &path, QWidget *pare
 bool confirmOverwrite(const QString &path);
 
 // Asks for a file name to save into (a save dialog named SaveDialogPdf or SaveDialog1);
-// empty when cancelled.
+// empty when cancelled. Its title and the filters below are in the module's language.
 QString askSavePath(QWidget *parent, const QString &objectName, const QString &filter,
                     const QString &suffix, const QString &proposed = {});
+QString pdfFilter();
+QString spreadsheetFilter();
 
 // Prints the pages: with `askPrinter` through the printer dialog (printer, copies, page
 // range), else on the default printer. With no printer installed the user is told so and may

@@ -1,5 +1,6 @@
 #include "register/propriedaderural.h"
 
+#include "framework/moduleservices.h"
 #include "framework/pesquisaglobal5.h"
 #include "framework/speedbutton.h"
 #include "platform/app/guard.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/dbgrid.h"
 #include "register/propriedaderuraldetalhe.h"
 #include "register/registerdata.h"
-#include "register/registerservices.h"
 #include "session/datamodule.h"
 #include "session/routines.h"
 
@@ -112,8 +112,9 @@ TF_PropriedadeRural::~TF_PropriedadeRural()
 
 void TF_PropriedadeRural::FormCreate(QObject *)
 {
+    // The report form first: when the module lacks it, nothing of the window is made yet.
+    F_RPropriedadeRural = services().propertyReport.make(this).release(); // a child of this
     F_PropriedadeRuralDetalhe = new TF_PropriedadeRuralDetalhe(this);
-    F_RPropriedadeRural = RegisterServices::createReportForm(this);
 }
 
 void TF_PropriedadeRural::FormDestroy(QObject *)
@@ -604,11 +605,6 @@ void TF_PropriedadeRural::DBGrid1DrawColumnCell(DbGrid *, DbGridCell &Cell)
 void TF_PropriedadeRural::B_PrintClick(QObject *Sender)
 {
     TF_EntryGrid5::B_PrintClick(Sender);
-    if (!F_RPropriedadeRural) {
-        Dialogs::information(QStringLiteral("O relatório de propriedades rurais não está "
-                                            "instalado neste sistema."));
-        return;
-    }
     F_RPropriedadeRural->show();
     F_RPropriedadeRural->raise();
     F_RPropriedadeRural->activateWindow();

@@ -77,7 +77,6 @@ TCF_PropriedadeRural::TCF_PropriedadeRural(QWidget *parent) : TF_EntryGrid5(pare
     SpeedButton12->setHint(QStringLiteral("Pesquisa Código dos Pecuaristas"));
     SpeedButton12->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     SpeedButton12->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    SpeedButton12->setAccessibleName(SpeedButton12->hint());
     DBText1 = new DbText(Panel1);
     DBText1->setObjectName(QStringLiteral("DBText1"));
     boldNavy(DBText1);

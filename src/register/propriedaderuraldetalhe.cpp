@@ -1,5 +1,6 @@
 #include "register/propriedaderuraldetalhe.h"
 
+#include "framework/moduleservices.h"
 #include "framework/pesquisaglobal5.h"
 #include "framework/speedbutton.h"
 #include "platform/app/guard.h"
@@ -113,7 +114,7 @@ TF_PropriedadeRuralDetalhe::~TF_PropriedadeRuralDetalhe()
 void TF_PropriedadeRuralDetalhe::FormCreate(QObject *Sender)
 {
     TF_DetailGrid5::FormCreate(Sender);
-    m_cep = CepServices::createLookup(this);
+    m_cep = services().postalCodeLookup.make(this);
     m_documentos = new TF_PropriedadeRuralDetalheDocumentos(this);
     m_prioridade = new TF_OrdemCompraDetalhePrioridadeMonitoramento(this);
 }
@@ -223,8 +224,7 @@ void TF_PropriedadeRuralDetalhe::rgDestinoAnimalMortoClick(QObject *)
 bool TF_PropriedadeRuralDetalhe::webServiceCep() const
 {
     Query *config = m_browse->Q_ConfigKoval;
-    // Until the web-service lookup is linked in, local postal codes serve.
-    return CepServices::hasLookup() && hasRow(config) &&
+    return hasRow(config) &&
            config->fieldByName(QStringLiteral("UTILIZA_WEBSERVICE_CEP"))->asInteger() == 1;
 }
 
@@ -364,7 +364,7 @@ void TF_PropriedadeRuralDetalhe::SpeedButton8Click(QObject *)
 
 void TF_PropriedadeRuralDetalhe::sbCadastroCepClick(QObject *)
 {
-    std::unique_ptr<QDialog> cadastro = CepServices::createCadastro(this);
+    std::unique_ptr<QDialog> cadastro = services().postalCodeRegister.make(this);
     cadastro->exec();
 }
 

@@ -5,8 +5,10 @@
 #include "framework/entrygrid2.h"
 #include "framework/entrygrid5.h"
 #include "framework/listagem.h"
+#include "framework/moduleservices.h"
 #include "framework/preview.h"
 #include "framework/speedbutton.h"
+#include "host/module.h"
 #include "platform/app/application.h"
 #include "platform/app/dialogs.h"
 #include "platform/db/datasource.h"
@@ -130,13 +132,12 @@ void tst_Listagem::initTestCase()
     DataModule_Library->SetEmpresa(1);
     ModuleApplication::instance()->setExceptionHandler(
         [this](const std::exception &e) { m_errors << errorMessage(e); });
-    registerListings();
+    Module::fillServices();
 }
 
 void tst_Listagem::cleanupTestCase()
 {
-    BrowseServices::setListagem5Factory({});
-    BrowseServices::setListagemFactory({});
+    services() = ModuleServices();
     ModuleApplication::instance()->clearExceptionHandler();
     delete DataModule_Library;
     DataModule_Library = nullptr;

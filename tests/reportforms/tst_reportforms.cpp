@@ -130,6 +130,7 @@ private Q_SLOTS:
     void cancelledPdfLeavesTheFileAsItWas();
     void exportWindow_data();
     void exportWindow();
+    void missingReportIsAClearError();
 
 private:
     F_TesteRelatorio *openForm();
@@ -693,6 +694,27 @@ void tst_ReportForms::exportWindow()
                      .toObject()["value"]
                      .toString(),
                  "LOTE 120");
+}
+
+// A report form whose report was never set says what is missing, from the export window's PDF
+// and from printing, instead of failing on nothing; no file is written.
+void tst_ReportForms::missingReportIsAClearError()
+{
+    openForm();
+    m_form->MainTable->open();
+    const QString path = m_dir.filePath(QStringLiteral("sem-relatorio.pdf"));
+    whenShown<TF_RelatorioExportar>({}, [&](TF_RelatorioExportar *w) {
+        const auto close = qScopeGuard([w] { w->close(); });
+        w->cxComboFormaExportar->setCurrentText(QStringLiteral("PDF"));
+        w->caminho->setText(path);
+        w->B_Localiza->click();
+    });
+    m_form->exportar_relatorio(m_form->MainTable, nullptr, 0);
+    guarded([&] { m_form->Print(nullptr); });
+    const QString missing = QStringLiteral("O relatório (ppRelatorio) não está disponível.");
+    QCOMPARE(m_errors, (QStringList{missing, missing}));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE((*m_dialogs)->shown().size(), 0);
 }
 
 QTEST_MAIN(tst_ReportForms)
