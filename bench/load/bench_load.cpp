@@ -9,6 +9,7 @@
 // row it was told were written are there, and nothing it was told failed is.
 // Needs the demo cluster (scripts/pg-local start; PGHOST and PGPORT name another); builds the
 // database "koval_bench_load" with the demo data on first use.
+#include "benchsupport.h"
 #include "framework/pesquisaglobal5.h"
 #include "framework/speedbutton.h"
 #include "modal.h"
@@ -64,11 +65,7 @@ struct Options
 
 bool connectHost(const QString &database, QString *error = nullptr)
 {
-    QSqlDatabase host = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("host"));
-    host.setHostName(qEnvironmentVariable("PGHOST"));
-    host.setPort(qEnvironmentVariableIntValue("PGPORT"));
-    host.setUserName(kUser);
-    host.setDatabaseName(database);
+    QSqlDatabase host = bench::connection(QStringLiteral("host"), database, kUser);
     if (host.open())
         return true;
     if (error)
@@ -351,25 +348,10 @@ struct Told
     std::set<QString> failedMarkers;
 };
 
-// The demo cluster of this checkout, unless PGHOST says otherwise; the sessions inherit it.
-void useDemoCluster(const QString &src)
-{
-    if (!qEnvironmentVariableIsEmpty("PGHOST"))
-        return;
-    QProcess p;
-    p.start(src + QStringLiteral("/scripts/pg-local"), {QStringLiteral("env")});
-    p.waitForFinished();
-    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
-        const qsizetype eq = line.indexOf('=');
-        if (line.startsWith("PGHOST=") || line.startsWith("PGPORT="))
-            qputenv(line.left(eq).constData(), line.mid(eq + 1));
-    }
-}
-
 int coordinate(const Options &o, const QString &self)
 {
     const QString src = QStringLiteral(KOVAL_SOURCE_DIR);
-    useDemoCluster(src);
+    bench::useCluster(); // the sessions inherit it
     if (!connectHost(o.database)) {
         out << "building " << o.database << " with the demo data..." << Qt::endl;
         if (!runTool(src + QStringLiteral("/scripts/db-build"), {o.database, QStringLiteral("--demo")}) ||
