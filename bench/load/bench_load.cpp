@@ -69,12 +69,7 @@ bool connectHost(const QString &database, QString *error = nullptr)
 {
     QString refused;
     {
-        QSqlDatabase host =
-            QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("host"));
-        host.setHostName(qEnvironmentVariable("PGHOST"));
-        host.setPort(qEnvironmentVariableIntValue("PGPORT"));
-        host.setUserName(kUser);
-        host.setDatabaseName(database);
+        QSqlDatabase host = bench::connection(QStringLiteral("host"), database, kUser);
         refused = host.open() ? bench::enableRole(host) : host.lastError().text();
         if (refused.isEmpty())
             return true;
@@ -361,25 +356,10 @@ struct Told
     std::set<QString> failedMarkers;
 };
 
-// The demo cluster of this checkout, unless PGHOST says otherwise; the sessions inherit it.
-void useDemoCluster(const QString &src)
-{
-    if (!qEnvironmentVariableIsEmpty("PGHOST"))
-        return;
-    QProcess p;
-    p.start(src + QStringLiteral("/scripts/pg-local"), {QStringLiteral("env")});
-    p.waitForFinished();
-    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
-        const qsizetype eq = line.indexOf('=');
-        if (line.startsWith("PGHOST=") || line.startsWith("PGPORT="))
-            qputenv(line.left(eq).constData(), line.mid(eq + 1));
-    }
-}
-
 int coordinate(const Options &o, const QString &self)
 {
     const QString src = QStringLiteral(KOVAL_SOURCE_DIR);
-    useDemoCluster(src);
+    bench::useCluster(); // the sessions inherit it
     bench::useCheckoutSettings();
     if (!connectHost(o.database)) {
         out << "building " << o.database << " with the demo data..." << Qt::endl;

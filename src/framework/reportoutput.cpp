@@ -72,14 +72,15 @@ bool noPrinter()
 
 } // namespace
 
-std::shared_ptr<report::PageModel> produce(report::Report &report, QWidget *parent)
+std::shared_ptr<report::PagedReport> produce(report::Report &report, QWidget *parent)
 {
     BusyCursor busy;
     ProgressFeedback progress(text(QT_TRANSLATE_NOOP("ReportOutput", "Gerando o relatório...")),
                               parent);
     report::LayoutOptions options;
     options.progress = progress.callback();
-    return std::make_shared<report::PageModel>(report.layout(options));
+    std::shared_ptr<report::PagedReport> paged = report.paginate(options);
+    return paged;
 }
 
 void writePdf(report::Report &report, const QString &path, QWidget *parent)
@@ -97,13 +98,13 @@ void writePdf(report::Report &report, const QString &path, QWidget *parent)
     });
 }
 
-void writePdf(const report::PageModel &model, const QString &path, QWidget *parent)
+void writePdf(report::PagedReport &report, const QString &path, QWidget *parent)
 {
     BusyCursor busy;
     ProgressFeedback progress(
         text(QT_TRANSLATE_NOOP("ReportOutput", "Exportando o relatório...")), parent);
     saveAtomically(path,
-                   [&](QSaveFile &file) { report::writePdf(model, &file, progress.callback()); });
+                   [&](QSaveFile &file) { report::writePdf(report, &file, progress.callback()); });
 }
 
 bool confirmOverwrite(const QString &path)
@@ -135,24 +136,25 @@ QString askSavePath(QWidget *parent, const QString &objectName, const QString &f
     return dialog.selectedFiles().first();
 }
 
-void print(const report::PageModel &model, QWidget *parent, bool askPrinter)
+void print(report::PagedReport &report, QWidget *parent, bool askPrinter)
 {
+    const QString title = report.meta().title;
     if (noPrinter()) {
-        const QString path = pdfInsteadOfPrinter(parent, model.title);
+        const QString path = pdfInsteadOfPrinter(parent, title);
         if (!path.isEmpty()) {
-            writePdf(model, path, parent);
+            writePdf(report, path, parent);
             tellSaved(path);
         }
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(model.title);
+    printer.setDocName(title);
     int from = 0, to = 0;
     if (askPrinter) {
         QPrintDialog dialog(&printer, parent);
         dialog.setObjectName(QStringLiteral("PrintDialog1"));
         dialog.setOption(QAbstractPrintDialog::PrintPageRange);
-        dialog.setMinMax(1, qMax(1, model.pageCount()));
+        dialog.setMinMax(1, qMax(1, report.pageCount()));
         if (dialog.exec() != QDialog::Accepted)
             return;
         if (printer.printRange() == QPrinter::PageRange) {
@@ -162,7 +164,7 @@ void print(const report::PageModel &model, QWidget *parent, bool askPrinter)
     }
     BusyCursor busy;
     ProgressFeedback progress(text(QT_TRANSLATE_NOOP("ReportOutput", "Imprimindo...")), parent);
-    report::printPages(model, &printer, from, to, progress.callback());
+    report::printPages(report, &printer, from, to, progress.callback());
 }
 
 void print(report::Report &report, QWidget *parent, bool askPrinter)
@@ -175,8 +177,8 @@ void print(report::Report &report, QWidget *parent, bool askPrinter)
         }
         return;
     }
-    const std::shared_ptr<report::PageModel> model = produce(report, parent);
-    print(*model, parent, askPrinter);
+    const std::shared_ptr<report::PagedReport> paged = produce(report, parent);
+    print(*paged, parent, askPrinter);
 }
 
 QString pdfFilter()

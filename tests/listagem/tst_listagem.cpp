@@ -163,12 +163,12 @@ PageModel tst_Listagem::previewOf(const std::function<void()> &click)
     whenShown<TF_Preview>({}, [&](TF_Preview *p) {
         const auto close = qScopeGuard([p] { p->close(); });
         QTRY_VERIFY(p->Executed);
-        pages = *p->pages();
+        pages = p->document()->model();
         const QString dir = qEnvironmentVariable("KOVAL_SCREENSHOTS");
         if (!dir.isEmpty())
             p->ppViewer1->renderPage(1, 4).save(
                 dir + QStringLiteral("/listagem-%1.png")
-                          .arg(p->pages()->page.orientation == PageSetup::Orientation::Portrait
+                          .arg(p->document()->meta().page.orientation == PageSetup::Orientation::Portrait
                                    ? "retrato"
                                    : "paisagem"));
     });

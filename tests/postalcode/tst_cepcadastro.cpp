@@ -404,7 +404,7 @@ void tst_CepCadastro::printsTheReport()
     whenShown<TF_Preview>({}, [&](TF_Preview *p) {
         const auto close = qScopeGuard([p] { p->close(); });
         QTRY_VERIFY(p->Executed);
-        pages = *p->pages();
+        pages = p->document()->model();
         snap(p, QStringLiteral("relatorio-cep-visualizacao"));
         (*m_dialogs)->expect(QMessageBox::Yes); // no printer: save as PDF
         (*m_dialogs)->expect(QMessageBox::Ok);  // saved

@@ -230,8 +230,9 @@ void tst_RPropriedadeRural::previewOfEachLevel()
     whenShown<TF_Preview>({}, [&](TF_Preview *p) {
         const auto close = qScopeGuard([p] { p->close(); });
         QTRY_VERIFY(p->Executed);
-        pages = p->pages()->pageCount();
-        for (const report::Page &page : p->pages()->pages)
+        const report::PageModel all = p->document()->model();
+        pages = all.pageCount();
+        for (const report::Page &page : all.pages)
             texts << page.texts();
         snap(p, QStringLiteral("rpropriedaderural-preview-%1").arg(nivel));
     });

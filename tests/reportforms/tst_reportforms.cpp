@@ -283,10 +283,12 @@ void tst_ReportForms::previewNavigation()
     whenShown<TF_Preview>({}, [&](TF_Preview *p) {
         const auto close = qScopeGuard([p] { p->close(); });
         QTRY_VERIFY(p->Executed);
+        // The focus checks below need the window active, which may come after the report.
+        QVERIFY(QTest::qWaitForWindowActive(p));
         QVERIFY(p->isMaximized());
         QCOMPARE(p->windowTitle(), QStringLiteral("Visualização"));
         QCOMPARE(p->AdrockComboBox1->currentText(), QStringLiteral("Largura da Página"));
-        const int pages = p->pages()->pageCount();
+        const int pages = p->document()->pageCount();
         QVERIFY(pages >= 3);
         QCOMPARE(p->NumEdit1->text(), QStringLiteral("1"));
         QCOMPARE(p->L_Status->text(), QStringLiteral("Página 1 de %1").arg(pages));
@@ -349,8 +351,8 @@ void tst_ReportForms::previewNavigation()
     });
     preview.Execute(&m_form->report);
     QVERIFY(!preview.isVisible());
-    QCOMPARE(seen, (QStringList{"2", QString::number(preview.pages()->pageCount()),
-                                QString::number(preview.pages()->pageCount() - 1), "1"}));
+    QCOMPARE(seen, (QStringList{"2", QString::number(preview.document()->pageCount()),
+                                QString::number(preview.document()->pageCount() - 1), "1"}));
     QCOMPARE(m_errors, QStringList());
 }
 
