@@ -32,6 +32,8 @@ private Q_SLOTS:
     void databaseErrorCarriesMessage();
     void connectsByItselfWithAfterConnect();
     void afterConnectFailureFailsConnect();
+    void serverNameForms_data();
+    void serverNameForms();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -294,6 +296,48 @@ void tst_Session::afterConnectFailureFailsConnect()
     ModuleSettings::setOverride(QStringLiteral("database/role_password"), "demo-role");
     d().setParams({server, QStringLiteral("USER NAME=VISITANTE")});
     QVERIFY_THROWS_EXCEPTION(DatabaseError, UsuarioBanco());
+    QVERIFY(!d().isConnected());
+}
+
+void tst_Session::serverNameForms_data()
+{
+    // SERVER NAME as the installation gives it (%s the test cluster's socket folder, %p its
+    // port, %d the database): the servers are tried in order, the first that takes the session
+    // is used. Empty `failure`: it connects.
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("one server") << "%s:%p/%d" << "";
+    QTest::newRow("a server that is gone, then ours") << "/nonexistent-koval:%p,%s:%p/%d" << "";
+    QTest::newRow("no port for the one that is gone") << "/nonexistent-koval,%s:%p/%d" << "";
+    QTest::newRow("only servers that are gone")
+        << "/nonexistent-koval:%p,/nonexistent-koval-2:%p/%d" << "/nonexistent-koval-2";
+    QTest::newRow("a port that is no number") << "%s:%p x=1/%d"
+                                              << "Porta do servidor inválida: \"%p x=1\"";
+}
+
+void tst_Session::serverNameForms()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, failure);
+    const auto fill = [this](QString text) {
+        return text.replace("%s", TestDatabase::socketDir())
+            .replace("%p", QString::number(TestDatabase::port()))
+            .replace("%d", m_db->name());
+    };
+    d().detach();
+    ModuleSettings::setOverride(QStringLiteral("database/role_password"), "demo-role");
+    d().setParams({QStringLiteral("SERVER NAME=") + fill(server),
+                   QStringLiteral("USER NAME=COMPRADOR")});
+    if (failure.isEmpty()) {
+        QCOMPARE(UsuarioBanco(), QStringLiteral("COMPRADOR"));
+        return;
+    }
+    try {
+        UsuarioBanco();
+        QFAIL("connected");
+    } catch (const DatabaseError &e) {
+        QVERIFY2(e.message().contains(fill(failure)), qPrintable(e.message()));
+    }
     QVERIFY(!d().isConnected());
 }
 
