@@ -3,12 +3,16 @@
 // distance added on its page, the browse window's block button), so every write goes through
 // the register's datasets and update statements. Each session owns two properties; all of
 // them also block and unblock one shared property.
-//   bench_load [--seconds N] [--sessions N] [--database NAME]
+//   bench_load [--seconds N] [--sessions N] [--database NAME] [--failover]
 // Prints writes per second, the slowest of each kind, deadlocks, conflicts and other errors,
 // then checks the database: every change a session saved, every distance and every history
 // row it was told were written are there, and nothing it was told failed is.
 // Needs the demo cluster (scripts/pg-local start; PGHOST and PGPORT name another); builds the
-// database "koval_bench_load" with the demo data on first use.
+// database "koval_bench_load" with the demo data on first use. With --failover the cluster runs
+// with a standby (made when missing); halfway through, the primary is stopped at once and the
+// standby promoted, and the run tells how long the sessions were held up, how many actions
+// failed with the lost-connection message, and checks the new primary; a new standby is made
+// afterwards.
 #include "framework/pesquisaglobal5.h"
 #include "framework/speedbutton.h"
 #include "modal.h"
@@ -55,6 +59,7 @@ struct Options
     int seconds = 60;
     int sessions = 20;
     QString database = QStringLiteral("koval_bench_load");
+    bool failover = false;
     // Worker only.
     int worker = -1;
     QString run;
@@ -113,7 +118,7 @@ public:
         emitLine(QStringLiteral("ready"));
         std::string go;
         std::getline(std::cin, go); // all sessions start together
-        QElapsedTimer clock;
+        QElapsedTimer &clock = m_clock;
         clock.start();
         const qint64 until = qint64(m_o.seconds) * 1000;
         for (int n = 0; clock.elapsed() < until; ++n) {
@@ -141,8 +146,11 @@ public:
 private:
     static QString oneLine(QString text) { return text.replace(u'\n', u' ').simplified(); }
 
+    // Once the run started, each line begins with "@MS", when it was written.
     void emitLine(const QString &line)
     {
+        if (m_clock.isValid())
+            out << '@' << m_clock.elapsed() << ' ';
         out << line << '\n';
         out.flush();
     }
@@ -304,6 +312,7 @@ private:
     QString m_asked;
     TF_PropriedadeRural *m_browse = nullptr;
     int m_generation = 0;
+    QElapsedTimer m_clock;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -351,25 +360,45 @@ struct Told
     std::set<QString> failedMarkers;
 };
 
-// The demo cluster of this checkout, unless PGHOST says otherwise; the sessions inherit it.
+// The demo cluster of this checkout (both servers, when it has a standby), unless PGHOST says
+// otherwise; the sessions inherit it.
 void useDemoCluster(const QString &src)
 {
-    if (!qEnvironmentVariableIsEmpty("PGHOST"))
-        return;
     QProcess p;
     p.start(src + QStringLiteral("/scripts/pg-local"), {QStringLiteral("env")});
     p.waitForFinished();
     for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
         const qsizetype eq = line.indexOf('=');
-        if (line.startsWith("PGHOST=") || line.startsWith("PGPORT="))
+        if (line.startsWith("PGHOST=") || line.startsWith("PGPORT=") ||
+            line.startsWith("PGTARGETSESSIONATTRS="))
             qputenv(line.left(eq).constData(), line.mid(eq + 1));
     }
+}
+
+// A session's message when the server went away under it: the action failed, as it says.
+bool lostConnection(const QString &text)
+{
+    return text.contains(QStringLiteral("A conexão com o banco de dados foi perdida"));
 }
 
 int coordinate(const Options &o, const QString &self)
 {
     const QString src = QStringLiteral(KOVAL_SOURCE_DIR);
-    useDemoCluster(src);
+    const QString pgLocal = src + QStringLiteral("/scripts/pg-local");
+    if (!qEnvironmentVariableIsEmpty("PGHOST")) {
+        if (o.failover) {
+            out << "--failover stops and promotes this checkout's own servers; unset PGHOST"
+                << Qt::endl;
+            return 2;
+        }
+    } else {
+        if (o.failover && !runTool(pgLocal, {QStringLiteral("standby")})) {
+            out << "could not make the standby (is the cluster running? scripts/pg-local start)"
+                << Qt::endl;
+            return 1;
+        }
+        useDemoCluster(src);
+    }
     if (!connectHost(o.database)) {
         out << "building " << o.database << " with the demo data..." << Qt::endl;
         if (!runTool(src + QStringLiteral("/scripts/db-build"), {o.database, QStringLiteral("--demo")}) ||
@@ -412,6 +441,11 @@ int coordinate(const Options &o, const QString &self)
     }
     const int shared = properties.last();
     const QString run = QString::number(QDateTime::currentSecsSinceEpoch() % 100000000);
+    std::set<QString> distancesBefore;
+    for (QSqlQuery q = sql(QStringLiteral("select id_propriedade_rural_distancia from "
+                                          "koval_pec.propriedade_rural_distancia"));
+         q.next();)
+        distancesBefore.insert(q.value(0).toString());
 
     out << o.sessions << " sessions for " << o.seconds << " s on " << o.database << " (run " << run
         << "), starting..." << Qt::endl;
@@ -445,7 +479,14 @@ int coordinate(const Options &o, const QString &self)
     }
     std::map<QProcess *, QByteArray> output;
     const qint64 deadline = qint64(o.seconds) * 1000 * 4 + 60000;
+    qint64 stoppedAt = -1, promotedAt = -1; // ms since the start
     for (bool running = true; running && wall.elapsed() < deadline;) {
+        if (o.failover && stoppedAt < 0 && wall.elapsed() >= qint64(o.seconds) * 500) {
+            stoppedAt = wall.elapsed();
+            const bool done = runTool(pgLocal, {QStringLiteral("crash")}) &&
+                              runTool(pgLocal, {QStringLiteral("promote")});
+            promotedAt = done ? wall.elapsed() : -1;
+        }
         running = false;
         for (QProcess *p : workers) {
             if (p->state() == QProcess::NotRunning)
@@ -461,6 +502,8 @@ int coordinate(const Options &o, const QString &self)
     std::map<QString, Kind> kinds;
     Told told;
     int deadlocks = 0, conflicts = 0, errors = 0, crashed = 0;
+    int lost = 0, unknown = 0; // failed with the lost-connection message; outcome not known
+    QList<double> heldUp;        // per session: from the stop to its first write done after it
     QStringList samples;
     for (QProcess *p : workers) {
         if (p->state() != QProcess::NotRunning) {
@@ -471,7 +514,13 @@ int coordinate(const Options &o, const QString &self)
             ++crashed;
         output[p] += p->readAllStandardOutput();
         const QStringList lines = QString::fromUtf8(output[p]).split(u'\n', Qt::SkipEmptyParts);
-        for (const QString &line : lines) {
+        qint64 firstAfterStop = -1;
+        for (QString line : lines) {
+            qint64 at = -1;
+            if (line.startsWith(u'@')) {
+                at = line.section(u' ', 0, 0).mid(1).toLongLong();
+                line = line.section(u' ', 1);
+            }
             const QStringList f = line.split(u' ');
             if (f.size() == 3 && f.at(0) == u"end")
                 window = std::max(window, f.at(2).toDouble() / 1000);
@@ -481,6 +530,16 @@ int coordinate(const Options &o, const QString &self)
             if (f.at(0) == u"error") {
                 const QString text = line.section(u' ', 5);
                 const QString lower = text.toLower();
+                if (lostConnection(text) && stoppedAt >= 0 && at >= stoppedAt) {
+                    // Told the write failed, as it did; the after-check holds it to that.
+                    if (text.contains(QStringLiteral("não foi possível saber")))
+                        ++unknown;
+                    else
+                        ++lost;
+                    if (f.at(1) == u"save")
+                        told.failedMarkers.insert(f.value(4));
+                    continue;
+                }
                 if (lower.contains(QStringLiteral("deadlock")))
                     ++deadlocks;
                 else if (lower.contains(QStringLiteral("outro usuário")))
@@ -493,6 +552,8 @@ int coordinate(const Options &o, const QString &self)
                     told.failedMarkers.insert(f.value(4));
                 continue;
             }
+            if (stoppedAt >= 0 && at >= stoppedAt && firstAfterStop < 0)
+                firstAfterStop = at;
             Kind &k = kinds[f.at(0)];
             const double ms = f.at(2).toDouble();
             ++k.done;
@@ -510,6 +571,8 @@ int coordinate(const Options &o, const QString &self)
                 told.lastBlock[property] = f.at(4);
             }
         }
+        if (firstAfterStop >= 0)
+            heldUp << (firstAfterStop - stoppedAt) / 1000.0;
         delete p;
     }
 
@@ -543,6 +606,28 @@ int coordinate(const Options &o, const QString &self)
         << errors << ", sessions that did not end cleanly " << crashed << Qt::endl;
     for (const QString &s : samples)
         out << "  " << s << Qt::endl;
+    if (o.failover) {
+        if (promotedAt < 0) {
+            out << "failover: the primary could not be stopped and its standby promoted" << Qt::endl;
+            return 1;
+        }
+        out << "failover: the primary stopped at " << QString::number(stoppedAt / 1000.0, 'f', 1)
+            << " s; the standby took writes " << QString::number((promotedAt - stoppedAt) / 1000.0, 'f', 1)
+            << " s later" << Qt::endl;
+        out << "sessions held up (from the stop to their first write done after it): median "
+            << QString::number(percentile(heldUp, 0.5), 'f', 1) << " s, longest "
+            << QString::number(percentile(heldUp, 1.0), 'f', 1) << " s, over " << heldUp.size()
+            << " of " << o.sessions << " sessions" << Qt::endl;
+        out << "writes that failed with the lost-connection message " << lost
+            << ", whose outcome the session could not learn " << unknown << Qt::endl;
+        // The checks below read the new primary.
+        QSqlDatabase host = QSqlDatabase::database(QStringLiteral("host"), false);
+        host.close();
+        if (!host.open()) {
+            out << "the new primary cannot be reached: " << host.lastError().text() << Qt::endl;
+            return 1;
+        }
+    }
 
     // The database against what the sessions were told.
     int missing = 0;
@@ -573,6 +658,13 @@ int coordinate(const Options &o, const QString &self)
         for (const QString &s : stored)
             if (s.startsWith(id + u'/'))
                 ++resurrected;
+    // A distance no session was told it added (one whose write was reported failed).
+    int untoldDistances = 0;
+    for (const QString &s : stored) {
+        const QString id = s.section(u'/', 0, 0);
+        if (!distancesBefore.count(id) && !told.distances.count(id))
+            ++untoldDistances;
+    }
     std::map<QString, std::pair<int, QChar>> rows;
     for (QSqlQuery q = sql(QStringLiteral("select motivo, id_propriedade_rural, tipo from "
                                           "koval_pec.historico_bloqueio_propriedade where motivo like "
@@ -617,12 +709,15 @@ int coordinate(const Options &o, const QString &self)
     out << "saved changes on " << told.lastSave.size() << " properties, distances " << told.distances.size()
         << ", history rows " << told.history.size() << ": missing " << missing
         << "; deleted distances still there " << resurrected << "; history rows no session was told of "
-        << unreported << "; own properties whose newest history row is not their last block "
-        << notNewest << "; failed saves found stored " << failedButStored << Qt::endl;
+        << unreported << "; distances no session was told of " << untoldDistances
+        << "; own properties whose newest history row is not their last block " << notNewest
+        << "; failed saves found stored " << failedButStored << Qt::endl;
     const bool clean = missing == 0 && resurrected == 0 && unreported == 0 && notNewest == 0 &&
-                       failedButStored == 0 &&
+                       failedButStored == 0 && untoldDistances == 0 && unknown == 0 &&
                        deadlocks == 0 && errors == 0 && crashed == 0;
     out << (clean ? "clean" : "NOT CLEAN") << Qt::endl;
+    if (o.failover && runTool(pgLocal, {QStringLiteral("standby")}))
+        out << "the old primary is the new standby" << Qt::endl;
     return clean ? 0 : 1;
 }
 
@@ -644,6 +739,9 @@ int main(int argc, char **argv)
             o.sessions = qMax(1, next.toInt());
         } else if (a == u"--database") {
             o.database = next;
+        } else if (a == u"--failover") {
+            o.failover = true;
+            continue;
         } else if (a == u"--worker") {
             o.worker = next.toInt();
         } else if (a == u"--run") {
@@ -654,7 +752,8 @@ int main(int argc, char **argv)
         } else if (a == u"--shared") {
             o.shared = next.toInt();
         } else {
-            out << "usage: bench_load [--seconds N] [--sessions N] [--database NAME]" << Qt::endl;
+            out << "usage: bench_load [--seconds N] [--sessions N] [--database NAME] [--failover]"
+                << Qt::endl;
             return 2;
         }
         ++i;
