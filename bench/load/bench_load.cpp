@@ -13,7 +13,9 @@
 // standby promoted, and the run tells how long the sessions were held up, how many actions
 // failed with the lost-connection message, and checks the new primary; a new standby is made
 // afterwards.
+#include "benchsupport.h"
 #include "framework/pesquisaglobal5.h"
+#include "host/module.h"
 #include "framework/speedbutton.h"
 #include "modal.h"
 #include "platform/app/application.h"
@@ -67,17 +69,19 @@ struct Options
     int shared = 0;
 };
 
+// The host's session: connected, and the role enabled as the host does.
 bool connectHost(const QString &database, QString *error = nullptr)
 {
-    QSqlDatabase host = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("host"));
-    host.setHostName(qEnvironmentVariable("PGHOST"));
-    host.setPort(qEnvironmentVariableIntValue("PGPORT"));
-    host.setUserName(kUser);
-    host.setDatabaseName(database);
-    if (host.open())
-        return true;
+    QString refused;
+    {
+        QSqlDatabase host = bench::connection(QStringLiteral("host"), database, kUser);
+        refused = host.open() ? bench::enableRole(host) : host.lastError().text();
+        if (refused.isEmpty())
+            return true;
+        host.close();
+    }
     if (error)
-        *error = host.lastError().text();
+        *error = refused;
     QSqlDatabase::removeDatabase(QStringLiteral("host"));
     return false;
 }
@@ -104,6 +108,7 @@ public:
         DataModule_Library->Database1->attach(QStringLiteral("host"));
         DataModule_Library->SetEmpresa(1);
         F_PesquisaGlobal5 = new TF_PesquisaGlobal5;
+        Module::fillServices();
         ModuleSettings::setOverride(QStringLiteral("insce/library"),
                                     QStringLiteral(KOVAL_LIB_DIR "/libinsce.so"));
         ModuleApplication::instance()->setExceptionHandler(
@@ -360,21 +365,6 @@ struct Told
     std::set<QString> failedMarkers;
 };
 
-// The demo cluster of this checkout (both servers, when it has a standby), unless PGHOST says
-// otherwise; the sessions inherit it.
-void useDemoCluster(const QString &src)
-{
-    QProcess p;
-    p.start(src + QStringLiteral("/scripts/pg-local"), {QStringLiteral("env")});
-    p.waitForFinished();
-    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
-        const qsizetype eq = line.indexOf('=');
-        if (line.startsWith("PGHOST=") || line.startsWith("PGPORT=") ||
-            line.startsWith("PGTARGETSESSIONATTRS="))
-            qputenv(line.left(eq).constData(), line.mid(eq + 1));
-    }
-}
-
 // A session's message when the server went away under it: the action failed, as it says.
 bool lostConnection(const QString &text)
 {
@@ -385,20 +375,18 @@ int coordinate(const Options &o, const QString &self)
 {
     const QString src = QStringLiteral(KOVAL_SOURCE_DIR);
     const QString pgLocal = src + QStringLiteral("/scripts/pg-local");
-    if (!qEnvironmentVariableIsEmpty("PGHOST")) {
-        if (o.failover) {
-            out << "--failover stops and promotes this checkout's own servers; unset PGHOST"
-                << Qt::endl;
-            return 2;
-        }
-    } else {
-        if (o.failover && !runTool(pgLocal, {QStringLiteral("standby")})) {
-            out << "could not make the standby (is the cluster running? scripts/pg-local start)"
-                << Qt::endl;
-            return 1;
-        }
-        useDemoCluster(src);
+    if (o.failover && !qEnvironmentVariableIsEmpty("PGHOST")) {
+        out << "--failover stops and promotes this checkout's own servers; unset PGHOST"
+            << Qt::endl;
+        return 2;
     }
+    if (o.failover && !runTool(pgLocal, {QStringLiteral("standby")})) {
+        out << "could not make the standby (is the cluster running? scripts/pg-local start)"
+            << Qt::endl;
+        return 1;
+    }
+    bench::useCluster(); // the sessions inherit it
+    bench::useCheckoutSettings();
     if (!connectHost(o.database)) {
         out << "building " << o.database << " with the demo data..." << Qt::endl;
         if (!runTool(src + QStringLiteral("/scripts/db-build"), {o.database, QStringLiteral("--demo")}) ||

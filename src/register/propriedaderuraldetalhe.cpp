@@ -1,5 +1,6 @@
 #include "register/propriedaderuraldetalhe.h"
 
+#include "framework/moduleservices.h"
 #include "framework/pesquisaglobal5.h"
 #include "framework/speedbutton.h"
 #include "platform/app/guard.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
@@ -99,6 +101,7 @@ TF_PropriedadeRuralDetalhe::TF_PropriedadeRuralDetalhe(TF_PropriedadeRural *brow
             [](const QString &link) { guarded([&] { openLink(link); }); });
     Q_Documentos->AfterInsert = [this](Query *q) { Q_DocumentosAfterInsert(q); };
     Q_Documentos->AfterPost = [this](Query *q) { Q_DocumentosAfterPost(q); };
+    installChecks();
 
     FormCreate(this);
 }
@@ -111,7 +114,7 @@ TF_PropriedadeRuralDetalhe::~TF_PropriedadeRuralDetalhe()
 void TF_PropriedadeRuralDetalhe::FormCreate(QObject *Sender)
 {
     TF_DetailGrid5::FormCreate(Sender);
-    m_cep = CepServices::createLookup(this);
+    m_cep = services().postalCodeLookup.make(this);
     m_documentos = new TF_PropriedadeRuralDetalheDocumentos(this);
     m_prioridade = new TF_OrdemCompraDetalhePrioridadeMonitoramento(this);
 }
@@ -221,8 +224,7 @@ void TF_PropriedadeRuralDetalhe::rgDestinoAnimalMortoClick(QObject *)
 bool TF_PropriedadeRuralDetalhe::webServiceCep() const
 {
     Query *config = m_browse->Q_ConfigKoval;
-    // Until the web-service lookup is linked in, local postal codes serve.
-    return CepServices::hasLookup() && hasRow(config) &&
+    return hasRow(config) &&
            config->fieldByName(QStringLiteral("UTILIZA_WEBSERVICE_CEP"))->asInteger() == 1;
 }
 
@@ -362,7 +364,7 @@ void TF_PropriedadeRuralDetalhe::SpeedButton8Click(QObject *)
 
 void TF_PropriedadeRuralDetalhe::sbCadastroCepClick(QObject *)
 {
-    std::unique_ptr<QDialog> cadastro = CepServices::createCadastro(this);
+    std::unique_ptr<QDialog> cadastro = services().postalCodeRegister.make(this);
     cadastro->exec();
 }
 
@@ -672,6 +674,7 @@ void TF_PropriedadeRuralDetalhe::Q_DocumentosAfterPost(Query *DataSet)
 
 bool TF_PropriedadeRuralDetalhe::readyToSave()
 {
+    const QScopedValueRollback hold(m_holdFieldWarnings, true);
     ExecutaOnExit();
     postPendingDistance();
     reopenDistances();
@@ -681,7 +684,7 @@ bool TF_PropriedadeRuralDetalhe::readyToSave()
     }
     if (!MainTable->isEditing())
         MainTable->edit();
-    return true;
+    return confirmDoubtfulValues();
 }
 
 void TF_PropriedadeRuralDetalhe::B_GravaClick(QObject *Sender)

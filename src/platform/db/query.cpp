@@ -1,5 +1,6 @@
 #include "platform/db/query.h"
 
+#include "platform/db/collation.h"
 #include "platform/db/datasource.h"
 #include "platform/db/sqllexer.h"
 #include "platform/db/updatesql.h"
@@ -1251,4 +1252,26 @@ void Query::attachDataSource(DataSource *source)
 void Query::detachDataSource(DataSource *source)
 {
     m_sources.removeAll(source);
+}
+
+void Query::sortRows(int fieldIndex, Qt::SortOrder order)
+{
+    requireActive();
+    if (!m_sql.isEmpty())
+        throw DatabaseError(QStringLiteral("%1: só uma tabela em memória é ordenada assim; uma "
+                                           "consulta é ordenada pelo seu comando")
+                                .arg(objectName()));
+    checkBrowseMode();
+    const Row *current = m_current >= 0 ? m_rows.at(m_current).get() : nullptr;
+    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const auto &a, const auto &b) {
+        const int c =
+            collation::compareValues(rowValue(*a, fieldIndex), rowValue(*b, fieldIndex));
+        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+    });
+    for (int i = 0; current && i < int(m_rows.size()); ++i) {
+        if (m_rows.at(i).get() == current)
+            m_current = i;
+    }
+    Q_EMIT rowsReset();
+    Q_EMIT currentRowChanged(m_current);
 }
