@@ -351,7 +351,6 @@ void tst_Session::serverNameForms()
             .replace("%d", m_db->name());
     };
     d().detach();
-    ModuleSettings::setOverride(QStringLiteral("database/role_password"), "demo-role");
     d().setParams({QStringLiteral("SERVER NAME=") + fill(server),
                    QStringLiteral("USER NAME=COMPRADOR")});
     if (failure.isEmpty()) {
