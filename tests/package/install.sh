@@ -92,6 +92,9 @@ mkdir -p "$shots"
 shot=$shots/package-register.png
 rm -f "$shot" "${shot%.png}-1.png"
 cp "$tmp/root/$doc/examples/propriedaderural.ini" "$tmp/propriedaderural.ini"
+# As the site's administrator does: the role password the test database was built with.
+role_password=$(sed -n 's/^role_password=//p' "$KOVAL_CONFIG" | head -n 1)
+sed -i "s|^;role_password=\$|role_password=$role_password|" "$tmp/propriedaderural.ini"
 installed() {
     env -u KOVAL_MODULE QT_QPA_PLATFORM=offscreen KOVAL_CONFIG="$tmp/propriedaderural.ini" \
         LD_LIBRARY_PATH="$tmp/root/usr/lib/$arch" "$@"
