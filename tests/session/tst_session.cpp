@@ -18,6 +18,7 @@ private Q_SLOTS:
     void leParametrosHostEmpty();
     void proximoSequencial();
     void proximoSequencialMissing();
+    void proximoSequencialSessionLost();
     void simpleLookups();
     void nomeEmpresaPorCodigoZeroNeedsNoDatabase();
     void buscaCampo();
@@ -96,6 +97,32 @@ void tst_Session::proximoSequencialMissing()
     } catch (const Error &e) {
         QCOMPARE(e.message(), QStringLiteral("Sequence KOVAL_PEC.SQ_NAO_EXISTE não existe!"));
     }
+}
+
+void tst_Session::proximoSequencialSessionLost()
+{
+    // The server ends the session, and no server takes it again: the user is told the
+    // connection was lost, not that an existing sequence is missing.
+    const int pid = d().scalar(QStringLiteral("SELECT pg_backend_pid() FROM DUAL")).toInt();
+    QSqlDatabase::database(QStringLiteral("host"), false)
+        .setHostName(QStringLiteral("/nonexistent-koval"));
+    ModuleSettings::setOverride(QStringLiteral("database/reconnect_seconds"), 0);
+    m_db->exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
+    QTRY_COMPARE(
+        m_db->exec(QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(pid))
+            .toInt(),
+        0);
+    QString message;
+    try {
+        ProximoSequencial(QStringLiteral("KOVAL_PEC.SQ_HIST_BLOQUEIO_PROPRIEDADE"));
+    } catch (const ConnectionLostError &e) {
+        message = e.message();
+    } catch (const Error &e) {
+        message = QStringLiteral("not the lost session: ") + e.message();
+    }
+    ModuleSettings::setOverride(QStringLiteral("database/reconnect_seconds"), {});
+    QVERIFY2(message.startsWith(QStringLiteral("A conexão com o banco de dados foi perdida")),
+             qPrintable(message));
 }
 
 void tst_Session::simpleLookups()
