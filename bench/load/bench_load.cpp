@@ -40,6 +40,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <vector>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -279,7 +280,13 @@ private:
             q->fieldByName(QStringLiteral("DISTANCIA_TERRA"))->setValue(company);
             const QString id = q->fieldByName(QStringLiteral("ID_PROPRIEDADE_RURAL_DISTANCIA"))->asString();
             t.start();
-            q->post();
+            // Posted by the driver, not by a key of the grid: what the application shows the
+            // user when the write fails is caught here instead.
+            try {
+                q->post();
+            } catch (const std::exception &e) {
+                m_errors << errorMessage(e);
+            }
             report(QStringLiteral("distance+"), property, t.nsecsElapsed() / 1e6, id);
             d->B_Sair->click();
         });
@@ -491,18 +498,27 @@ int coordinate(const Options &o, const QString &self)
     Told told;
     int deadlocks = 0, conflicts = 0, errors = 0, crashed = 0;
     int lost = 0, unknown = 0; // failed with the lost-connection message; outcome not known
-    QList<double> heldUp;        // per session: from the stop to its first write done after it
+    QList<double> heldUp;        // per session: its longest pause in the failover
     QStringList samples;
     for (QProcess *p : workers) {
         if (p->state() != QProcess::NotRunning) {
             p->kill();
             p->waitForFinished();
         }
-        if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0)
+        if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0) {
             ++crashed;
+            // What it said last, so that the failure can be looked into.
+            const QStringList said = QString::fromLocal8Bit(p->readAllStandardError())
+                                         .split(u'\n', Qt::SkipEmptyParts);
+            samples << QStringLiteral("a session ended with %1: %2")
+                           .arg(p->exitStatus() == QProcess::NormalExit
+                                    ? QStringLiteral("code %1").arg(p->exitCode())
+                                    : QStringLiteral("a crash"),
+                                said.mid(std::max<qsizetype>(0, said.size() - 5)).join(" | "));
+        }
         output[p] += p->readAllStandardOutput();
         const QStringList lines = QString::fromUtf8(output[p]).split(u'\n', Qt::SkipEmptyParts);
-        qint64 firstAfterStop = -1;
+        std::vector<qint64> events; // when each of its writes ended, done or failed
         for (QString line : lines) {
             qint64 at = -1;
             if (line.startsWith(u'@')) {
@@ -515,6 +531,8 @@ int coordinate(const Options &o, const QString &self)
             if (f.size() < 4)
                 continue;
             const int property = f.at(1).toInt();
+            if (at >= 0)
+                events.push_back(at);
             if (f.at(0) == u"error") {
                 const QString text = line.section(u' ', 5);
                 const QString lower = text.toLower();
@@ -540,8 +558,6 @@ int coordinate(const Options &o, const QString &self)
                     told.failedMarkers.insert(f.value(4));
                 continue;
             }
-            if (stoppedAt >= 0 && at >= stoppedAt && firstAfterStop < 0)
-                firstAfterStop = at;
             Kind &k = kinds[f.at(0)];
             const double ms = f.at(2).toDouble();
             ++k.done;
@@ -559,8 +575,16 @@ int coordinate(const Options &o, const QString &self)
                 told.lastBlock[property] = f.at(4);
             }
         }
-        if (firstAfterStop >= 0)
-            heldUp << (firstAfterStop - stoppedAt) / 1000.0;
+        // The session's longest pause between two writes that ended, counted from the stop on,
+        // among those that overlap the failover: its user's wait for the new primary.
+        if (stoppedAt >= 0 && promotedAt >= 0) {
+            qint64 longest = -1;
+            for (size_t i = 1; i < events.size(); ++i)
+                if (events[i] >= stoppedAt && events[i - 1] <= promotedAt)
+                    longest = std::max(longest, events[i] - std::max(events[i - 1], stoppedAt));
+            if (longest >= 0)
+                heldUp << longest / 1000.0;
+        }
         delete p;
     }
 
@@ -600,9 +624,11 @@ int coordinate(const Options &o, const QString &self)
             return 1;
         }
         out << "failover: the primary stopped at " << QString::number(stoppedAt / 1000.0, 'f', 1)
-            << " s; the standby took writes " << QString::number((promotedAt - stoppedAt) / 1000.0, 'f', 1)
-            << " s later" << Qt::endl;
-        out << "sessions held up (from the stop to their first write done after it): median "
+            << " s; the standby was promoted (pg-local returned) "
+            << QString::number((promotedAt - stoppedAt) / 1000.0, 'f', 1) << " s later"
+            << Qt::endl;
+        out << "sessions held up (each one's longest pause between two writes across the "
+               "failover): median "
             << QString::number(percentile(heldUp, 0.5), 'f', 1) << " s, longest "
             << QString::number(percentile(heldUp, 1.0), 'f', 1) << " s, over " << heldUp.size()
             << " of " << o.sessions << " sessions" << Qt::endl;
