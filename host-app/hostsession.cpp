@@ -5,6 +5,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QVariant>
@@ -29,13 +30,25 @@ QString osUser()
 
 QString openHostSession(const QString &connectionName, const HostOptions &o)
 {
+    static const QRegularExpression portList(QStringLiteral("^[0-9]+(,[0-9]+)*$"));
+    if (!portList.match(o.port).hasMatch())
+        return QStringLiteral("porta inválida: %1").arg(o.port);
+    const QStringList hosts = o.host.split(u',');
+    const QStringList ports = o.port.split(u',');
+    if (ports.size() != 1 && ports.size() != hosts.size())
+        return QStringLiteral("informe uma porta para todos os servidores ou uma para cada um");
+
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
     db.setHostName(o.host);
-    db.setPort(o.port);
     db.setDatabaseName(o.database);
     db.setUserName(o.user);
     db.setPassword(o.password);
-    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    // With several servers only the one that takes writes will do; reopening a lost session
+    // then finds whichever is the primary by then.
+    QStringList options{QStringLiteral("connect_timeout=10"), QStringLiteral("port=") + o.port};
+    if (hosts.size() > 1)
+        options << QStringLiteral("target_session_attrs=read-write");
+    db.setConnectOptions(options.join(u';'));
     if (!db.open())
         return errorText(db.lastError());
     db.setPassword(QString());
@@ -71,7 +84,10 @@ QString openHostSession(const QString &connectionName, const HostOptions &o)
         return errorText(q.lastError());
 
     // The parameters the module takes over; the password is a secret and never goes here.
-    const QString server = QStringLiteral("%1:%2/%3").arg(o.host).arg(o.port).arg(o.database);
+    QStringList servers;
+    for (qsizetype i = 0; i < hosts.size(); ++i)
+        servers << hosts.at(i) + u':' + ports.at(ports.size() == 1 ? 0 : i);
+    const QString server = servers.join(u',') + u'/' + o.database;
     const QList<QPair<QString, QString>> params{
         {QStringLiteral("LANGUAGE"), QString::number(o.language)},
         {QStringLiteral("SERVER NAME"), server},

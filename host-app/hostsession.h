@@ -5,8 +5,11 @@
 // How the host reaches its database, from the command line and the environment.
 struct HostOptions
 {
-    QString host;     // socket folder or host name
-    int port = 5432;
+    // Socket folder or host name; several, comma-separated, are tried in order for the one that
+    // takes writes (a primary and its standby).
+    QString host;
+    QString port = QStringLiteral("5432"); // one for every host, or one per host
+
     QString database;
     QString user;
     QString password; // only from the environment, never stored

@@ -60,8 +60,13 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("KOVAL host program"));
     parser.addHelpOption();
-    const QCommandLineOption hostOpt("host", "Database host or socket folder (PGHOST).", "host");
-    const QCommandLineOption portOpt("port", "Database port (PGPORT).", "port");
+    const QCommandLineOption hostOpt(
+        "host",
+        "Database host or socket folder (PGHOST); several, comma-separated, for a primary "
+        "and its standby.",
+        "host");
+    const QCommandLineOption portOpt("port", "Database port (PGPORT); one, or one per host.",
+                                     "port");
     const QCommandLineOption dbOpt("database", "Database name.", "name", "koval_demo");
     const QCommandLineOption userOpt("user", "Database user.", "user", "KOVAL");
     const QCommandLineOption companyOpt("company", "Current company.", "code", "1");
@@ -80,10 +85,9 @@ int main(int argc, char **argv)
 
     HostOptions o;
     o.host = parser.isSet(hostOpt) ? parser.value(hostOpt) : qEnvironmentVariable("PGHOST");
-    o.port = parser.isSet(portOpt) ? parser.value(portOpt).toInt()
-                                   : qEnvironmentVariableIntValue("PGPORT");
-    if (o.port == 0)
-        o.port = 5432;
+    o.port = parser.isSet(portOpt) ? parser.value(portOpt) : qEnvironmentVariable("PGPORT");
+    if (o.port.isEmpty())
+        o.port = QStringLiteral("5432");
     o.database = parser.value(dbOpt);
     o.user = parser.value(userOpt);
     o.password = qEnvironmentVariable("KOVAL_DB_PASSWORD");

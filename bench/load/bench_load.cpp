@@ -3,12 +3,16 @@
 // distance added on its page, the browse window's block button), so every write goes through
 // the register's datasets and update statements. Each session owns two properties; all of
 // them also block and unblock one shared property.
-//   bench_load [--seconds N] [--sessions N] [--database NAME]
+//   bench_load [--seconds N] [--sessions N] [--database NAME] [--failover]
 // Prints writes per second, the slowest of each kind, deadlocks, conflicts and other errors,
 // then checks the database: every change a session saved, every distance and every history
 // row it was told were written are there, and nothing it was told failed is.
 // Needs the demo cluster (scripts/pg-local start; PGHOST and PGPORT name another); builds the
-// database "koval_bench_load" with the demo data on first use.
+// database "koval_bench_load" with the demo data on first use. With --failover the cluster runs
+// with a standby (made when missing); halfway through, the primary is stopped at once and the
+// standby promoted, and the run tells how long the sessions were held up, how many actions
+// failed with the lost-connection message, and checks the new primary; a new standby is made
+// afterwards.
 #include "benchsupport.h"
 #include "framework/pesquisaglobal5.h"
 #include "host/module.h"
@@ -36,6 +40,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <vector>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -57,6 +62,7 @@ struct Options
     int seconds = 60;
     int sessions = 20;
     QString database = QStringLiteral("koval_bench_load");
+    bool failover = false;
     // Worker only.
     int worker = -1;
     QString run;
@@ -118,7 +124,7 @@ public:
         emitLine(QStringLiteral("ready"));
         std::string go;
         std::getline(std::cin, go); // all sessions start together
-        QElapsedTimer clock;
+        QElapsedTimer &clock = m_clock;
         clock.start();
         const qint64 until = qint64(m_o.seconds) * 1000;
         for (int n = 0; clock.elapsed() < until; ++n) {
@@ -146,8 +152,11 @@ public:
 private:
     static QString oneLine(QString text) { return text.replace(u'\n', u' ').simplified(); }
 
+    // Once the run started, each line begins with "@MS", when it was written.
     void emitLine(const QString &line)
     {
+        if (m_clock.isValid())
+            out << '@' << m_clock.elapsed() << ' ';
         out << line << '\n';
         out.flush();
     }
@@ -271,7 +280,13 @@ private:
             q->fieldByName(QStringLiteral("DISTANCIA_TERRA"))->setValue(company);
             const QString id = q->fieldByName(QStringLiteral("ID_PROPRIEDADE_RURAL_DISTANCIA"))->asString();
             t.start();
-            q->post();
+            // Posted by the driver, not by a key of the grid: what the application shows the
+            // user when the write fails is caught here instead.
+            try {
+                q->post();
+            } catch (const std::exception &e) {
+                m_errors << errorMessage(e);
+            }
             report(QStringLiteral("distance+"), property, t.nsecsElapsed() / 1e6, id);
             d->B_Sair->click();
         });
@@ -309,6 +324,7 @@ private:
     QString m_asked;
     TF_PropriedadeRural *m_browse = nullptr;
     int m_generation = 0;
+    QElapsedTimer m_clock;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -356,9 +372,26 @@ struct Told
     std::set<QString> failedMarkers;
 };
 
+// A session's message when the server went away under it: the action failed, as it says.
+bool lostConnection(const QString &text)
+{
+    return text.contains(QStringLiteral("A conexão com o banco de dados foi perdida"));
+}
+
 int coordinate(const Options &o, const QString &self)
 {
     const QString src = QStringLiteral(KOVAL_SOURCE_DIR);
+    const QString pgLocal = src + QStringLiteral("/scripts/pg-local");
+    if (o.failover && !qEnvironmentVariableIsEmpty("PGHOST")) {
+        out << "--failover stops and promotes this checkout's own servers; unset PGHOST"
+            << Qt::endl;
+        return 2;
+    }
+    if (o.failover && !runTool(pgLocal, {QStringLiteral("standby")})) {
+        out << "could not make the standby (is the cluster running? scripts/pg-local start)"
+            << Qt::endl;
+        return 1;
+    }
     bench::useCluster(); // the sessions inherit it
     bench::useCheckoutSettings();
     if (!connectHost(o.database)) {
@@ -403,6 +436,11 @@ int coordinate(const Options &o, const QString &self)
     }
     const int shared = properties.last();
     const QString run = QString::number(QDateTime::currentSecsSinceEpoch() % 100000000);
+    std::set<QString> distancesBefore;
+    for (QSqlQuery q = sql(QStringLiteral("select id_propriedade_rural_distancia from "
+                                          "koval_pec.propriedade_rural_distancia"));
+         q.next();)
+        distancesBefore.insert(q.value(0).toString());
 
     out << o.sessions << " sessions for " << o.seconds << " s on " << o.database << " (run " << run
         << "), starting..." << Qt::endl;
@@ -436,7 +474,14 @@ int coordinate(const Options &o, const QString &self)
     }
     std::map<QProcess *, QByteArray> output;
     const qint64 deadline = qint64(o.seconds) * 1000 * 4 + 60000;
+    qint64 stoppedAt = -1, promotedAt = -1; // ms since the start
     for (bool running = true; running && wall.elapsed() < deadline;) {
+        if (o.failover && stoppedAt < 0 && wall.elapsed() >= qint64(o.seconds) * 500) {
+            stoppedAt = wall.elapsed();
+            const bool done = runTool(pgLocal, {QStringLiteral("crash")}) &&
+                              runTool(pgLocal, {QStringLiteral("promote")});
+            promotedAt = done ? wall.elapsed() : -1;
+        }
         running = false;
         for (QProcess *p : workers) {
             if (p->state() == QProcess::NotRunning)
@@ -452,26 +497,55 @@ int coordinate(const Options &o, const QString &self)
     std::map<QString, Kind> kinds;
     Told told;
     int deadlocks = 0, conflicts = 0, errors = 0, crashed = 0;
+    int lost = 0, unknown = 0; // failed with the lost-connection message; outcome not known
+    QList<double> heldUp;        // per session: its longest pause in the failover
     QStringList samples;
     for (QProcess *p : workers) {
         if (p->state() != QProcess::NotRunning) {
             p->kill();
             p->waitForFinished();
         }
-        if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0)
+        if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0) {
             ++crashed;
+            // What it said last, so that the failure can be looked into.
+            const QStringList said = QString::fromLocal8Bit(p->readAllStandardError())
+                                         .split(u'\n', Qt::SkipEmptyParts);
+            samples << QStringLiteral("a session ended with %1: %2")
+                           .arg(p->exitStatus() == QProcess::NormalExit
+                                    ? QStringLiteral("code %1").arg(p->exitCode())
+                                    : QStringLiteral("a crash"),
+                                said.mid(std::max<qsizetype>(0, said.size() - 5)).join(" | "));
+        }
         output[p] += p->readAllStandardOutput();
         const QStringList lines = QString::fromUtf8(output[p]).split(u'\n', Qt::SkipEmptyParts);
-        for (const QString &line : lines) {
+        std::vector<qint64> events; // when each of its writes ended, done or failed
+        for (QString line : lines) {
+            qint64 at = -1;
+            if (line.startsWith(u'@')) {
+                at = line.section(u' ', 0, 0).mid(1).toLongLong();
+                line = line.section(u' ', 1);
+            }
             const QStringList f = line.split(u' ');
             if (f.size() == 3 && f.at(0) == u"end")
                 window = std::max(window, f.at(2).toDouble() / 1000);
             if (f.size() < 4)
                 continue;
             const int property = f.at(1).toInt();
+            if (at >= 0)
+                events.push_back(at);
             if (f.at(0) == u"error") {
                 const QString text = line.section(u' ', 5);
                 const QString lower = text.toLower();
+                if (lostConnection(text) && stoppedAt >= 0 && at >= stoppedAt) {
+                    // Told the write failed, as it did; the after-check holds it to that.
+                    if (text.contains(QStringLiteral("não foi possível saber")))
+                        ++unknown;
+                    else
+                        ++lost;
+                    if (f.at(1) == u"save")
+                        told.failedMarkers.insert(f.value(4));
+                    continue;
+                }
                 if (lower.contains(QStringLiteral("deadlock")))
                     ++deadlocks;
                 else if (lower.contains(QStringLiteral("outro usuário")))
@@ -500,6 +574,16 @@ int coordinate(const Options &o, const QString &self)
                 told.history[f.at(4)] = {property, f.at(3).at(0)};
                 told.lastBlock[property] = f.at(4);
             }
+        }
+        // The session's longest pause between two writes that ended, counted from the stop on,
+        // among those that overlap the failover: its user's wait for the new primary.
+        if (stoppedAt >= 0 && promotedAt >= 0) {
+            qint64 longest = -1;
+            for (size_t i = 1; i < events.size(); ++i)
+                if (events[i] >= stoppedAt && events[i - 1] <= promotedAt)
+                    longest = std::max(longest, events[i] - std::max(events[i - 1], stoppedAt));
+            if (longest >= 0)
+                heldUp << longest / 1000.0;
         }
         delete p;
     }
@@ -534,6 +618,30 @@ int coordinate(const Options &o, const QString &self)
         << errors << ", sessions that did not end cleanly " << crashed << Qt::endl;
     for (const QString &s : samples)
         out << "  " << s << Qt::endl;
+    if (o.failover) {
+        if (promotedAt < 0) {
+            out << "failover: the primary could not be stopped and its standby promoted" << Qt::endl;
+            return 1;
+        }
+        out << "failover: the primary stopped at " << QString::number(stoppedAt / 1000.0, 'f', 1)
+            << " s; the standby was promoted (pg-local returned) "
+            << QString::number((promotedAt - stoppedAt) / 1000.0, 'f', 1) << " s later"
+            << Qt::endl;
+        out << "sessions held up (each one's longest pause between two writes across the "
+               "failover): median "
+            << QString::number(percentile(heldUp, 0.5), 'f', 1) << " s, longest "
+            << QString::number(percentile(heldUp, 1.0), 'f', 1) << " s, over " << heldUp.size()
+            << " of " << o.sessions << " sessions" << Qt::endl;
+        out << "writes that failed with the lost-connection message " << lost
+            << ", whose outcome the session could not learn " << unknown << Qt::endl;
+        // The checks below read the new primary.
+        QSqlDatabase host = QSqlDatabase::database(QStringLiteral("host"), false);
+        host.close();
+        if (!host.open()) {
+            out << "the new primary cannot be reached: " << host.lastError().text() << Qt::endl;
+            return 1;
+        }
+    }
 
     // The database against what the sessions were told.
     int missing = 0;
@@ -564,6 +672,13 @@ int coordinate(const Options &o, const QString &self)
         for (const QString &s : stored)
             if (s.startsWith(id + u'/'))
                 ++resurrected;
+    // A distance no session was told it added (one whose write was reported failed).
+    int untoldDistances = 0;
+    for (const QString &s : stored) {
+        const QString id = s.section(u'/', 0, 0);
+        if (!distancesBefore.count(id) && !told.distances.count(id))
+            ++untoldDistances;
+    }
     std::map<QString, std::pair<int, QChar>> rows;
     for (QSqlQuery q = sql(QStringLiteral("select motivo, id_propriedade_rural, tipo from "
                                           "koval_pec.historico_bloqueio_propriedade where motivo like "
@@ -608,12 +723,15 @@ int coordinate(const Options &o, const QString &self)
     out << "saved changes on " << told.lastSave.size() << " properties, distances " << told.distances.size()
         << ", history rows " << told.history.size() << ": missing " << missing
         << "; deleted distances still there " << resurrected << "; history rows no session was told of "
-        << unreported << "; own properties whose newest history row is not their last block "
-        << notNewest << "; failed saves found stored " << failedButStored << Qt::endl;
+        << unreported << "; distances no session was told of " << untoldDistances
+        << "; own properties whose newest history row is not their last block " << notNewest
+        << "; failed saves found stored " << failedButStored << Qt::endl;
     const bool clean = missing == 0 && resurrected == 0 && unreported == 0 && notNewest == 0 &&
-                       failedButStored == 0 &&
+                       failedButStored == 0 && untoldDistances == 0 && unknown == 0 &&
                        deadlocks == 0 && errors == 0 && crashed == 0;
     out << (clean ? "clean" : "NOT CLEAN") << Qt::endl;
+    if (o.failover && runTool(pgLocal, {QStringLiteral("standby")}))
+        out << "the old primary is the new standby" << Qt::endl;
     return clean ? 0 : 1;
 }
 
@@ -635,6 +753,9 @@ int main(int argc, char **argv)
             o.sessions = qMax(1, next.toInt());
         } else if (a == u"--database") {
             o.database = next;
+        } else if (a == u"--failover") {
+            o.failover = true;
+            continue;
         } else if (a == u"--worker") {
             o.worker = next.toInt();
         } else if (a == u"--run") {
@@ -645,7 +766,8 @@ int main(int argc, char **argv)
         } else if (a == u"--shared") {
             o.shared = next.toInt();
         } else {
-            out << "usage: bench_load [--seconds N] [--sessions N] [--database NAME]" << Qt::endl;
+            out << "usage: bench_load [--seconds N] [--sessions N] [--database NAME] [--failover]"
+                << Qt::endl;
             return 2;
         }
         ++i;

@@ -59,7 +59,8 @@ inline void useCluster()
     p.waitForFinished();
     for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
         const qsizetype eq = line.indexOf('=');
-        if (line.startsWith("PGHOST=") || line.startsWith("PGPORT="))
+        if (line.startsWith("PGHOST=") || line.startsWith("PGPORT=") ||
+            line.startsWith("PGTARGETSESSIONATTRS=")) // a primary with its standby
             qputenv(line.left(eq).constData(), line.mid(eq + 1));
     }
 }

@@ -63,8 +63,10 @@ double ProximoSequencial(const QString &sequence)
             if (ok)
                 return v;
         }
+    } catch (const ConnectionLostError &) {
+        throw; // the session was lost, not the sequence: the user is told that
     } catch (const std::exception &) {
-        // Any failure is told as a missing sequence, below.
+        // Any other failure is told as a missing sequence, below.
     }
     throw Error(QStringLiteral("Sequence ") + name + QStringLiteral(" não existe!"));
 }

@@ -11,6 +11,7 @@
 
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
@@ -189,6 +190,8 @@ void tst_NicePlanet::cleanup()
     for (const LogRow &row : logRows())
         QVERIFY(!(row.envio + row.retorno + row.mensagem + row.chave).contains(kPassword));
     ModuleSettings::setOverride(QStringLiteral("network/timeout_seconds"), QVariant());
+    ModuleSettings::setOverride(QStringLiteral("network/total_timeout_seconds"), QVariant());
+    ModuleSettings::setOverride(QStringLiteral("network/max_answer_megabytes"), QVariant());
     control({{"mode", "normal"}});
     delete DataModule_Library;
     DataModule_Library = nullptr;
@@ -295,6 +298,17 @@ void tst_NicePlanet::failedNewRequest_data()
         << 1 << true << "drop"
         << ""
         << "~Autenticação SMGEO - Falha na comunicação com https://127.0.0.1:" << 1;
+    // Never silent for long, yet never done: the total limit (1.5 s here) ends it.
+    QTest::newRow("answer trickles") << 1 << true << "trickle"
+                                     << "/api/v1/solicitacao"
+                                     << "~Tempo de espera esgotado (1.5 s) sem que "
+                                        "https://127.0.0.1:"
+                                     << 2;
+    QTest::newRow("answer without end") << 1 << true << "huge"
+                                        << "/api/v1/solicitacao"
+                                        << "~passou do tamanho máximo aceito (1 MB) e foi "
+                                           "abandonada."
+                                        << 2;
 }
 
 void tst_NicePlanet::failedNewRequest()
@@ -308,12 +322,21 @@ void tst_NicePlanet::failedNewRequest()
 
     const QString propertyCar = withCar ? car(property) : QString();
     message.replace("%car", propertyCar);
-    control({{"mode", mode}, {"path", path}, {"message", "Sistema em manutenção"}});
+    ModuleSettings::setOverride(QStringLiteral("network/total_timeout_seconds"), 1.5);
+    ModuleSettings::setOverride(QStringLiteral("network/max_answer_megabytes"), 1);
+    control({{"mode", mode},
+             {"path", path},
+             {"message", "Sistema em manutenção"},
+             {"delay", 0.05}});
     ScopedScriptedDialogs dialogs;
     dialogs->expect(QMessageBox::Ok);
     tNicePlanetAPI api(DataModule_Library->Database1);
+    QElapsedTimer clock;
+    clock.start();
     const TMonitoramento m = api.obterMonitoramento(propertyCar, "KOV-MAB", "0", "", true, "0", "",
                                                     QString::number(property));
+    // Not held for the idle time-out (120 s), nor until a flood ends.
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
 
     if (message.startsWith('~'))
         QVERIFY2(m.smessage.contains(message.mid(1)), qPrintable(m.smessage));

@@ -100,6 +100,8 @@ private slots:
     void untrustedCertificate();
     void deadService();
     void silentServiceTimesOut();
+    void answerTooSlowOrTooLarge_data();
+    void answerTooSlowOrTooLarge();
     void pesquisaCancelled();
     void pesquisaOkBeforeSearch();
     void searchWindow();
@@ -179,6 +181,8 @@ void tst_Cep::cleanup()
     QVERIFY(!m_form->ultimaFalha().contains(kSuffix));
     m_form.reset();
     ModuleSettings::setOverride(QStringLiteral("network/timeout_seconds"), QVariant());
+    ModuleSettings::setOverride(QStringLiteral("network/total_timeout_seconds"), QVariant());
+    ModuleSettings::setOverride(QStringLiteral("network/max_answer_megabytes"), QVariant());
     delete DataModule_Library;
     DataModule_Library = nullptr;
     m_db.reset();
@@ -502,6 +506,38 @@ void tst_Cep::silentServiceTimesOut()
     QVERIFY(busyCursor);
     QVERIFY2(paintsAfter > paintsBefore, "the window did not paint while waiting");
     QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void tst_Cep::answerTooSlowOrTooLarge_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("failure");
+    // Never silent for long, yet never done: the total limit (1.5 s here) ends it.
+    QTest::newRow("answer trickles") << "trickle"
+                                     << "Tempo de espera esgotado (1.5 s) sem que https://127.0.0.1:";
+    QTest::newRow("answer without end") << "huge"
+                                        << "A resposta de https://127.0.0.1:";
+}
+
+void tst_Cep::answerTooSlowOrTooLarge()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, failure);
+    ModuleSettings::setOverride(QStringLiteral("network/total_timeout_seconds"), 1.5);
+    ModuleSettings::setOverride(QStringLiteral("network/max_answer_megabytes"), 1);
+    m_service.control({{"mode", mode}, {"delay", 0.05}});
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(m_form->Consulta(QStringLiteral("68390-000")), 9);
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(m_form->ultimaFalha().startsWith(failure), qPrintable(m_form->ultimaFalha()));
+    if (mode == u"huge")
+        QVERIFY2(m_form->ultimaFalha().endsWith("passou do tamanho máximo aceito (1 MB) e foi "
+                                                "abandonada."),
+                 qPrintable(m_form->ultimaFalha()));
+    // The next lookup, with the service well again, just works.
+    m_service.control({{"mode", "normal"}});
+    QCOMPARE(m_form->Consulta(QStringLiteral("68390-000")), 0);
 }
 
 void tst_Cep::pesquisaCancelled()

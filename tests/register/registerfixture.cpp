@@ -11,6 +11,7 @@
 #include "framework/speedbutton.h"
 #include "platform/db/query.h"
 #include "platform/ui/dbcontrols.h"
+#include "platform/ui/dbgrid.h"
 #include "register/propriedaderural.h"
 #include "register/propriedaderuraldetalhe.h"
 #include "session/ui_routines.h"
@@ -114,6 +115,19 @@ void RegisterFixture::keys(QWidget *target, const QString &text)
         else // a key of a Brazilian keyboard: the character itself
             QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
+}
+
+void RegisterFixture::typeCell(DbGrid *grid, int column, const QString &text)
+{
+    grid->setFocus(Qt::OtherFocusReason);
+    grid->setSelectedColumn(column);
+    if (text.isEmpty())
+        return;
+    QTest::keyClick(grid, text.at(0).toLatin1());
+    QWidget *editor = QApplication::focusWidget();
+    keys(editor, text.mid(1));
+    QTest::keyClick(editor, Qt::Key_Return); // the editor hands its text to the cell
+    QTest::qWait(10);
 }
 
 void RegisterFixture::tab()

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class DbGrid;
 class QLineEdit;
 class QWidget;
 class TCF_PropriedadeRuralDetalhe;
@@ -67,6 +68,9 @@ public:
     static void type(QLineEdit *edit, const QString &text);
     // Keys typed into `target`, accented letters included.
     static void keys(QWidget *target, const QString &text);
+    // Selects `column` of the grid's current row and types `text` into the cell's editor, which
+    // Enter hands to the cell; with no text only the column is selected.
+    static void typeCell(DbGrid *grid, int column, const QString &text);
     // Leaves the focused field with Tab.
     static void tab();
     // Runs `action` on the next modal window that opens (of class T when given), once.

@@ -75,7 +75,6 @@ private:
     // Adds a distance row through the page's button and types its cells.
     void addDistance(TF_PropriedadeRuralDetalhe *d, const QString &company, const QString &asphalt,
                      const QString &dirt);
-    static void typeCell(DbGrid *grid, int column, const QString &text);
     void useLocalPostalCodes() { f.sql("update koval.config_koval set utiliza_webservice_cep = 0"); }
     // The module's own postal-code windows, linked in as its load step links them, against the
     // fake postal-code service (started by the first test that needs it).
@@ -129,28 +128,15 @@ void tst_PropriedadeRuralDetalhe::pagesOfAProperty()
     QCOMPARE(f.shown().join(" | "), QString());
 }
 
-void tst_PropriedadeRuralDetalhe::typeCell(DbGrid *grid, int column, const QString &text)
-{
-    grid->setFocus(Qt::OtherFocusReason);
-    grid->setSelectedColumn(column);
-    if (text.isEmpty())
-        return;
-    QTest::keyClick(grid, text.at(0).toLatin1());
-    QWidget *editor = QApplication::focusWidget();
-    RegisterFixture::keys(editor, text.mid(1));
-    QTest::keyClick(editor, Qt::Key_Return); // the editor hands its text to the cell
-    QTest::qWait(10);
-}
-
 void tst_PropriedadeRuralDetalhe::addDistance(TF_PropriedadeRuralDetalhe *d, const QString &company,
                                               const QString &asphalt, const QString &dirt)
 {
     d->PageControl1->setCurrentWidget(d->TabSheet9);
     d->SpeedButton5->click();
     QCOMPARE(d->Q_Propriedade_Rural_Distancia->state(), DataSetState::Insert);
-    typeCell(d->DBGrid2, 0, company);
-    typeCell(d->DBGrid2, 2, asphalt);
-    typeCell(d->DBGrid2, 3, dirt);
+    RegisterFixture::typeCell(d->DBGrid2, 0, company);
+    RegisterFixture::typeCell(d->DBGrid2, 2, asphalt);
+    RegisterFixture::typeCell(d->DBGrid2, 3, dirt);
     d->DBGrid2->setSelectedColumn(0); // leaving the column fills the name and the total
 }
 
@@ -431,7 +417,7 @@ void tst_PropriedadeRuralDetalhe::distances()
               QCOMPARE(f.shown(), QStringList{"Informe a distância corretamente! "});
               QCOMPARE(dist->state(), DataSetState::Insert);
               f.clearShown();
-              typeCell(d->DBGrid2, 3, QStringLiteral("3"));
+              RegisterFixture::typeCell(d->DBGrid2, 3, QStringLiteral("3"));
               d->DBGrid2->setSelectedColumn(0);
               d->B_Grava->click(); // written with the property, which closes the window
               QVERIFY(!d->isVisible());
@@ -450,7 +436,7 @@ void tst_PropriedadeRuralDetalhe::distances()
               // A row without distances is dropped without a word when it is left.
               d->PageControl1->setCurrentWidget(d->TabSheet9);
               d->SpeedButton5->click();
-              typeCell(d->DBGrid2, 0, QStringLiteral("2"));
+              RegisterFixture::typeCell(d->DBGrid2, 0, QStringLiteral("2"));
               QCOMPARE(dist->recordCount(), 4);
               QTest::keyClick(d->DBGrid2, Qt::Key_Up);
               QCOMPARE(dist->recordCount(), 3);
@@ -458,7 +444,7 @@ void tst_PropriedadeRuralDetalhe::distances()
               QVERIFY(f.shown().isEmpty());
               // A new row deleted before it was written: asked, then simply dropped.
               d->SpeedButton5->click();
-              typeCell(d->DBGrid2, 0, QStringLiteral("2"));
+              RegisterFixture::typeCell(d->DBGrid2, 0, QStringLiteral("2"));
               f.dialogs().expect(QMessageBox::Yes);
               d->SpeedButton7->click();
               QCOMPARE(dist->recordCount(), 3);

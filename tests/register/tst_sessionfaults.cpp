@@ -3,6 +3,7 @@
 
 #include "framework/speedbutton.h"
 #include "modal.h"
+#include "platform/app/settings.h"
 #include "platform/db/query.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
@@ -53,7 +54,6 @@ private Q_SLOTS:
 
 private:
     TF_PropriedadeRuralDetalhe *detail() const { return f.browse()->F_PropriedadeRuralDetalhe; }
-    static void typeCell(DbGrid *grid, int column, const QString &text);
 
     RegisterFixture f;
 };
@@ -66,19 +66,9 @@ void tst_SessionFaults::init()
 
 void tst_SessionFaults::cleanup()
 {
+    ModuleSettings::setOverride(QStringLiteral("database/reconnect_seconds"), {});
     QCOMPARE(f.dialogs().unexpected(), 0);
     f.tearDown();
-}
-
-void tst_SessionFaults::typeCell(DbGrid *grid, int column, const QString &text)
-{
-    grid->setFocus(Qt::OtherFocusReason);
-    grid->setSelectedColumn(column);
-    QTest::keyClick(grid, text.at(0).toLatin1());
-    QWidget *editor = QApplication::focusWidget();
-    RegisterFixture::keys(editor, text.mid(1));
-    QTest::keyClick(editor, Qt::Key_Return);
-    QTest::qWait(10);
 }
 
 void tst_SessionFaults::saveInterrupted_data()
@@ -140,13 +130,13 @@ void tst_SessionFaults::saveInterrupted()
                   d->SpeedButton5->click();                // the grid opens for typing on a new row
                   QTest::keyClick(d->DBGrid2, Qt::Key_Up); // left empty: dropped
                   QVERIFY(dist->locate("CODIGO_EMPRESA", 2));
-                  typeCell(d->DBGrid2, 2, QStringLiteral("99"));
+                  RegisterFixture::typeCell(d->DBGrid2, 2, QStringLiteral("99"));
               } else {
                   d->PageControl1->setCurrentWidget(d->TabSheet9);
                   d->SpeedButton5->click();
-                  typeCell(d->DBGrid2, 0, QStringLiteral("3"));
-                  typeCell(d->DBGrid2, 2, QStringLiteral("12"));
-                  typeCell(d->DBGrid2, 3, QStringLiteral("3"));
+                  RegisterFixture::typeCell(d->DBGrid2, 0, QStringLiteral("3"));
+                  RegisterFixture::typeCell(d->DBGrid2, 2, QStringLiteral("12"));
+                  RegisterFixture::typeCell(d->DBGrid2, 3, QStringLiteral("3"));
                   d->DBGrid2->setSelectedColumn(0);
               }
               SessionKiller killer(f.db().name(), SessionKiller::backendPid(), lock);
@@ -427,6 +417,8 @@ void tst_SessionFaults::firstScreenOnly()
 
 void tst_SessionFaults::sessionCannotBeReopened()
 {
+    // Not let in is not a server on its way back: the user is told after a short try.
+    ModuleSettings::setOverride(QStringLiteral("database/reconnect_seconds"), 1);
     TF_PropriedadeRural *w = f.locate(QStringLiteral("102"), 4);
     f.drive(
         [w] { w->B_Altera->click(); },

@@ -18,6 +18,7 @@ private Q_SLOTS:
     void leParametrosHostEmpty();
     void proximoSequencial();
     void proximoSequencialMissing();
+    void proximoSequencialSessionLost();
     void simpleLookups();
     void nomeEmpresaPorCodigoZeroNeedsNoDatabase();
     void buscaCampo();
@@ -33,6 +34,8 @@ private Q_SLOTS:
     void connectsByItselfWithAfterConnect();
     void afterConnectFailureFailsConnect_data();
     void afterConnectFailureFailsConnect();
+    void serverNameForms_data();
+    void serverNameForms();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -94,6 +97,32 @@ void tst_Session::proximoSequencialMissing()
     } catch (const Error &e) {
         QCOMPARE(e.message(), QStringLiteral("Sequence KOVAL_PEC.SQ_NAO_EXISTE não existe!"));
     }
+}
+
+void tst_Session::proximoSequencialSessionLost()
+{
+    // The server ends the session, and no server takes it again: the user is told the
+    // connection was lost, not that an existing sequence is missing.
+    const int pid = d().scalar(QStringLiteral("SELECT pg_backend_pid() FROM DUAL")).toInt();
+    QSqlDatabase::database(QStringLiteral("host"), false)
+        .setHostName(QStringLiteral("/nonexistent-koval"));
+    ModuleSettings::setOverride(QStringLiteral("database/reconnect_seconds"), 0);
+    m_db->exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
+    QTRY_COMPARE(
+        m_db->exec(QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(pid))
+            .toInt(),
+        0);
+    QString message;
+    try {
+        ProximoSequencial(QStringLiteral("KOVAL_PEC.SQ_HIST_BLOQUEIO_PROPRIEDADE"));
+    } catch (const ConnectionLostError &e) {
+        message = e.message();
+    } catch (const Error &e) {
+        message = QStringLiteral("not the lost session: ") + e.message();
+    }
+    ModuleSettings::setOverride(QStringLiteral("database/reconnect_seconds"), {});
+    QVERIFY2(message.startsWith(QStringLiteral("A conexão com o banco de dados foi perdida")),
+             qPrintable(message));
 }
 
 void tst_Session::simpleLookups()
@@ -319,6 +348,47 @@ void tst_Session::afterConnectFailureFailsConnect()
         // The password is in no text an error carries.
         if (!used.isEmpty())
             QVERIFY(!e.message().contains(used) && !e.statement().contains(used));
+    }
+    QVERIFY(!d().isConnected());
+}
+
+void tst_Session::serverNameForms_data()
+{
+    // SERVER NAME as the installation gives it (%s the test cluster's socket folder, %p its
+    // port, %d the database): the servers are tried in order, the first that takes the session
+    // is used. Empty `failure`: it connects.
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("one server") << "%s:%p/%d" << "";
+    QTest::newRow("a server that is gone, then ours") << "/nonexistent-koval:%p,%s:%p/%d" << "";
+    QTest::newRow("no port for the one that is gone") << "/nonexistent-koval,%s:%p/%d" << "";
+    QTest::newRow("only servers that are gone")
+        << "/nonexistent-koval:%p,/nonexistent-koval-2:%p/%d" << "/nonexistent-koval-2";
+    QTest::newRow("a port that is no number") << "%s:%p x=1/%d"
+                                              << "Porta do servidor inválida: \"%p x=1\"";
+}
+
+void tst_Session::serverNameForms()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, failure);
+    const auto fill = [this](QString text) {
+        return text.replace("%s", TestDatabase::socketDir())
+            .replace("%p", QString::number(TestDatabase::port()))
+            .replace("%d", m_db->name());
+    };
+    d().detach();
+    d().setParams({QStringLiteral("SERVER NAME=") + fill(server),
+                   QStringLiteral("USER NAME=COMPRADOR")});
+    if (failure.isEmpty()) {
+        QCOMPARE(UsuarioBanco(), QStringLiteral("COMPRADOR"));
+        return;
+    }
+    try {
+        UsuarioBanco();
+        QFAIL("connected");
+    } catch (const DatabaseError &e) {
+        QVERIFY2(e.message().contains(fill(failure)), qPrintable(e.message()));
     }
     QVERIFY(!d().isConnected());
 }

@@ -1,5 +1,6 @@
 #include "testdatabase.h"
 
+#include "platform/db/database.h"
 #include "platform/db/roleauth.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <atomic>
+#include <libpq-fe.h>
 
 namespace {
 std::atomic<int> s_counter{0};
@@ -122,8 +124,19 @@ QSqlDatabase TestDatabase::connect(const QString &connectionName, const QString 
 
 QVariant TestDatabase::exec(const QString &sql)
 {
-    QSqlQuery q(QSqlDatabase::database(m_adminConnection));
-    if (!q.exec(sql))
+    QSqlDatabase db = QSqlDatabase::database(m_adminConnection, false);
+    QSqlQuery q(db);
+    bool ok = q.exec(sql);
+    // Its server went away (the failover tests): once more, on whichever takes writes now.
+    // libpq may learn of it only when it reads.
+    PGconn *connection = postgresConnection(db);
+    if (!ok && connection && PQstatus(connection) == CONNECTION_OK)
+        PQconsumeInput(connection);
+    if (!ok && connection && PQstatus(connection) == CONNECTION_BAD && db.open()) {
+        q = QSqlQuery(db);
+        ok = q.exec(sql);
+    }
+    if (!ok)
         qFatal("test statement failed: %s\n%s", qPrintable(q.lastError().text()), qPrintable(sql));
     return q.next() ? q.value(0) : QVariant();
 }

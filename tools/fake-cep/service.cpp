@@ -1,5 +1,6 @@
 #include "service.h"
 
+#include "stream.h"
 #include "switches.h"
 
 #include <httplib.h>
@@ -224,7 +225,7 @@ namespace {
 const fakeserver::ModeName<Mode> kModes[] = {
     {Mode::Normal, "normal"}, {Mode::MultiRef, "multiref"}, {Mode::Fault, "fault"},
     {Mode::Garbage, "garbage"}, {Mode::Slow, "slow"},       {Mode::Drop, "drop"},
-    {Mode::Error, "error"},
+    {Mode::Error, "error"},    {Mode::Trickle, "trickle"}, {Mode::Huge, "huge"},
 };
 
 } // namespace
@@ -349,7 +350,12 @@ void Service::soap(const httplib::Request &req, httplib::Response &res)
         {"content_type", QString::fromStdString(req.get_header_value("Content-Type"))}};
     auto reply = [&](int status, const QByteArray &body, const char *type) {
         res.status = status;
-        res.set_content(body.constData(), size_t(body.size()), type);
+        if (sw.mode == Mode::Trickle)
+            fakeserver::trickle(res, body, type, sw.delaySeconds);
+        else if (sw.mode == Mode::Huge) // the envelope opens and never ends
+            fakeserver::flood(res, body.left(body.size() / 2), type);
+        else
+            res.set_content(body.constData(), size_t(body.size()), type);
         entry.insert("status", status);
         record(entry);
     };

@@ -24,7 +24,10 @@ CommonOptions::CommonOptions(const QString &modes, const QString &messageHelp)
       untrusted("untrusted",
                 "Serve with a self-signed certificate that the CA of --tls-dir did not sign."),
       mode("mode", "Starting switch: " + modes + ".", "M", "normal"),
-      delay("delay", "Delay of the slow switch, in seconds.", "S", "5"),
+      delay("delay",
+            "Delay of the slow switch, or pause between the bytes of the trickling one, in "
+            "seconds.",
+            "S", "5"),
       message("message", messageHelp, "TEXT"), verbose("verbose", "Log every request on stderr.")
 {
 }

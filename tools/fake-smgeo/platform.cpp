@@ -1,5 +1,6 @@
 #include "platform.h"
 
+#include "stream.h"
 #include "switches.h"
 
 #include <httplib.h>
@@ -224,7 +225,7 @@ namespace {
 const fakeserver::ModeName<Mode> kModes[] = {
     {Mode::Normal, "normal"},   {Mode::Refuse, "refuse"}, {Mode::Error, "error"},
     {Mode::Garbage, "garbage"}, {Mode::Slow, "slow"},     {Mode::Drop, "drop"},
-    {Mode::Trailing, "trailing"},
+    {Mode::Trailing, "trailing"}, {Mode::Trickle, "trickle"}, {Mode::Huge, "huge"},
 };
 
 } // namespace
@@ -462,7 +463,13 @@ void Platform::serve(Call &call, httplib::Response &res, int flags, const Operat
         reply.body += kTrailing;
 
     res.status = reply.status;
-    res.set_content(reply.body.constData(), size_t(reply.body.size()), reply.contentType.c_str());
+    if (call.mode == Mode::Trickle)
+        fakeserver::trickle(res, reply.body, reply.contentType.c_str(), sw.delaySeconds);
+    else if (call.mode == Mode::Huge)
+        fakeserver::flood(res, reply.body.left(reply.body.size() - 1), reply.contentType.c_str());
+    else
+        res.set_content(reply.body.constData(), size_t(reply.body.size()),
+                        reply.contentType.c_str());
     finish(entry, call, reply);
 }
 

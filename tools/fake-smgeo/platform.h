@@ -21,7 +21,7 @@
 namespace fakesmgeo {
 
 // Failure switches that tests turn on to see how a client copes.
-enum class Mode { Normal, Refuse, Error, Garbage, Slow, Drop, Trailing };
+enum class Mode { Normal, Refuse, Error, Garbage, Slow, Drop, Trailing, Trickle, Huge };
 
 std::optional<Mode> modeFromName(const QString &name);
 QString modeName(Mode mode);

@@ -1,18 +1,24 @@
 #include "platform/db/database.h"
 
+#include "platform/app/settings.h"
 #include "platform/db/displayformat.h"
 #include "platform/db/roleauth.h"
+#include "platform/ui/busycursor.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSysInfo>
+#include <QThread>
 
 #include <postgresql/libpq-fe.h>
 #include <pwd.h>
 #include <unistd.h>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -24,12 +30,18 @@ QString osUser()
     return qEnvironmentVariable("USER");
 }
 
-// True when libpq has already found the connection broken (the server went away without a
-// word, the network dropped it): such an error carries no SQLSTATE of its own.
+// True when libpq has found the connection broken (the server went away without a word, the
+// network dropped it): such an error carries no SQLSTATE of its own. A statement that could not
+// even be sent (the server died while the session was idle) leaves libpq unaware of it until it
+// reads, so what is there is read first.
 bool connectionBroken(const QSqlDatabase &db)
 {
     PGconn *connection = postgresConnection(db);
-    return connection && PQstatus(connection) == CONNECTION_BAD;
+    if (!connection)
+        return false;
+    if (PQstatus(connection) == CONNECTION_OK && PQtransactionStatus(connection) != PQTRANS_ACTIVE)
+        PQconsumeInput(connection);
+    return PQstatus(connection) == CONNECTION_BAD;
 }
 
 // True when the server has already ended this PostgreSQL session (a restart, an administrator).
@@ -84,12 +96,145 @@ bool endsSession(const QString &sqlState)
     return sqlState.startsWith(QLatin1String("57P0")) || sqlState.startsWith(QLatin1String("08"));
 }
 
+bool sessionLost(const QSqlError &error, const QSqlDatabase &db)
+{
+    return endsSession(error.nativeErrorCode()) || !db.isOpen() || connectionBroken(db);
+}
+
 const QString kConnectionLost =
     QStringLiteral("A conexão com o banco de dados foi perdida. O que estava sendo gravado não "
                    "foi salvo e continua na tela; tente novamente.");
 const QString kSessionLost =
     QStringLiteral("A conexão com o banco de dados foi perdida e não pôde ser restabelecida. "
                    "Nada foi gravado. Feche o sistema e entre novamente.");
+const QString kCommitUnknown =
+    QStringLiteral("A conexão com o banco de dados foi perdida enquanto a gravação era "
+                   "confirmada, e não foi possível saber se ela foi concluída. Feche o sistema, "
+                   "entre novamente e confira o registro.");
+
+// Where a connection of the module's own goes: SERVER NAME is "host:port/database", or several
+// servers in the order they are tried, "host1:port1,host2:port2/database". A host may be a
+// socket folder, a port may be left out.
+struct ServerList
+{
+    QString hosts; // as libpq takes them: "a,b"
+    QString ports; // "p,q", one for all, or none
+    QString database;
+
+    static ServerList parse(QString server)
+    {
+        ServerList out;
+        const qsizetype slash = server.lastIndexOf(u'/');
+        if (slash > 0) {
+            out.database = server.mid(slash + 1);
+            server.truncate(slash);
+        }
+        QStringList hosts, ports;
+        bool anyPort = false;
+        for (const QString &entry : server.split(u',')) {
+            const qsizetype colon = entry.lastIndexOf(u':');
+            hosts << (colon > 0 ? entry.left(colon) : entry).trimmed();
+            ports << (colon > 0 ? entry.mid(colon + 1).trimmed() : QString());
+            anyPort = anyPort || colon > 0;
+        }
+        out.hosts = hosts.join(u',');
+        if (anyPort)
+            out.ports = ports.join(u',');
+        return out;
+    }
+
+    // Ports and, with several servers, the one that takes writes (a standby only reads) go to
+    // libpq through the driver's options; the time-out applies to each server in turn.
+    static void apply(QSqlDatabase &db, const QString &hosts, const QString &ports)
+    {
+        static const QRegularExpression portList(QStringLiteral("^[0-9]*(,[0-9]*)*$"));
+        if (!portList.match(ports).hasMatch())
+            throw DatabaseError(QStringLiteral("Porta do servidor inválida: \"%1\"").arg(ports));
+        db.setHostName(hosts);
+        QStringList options{QStringLiteral("connect_timeout=15")};
+        if (!db.driverName().startsWith(QLatin1String("QPSQL"))) {
+            if (!ports.isEmpty())
+                db.setPort(ports.toInt());
+        } else {
+            if (!ports.isEmpty())
+                options << QStringLiteral("port=") + ports;
+            if (hosts.contains(u','))
+                options << QStringLiteral("target_session_attrs=read-write");
+        }
+        db.setConnectOptions(options.join(u';'));
+    }
+};
+
+constexpr double kDefaultReconnectSeconds = 30;
+
+// A lost session is tried again for a while before the user is told: a standby taking over as
+// the primary, or a server starting again, needs a few seconds, and the action waits for it.
+bool openAgain(QSqlDatabase &db)
+{
+    if (db.open())
+        return true;
+    bool ok = false;
+    double seconds = ModuleSettings::value(QStringLiteral("database/reconnect_seconds"),
+                                           kDefaultReconnectSeconds)
+                         .toDouble(&ok);
+    if (!ok || seconds < 0)
+        seconds = kDefaultReconnectSeconds;
+    const BusyCursor cursor;
+    QDeadlineTimer deadline(qint64(seconds * 1000));
+    while (!deadline.hasExpired()) {
+        QThread::msleep(quint64(qBound(qint64(1), deadline.remainingTime(), qint64(200))));
+        if (db.open())
+            return true;
+    }
+    return false;
+}
+
+// What a commit cut off by a lost session needs to find out afterwards whether it happened: the
+// transaction's id, where the server's log stood before the commit record, and which run of
+// the server it was.
+struct CommitWitness
+{
+    QString xid, logBefore, serverStart;
+};
+
+CommitWitness commitWitness(const QSqlDatabase &db)
+{
+    PGconn *connection = postgresConnection(db);
+    if (!connection || PQserverVersion(connection) < 130000 ||
+        PQtransactionStatus(connection) != PQTRANS_INTRANS)
+        return {};
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT pg_current_xact_id_if_assigned()::text, "
+                               "pg_current_wal_insert_lsn()::text, "
+                               "extract(epoch from pg_postmaster_start_time())::text")) ||
+        !q.next())
+        return {};
+    return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+}
+
+// Whether the transaction of `w` is committed on the server `db` reaches now: false when it is
+// not, no value when that cannot be learned. A server other than the one that ran the
+// transaction (its standby, now promoted) or the same one started again answers only when its
+// log holds everything the transaction wrote before its commit: otherwise it never knew the
+// transaction, and may since have given its id to another one.
+std::optional<bool> committed(const QSqlDatabase &db, const CommitWitness &w)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT extract(epoch from pg_postmaster_start_time())::text = ? OR "
+                             "pg_last_wal_replay_lsn() IS NULL OR "
+                             "pg_last_wal_replay_lsn() >= CAST(? AS pg_lsn)"));
+    q.addBindValue(w.serverStart);
+    q.addBindValue(w.logBefore);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    if (!q.value(0).toBool())
+        return false;
+    q.prepare(QStringLiteral("SELECT pg_xact_status(CAST(? AS xid8))"));
+    q.addBindValue(w.xid);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    return q.value(0).toString() == QLatin1String("committed");
+}
 
 [[noreturn]] void badValue(const QVariant &value, ParamType type, const QString &name)
 {
@@ -329,7 +474,7 @@ void Database::open()
     if (isAttached())
         reattach();
     else
-        openOwn();
+        openOwn(m_ownOpen); // a connection of ours that was lost is tried again for a while
 }
 
 void Database::reattach()
@@ -340,7 +485,7 @@ void Database::reattach()
     abandonPendingResults();
     QSqlDatabase db = QSqlDatabase::database(m_hostConnection, false);
     db.close();
-    if (!db.open())
+    if (!openAgain(db))
         throw ConnectionLostError(kSessionLost, db.lastError().nativeErrorCode());
     try {
         setUpSession(*this);
@@ -352,7 +497,7 @@ void Database::reattach()
     }
 }
 
-void Database::openOwn()
+void Database::openOwn(bool again)
 {
     QString driver = param(QStringLiteral("DRIVER NAME"));
     if (driver.isEmpty())
@@ -362,35 +507,25 @@ void Database::openOwn()
         QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                                        : QSqlDatabase::addDatabase(driver, name);
         // SERVER NAME is "host:port/database"; the host may be a socket folder.
-        QString server = param(QStringLiteral("SERVER NAME"));
-        QString host, port, database;
-        const qsizetype slash = server.lastIndexOf(u'/');
-        if (slash > 0) {
-            database = server.mid(slash + 1);
-            server.truncate(slash);
-        }
-        const qsizetype colon = server.lastIndexOf(u':');
-        if (colon > 0) {
-            port = server.mid(colon + 1);
-            server.truncate(colon);
-        }
-        host = server;
+        const ServerList servers = ServerList::parse(param(QStringLiteral("SERVER NAME")));
+        QString host = servers.hosts;
+        QString port = servers.ports;
+        QString database = servers.database;
         if (!param(QStringLiteral("HOST")).isEmpty())
             host = param(QStringLiteral("HOST"));
         if (!param(QStringLiteral("PORT")).isEmpty())
             port = param(QStringLiteral("PORT"));
         if (!param(QStringLiteral("DATABASE NAME")).isEmpty())
             database = param(QStringLiteral("DATABASE NAME"));
-        db.setHostName(host);
-        if (!port.isEmpty())
-            db.setPort(port.toInt());
+        ServerList::apply(db, host, port);
         db.setDatabaseName(database);
         db.setUserName(param(QStringLiteral("USER NAME")));
         db.setPassword(param(QStringLiteral("PASSWORD")));
-        db.setConnectOptions(QStringLiteral("connect_timeout=15"));
-        if (!db.open()) {
+        if (!(again ? openAgain(db) : db.open())) {
             const QSqlError e = db.lastError();
             db.setPassword(QString());
+            if (again)
+                throw ConnectionLostError(kSessionLost, e.nativeErrorCode());
             throw DatabaseError(e.databaseText().trimmed().isEmpty() ? e.text()
                                                                      : e.databaseText().trimmed(),
                                 e.nativeErrorCode());
@@ -432,15 +567,19 @@ QSqlDatabase Database::sqlDatabase()
         QSqlDatabase::database(isAttached() ? m_hostConnection : ownConnectionName(), false);
     // A session that ended while nothing was under way on it is opened again at once, so that
     // the user's next action after a server restart just works.
-    if (!m_inTransaction && m_pending.isEmpty() && sessionEnded(db)) {
-        if (isAttached()) {
-            reattach();
-        } else {
-            db.close();
-            openOwn();
-        }
-    }
+    if (!m_inTransaction && m_pending.isEmpty() && sessionEnded(db))
+        reopen();
     return db;
+}
+
+void Database::reopen()
+{
+    if (isAttached()) {
+        reattach();
+    } else {
+        QSqlDatabase::database(ownConnectionName(), false).close();
+        openOwn(true);
+    }
 }
 
 void Database::fail(const QSqlError &error, const QString &statement)
@@ -451,7 +590,7 @@ void Database::fail(const QSqlError &error, const QString &statement)
     const QString name = isAttached() ? m_hostConnection : ownConnectionName();
     const QSqlDatabase db =
         QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false) : QSqlDatabase();
-    if (endsSession(error.nativeErrorCode()) || !db.isOpen() || connectionBroken(db)) {
+    if (sessionLost(error, db)) {
         // The server rolled back the open transaction; the next statement connects again.
         // The other results being read ended with the session: this one message covers them.
         m_inTransaction = false;
@@ -546,8 +685,27 @@ void Database::commit()
     finishPendingResults();
     QSqlDatabase db = sqlDatabase();
     m_inTransaction = false;
-    if (!db.commit())
-        fail(db.lastError(), QStringLiteral("COMMIT"));
+    const CommitWitness witness = commitWitness(db);
+    if (db.commit())
+        return;
+    const QSqlError error = db.lastError();
+    if (witness.xid.isEmpty() || !sessionLost(error, db))
+        fail(error, QStringLiteral("COMMIT"));
+    // The session was lost while the server committed: the server that takes writes now says
+    // whether it did, once the session is open again.
+    abandonPendingResults();
+    std::optional<bool> done;
+    try {
+        reopen();
+        done = committed(sqlDatabase(), witness);
+    } catch (const DatabaseError &) {
+        // Not reopened: the outcome stays unknown.
+    }
+    if (!done)
+        throw ConnectionLostError(kCommitUnknown, error.nativeErrorCode(), QStringLiteral("COMMIT"));
+    if (!*done)
+        throw ConnectionLostError(kConnectionLost, error.nativeErrorCode(),
+                                  QStringLiteral("COMMIT"));
 }
 
 void Database::rollback()

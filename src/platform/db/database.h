@@ -142,7 +142,8 @@ Q_SIGNALS:
 
 private:
     QString ownConnectionName() const;
-    void openOwn();
+    // `again`: the connection was open and got lost; it is tried again for a while.
+    void openOwn(bool again = false);
     QSqlQuery runOne(QSqlDatabase &db, const QList<sql::Token> &statement,
                      const ParamBinder &binder, bool forwardOnly);
     // "SET ROLE r IDENTIFIED BY p" on PostgreSQL: enabled by a challenge and its proof, so the
@@ -151,6 +152,8 @@ private:
     // Opens the host's connection again when it was lost; throws ConnectionLostError when the
     // session cannot be re-established.
     void reattach();
+    // Opens the lost session again, attached or our own (see reattach()).
+    void reopen();
     // The session ended: every result still being read is told so, quietly.
     void abandonPendingResults();
     // Before a transaction starts: every result and every unread rest read in full.

@@ -23,6 +23,22 @@ namespace net {
 namespace {
 
 constexpr double kDefaultTimeoutSeconds = 120;
+constexpr double kDefaultTotalSeconds = 300;
+constexpr double kDefaultMaxAnswerMegabytes = 32;
+
+// A positive number of the setting `key`, else `fallback`.
+double positiveSetting(const char *key, double fallback)
+{
+    bool ok = false;
+    const double value =
+        ModuleSettings::value(QLatin1String(key), fallback).toDouble(&ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+int toMs(double seconds)
+{
+    return int(qMin(seconds * 1000.0, double(std::numeric_limits<int>::max())));
+}
 
 // Drops user input to every window while an exchange waits, so that nothing the user does
 // can start another action or close the window whose code is waiting. Painting, timers and
@@ -88,13 +104,18 @@ HttpResponse failure(const QString &text)
 
 int timeoutMs()
 {
-    bool ok = false;
-    double seconds =
-        ModuleSettings::value(QStringLiteral("network/timeout_seconds"), kDefaultTimeoutSeconds)
-            .toDouble(&ok);
-    if (!ok || seconds <= 0)
-        seconds = kDefaultTimeoutSeconds;
-    return int(qMin(seconds * 1000.0, double(std::numeric_limits<int>::max())));
+    return toMs(positiveSetting("network/timeout_seconds", kDefaultTimeoutSeconds));
+}
+
+int totalTimeoutMs()
+{
+    return toMs(positiveSetting("network/total_timeout_seconds", kDefaultTotalSeconds));
+}
+
+qint64 maxAnswerBytes()
+{
+    return qint64(positiveSetting("network/max_answer_megabytes", kDefaultMaxAnswerMegabytes) *
+                  1024 * 1024);
 }
 
 HttpResponse exchange(HttpRequest request)
@@ -136,7 +157,6 @@ HttpResponse exchange(HttpRequest request)
     }
 
     QStringList sslErrors;
-    bool timedOut = false;
     QNetworkAccessManager manager;
     manager.setProxy(QNetworkProxy::NoProxy);
     QNetworkReply *reply = nullptr;
@@ -156,17 +176,46 @@ HttpResponse exchange(HttpRequest request)
                              sslErrors << e.errorString();
                      });
 
+    // Why the exchange was given up, when it was: silent too long, too long in all, or an
+    // answer too large to take.
+    enum class Cut { None, Idle, Total, TooLarge } cut = Cut::None;
+    const auto giveUp = [&cut, reply](Cut why) {
+        if (cut == Cut::None)
+            cut = why;
+        reply->abort();
+    };
     const int limit = timeoutMs();
     QTimer idle;
     idle.setSingleShot(true);
     idle.setInterval(limit);
-    QObject::connect(&idle, &QTimer::timeout, reply, [&timedOut, reply] {
-        timedOut = true;
-        reply->abort();
-    });
+    QObject::connect(&idle, &QTimer::timeout, reply, [&giveUp] { giveUp(Cut::Idle); });
     // Progress either way restarts the clock: a slow upload is not a silent server.
     QObject::connect(reply, &QNetworkReply::uploadProgress, &idle, [&idle] { idle.start(); });
     QObject::connect(reply, &QNetworkReply::downloadProgress, &idle, [&idle] { idle.start(); });
+    // A server that keeps trickling bytes is not silent, yet holds the window: the whole
+    // exchange has a limit of its own.
+    const int totalLimit = totalTimeoutMs();
+    QTimer total;
+    total.setSingleShot(true);
+    total.setInterval(totalLimit);
+    QObject::connect(&total, &QTimer::timeout, reply, [&giveUp] { giveUp(Cut::Total); });
+    // The answer is taken as it comes, so that one larger than the cap is refused before it
+    // fills the memory; a length announced beyond the cap is refused at once.
+    const qint64 cap = maxAnswerBytes();
+    QByteArray body;
+    const auto take = [&] {
+        if (cut != Cut::None)
+            return;
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if ((announced.isValid() && announced.toLongLong() > cap) ||
+            body.size() + reply->bytesAvailable() > cap) {
+            giveUp(Cut::TooLarge);
+            return;
+        }
+        body += reply->readAll();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, take);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
 
     if (!reply->isFinished()) {
         InputBlocker blocker;
@@ -174,22 +223,36 @@ HttpResponse exchange(HttpRequest request)
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         idle.start();
+        total.start();
         loop.exec();
     }
     idle.stop();
+    total.stop();
+    if (reply->isOpen())
+        take();
 
     HttpResponse r;
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->isOpen())
-        r.body = reply->readAll();
-    r.timedOut = timedOut;
+    r.body = body;
+    r.timedOut = cut == Cut::Idle || cut == Cut::Total;
     const QString where = shown(url);
-    if (timedOut) {
+    if (cut != Cut::None) {
         r.status = 0;
         r.body.clear();
-        r.error = QStringLiteral("Tempo de espera esgotado (%1 s) sem resposta de %2.")
-                      .arg(limit / 1000.0)
-                      .arg(where);
+        if (cut == Cut::Idle)
+            r.error = QStringLiteral("Tempo de espera esgotado (%1 s) sem resposta de %2.")
+                          .arg(limit / 1000.0)
+                          .arg(where);
+        else if (cut == Cut::Total)
+            r.error = QStringLiteral("Tempo de espera esgotado (%1 s) sem que %2 terminasse "
+                                     "de responder.")
+                          .arg(totalLimit / 1000.0)
+                          .arg(where);
+        else
+            r.error = QStringLiteral("A resposta de %1 passou do tamanho máximo aceito (%2 MB) "
+                                     "e foi abandonada.")
+                          .arg(where)
+                          .arg(double(cap) / (1024 * 1024));
     } else if (!sslErrors.isEmpty()) {
         r.error = QStringLiteral("Certificado do servidor %1 não é confiável: %2")
                       .arg(where, sslErrors.join(QStringLiteral("; ")));

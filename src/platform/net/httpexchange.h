@@ -27,14 +27,17 @@ struct HttpResponse
     int status = 0;  // HTTP status; 0 when no answer arrived
     QByteArray body; // as received (also with an error status)
     QString error;   // what went wrong, in the user's words; empty when ok
-    bool timedOut = false;
+    bool timedOut = false; // abandoned for silence or for the total time
 };
 
 // One HTTP exchange, waited for in a local event loop: windows keep painting and timers run,
 // but clicks and keys are dropped until it ends, and a busy cursor shows. HTTPS trusts the
 // system's roots plus the certificates of the setting network/extra_ca_file, and the peer's
 // certificate is always checked. An exchange that makes no progress for
-// network/timeout_seconds (120 by default) is abandoned. Redirects are not followed.
+// network/timeout_seconds (120 by default), or that has not ended after
+// network/total_timeout_seconds (300 by default) however it progresses, is abandoned, and so is
+// an answer larger than network/max_answer_megabytes (32 by default). Redirects are not
+// followed.
 // Never throws: every failure comes back in the response.
 HttpResponse exchange(HttpRequest request);
 
