@@ -6,6 +6,7 @@
 #include "framework/toolbar.h"
 #include "platform/app/dialogs.h"
 #include "platform/app/guard.h"
+#include "platform/db/changescope.h"
 #include "platform/db/query.h"
 #include "platform/error.h"
 #include "platform/ui/dbcontrols.h"
@@ -314,48 +315,27 @@ Database *DetailGridForm::requireDatabase(Query *table)
 void DetailGridForm::Grava()
 {
     Query *table = requireMainTable();
-    Database *db = requireDatabase(table);
-    try {
-        TransactionScope tx(*db);
-        table->post();
-        table->applyUpdates();
+    requireDatabase(table);
+    // A failure leaves the change pending and the row in edit, to be corrected and saved again.
+    ChangeScope change(*table, OnFailure::KeepEditing);
+    table->post();
+    change.commit([this] {
         if (OnCommit)
             OnCommit(false);
-        tx.commit();
-    } catch (...) {
-        // Rolled back by now. The change stays pending in the cache; back in edit state the
-        // user can correct it and save again.
-        if (!table->isEditing() && table->isActive() && table->currentRow() >= 0) {
-            try {
-                table->edit();
-            } catch (const std::exception &) {
-                // Reported is the save's failure; the row stays as posted in the cache.
-            }
-        }
-        throw;
-    }
-    table->commitUpdates();
+    });
 }
 
 void DetailGridForm::deleteCurrentRow()
 {
     Query *table = requireMainTable();
-    Database *db = requireDatabase(table);
-    const int row = table->recNo();
-    try {
-        TransactionScope tx(*db);
-        table->deleteRecord();
-        table->applyUpdates();
+    requireDatabase(table);
+    // A failure brings the row back, as stored, and it stays the current one.
+    ChangeScope change(*table, OnFailure::CancelAndReread);
+    table->deleteRecord();
+    change.commit([this] {
         if (OnCommit)
             OnCommit(true);
-        tx.commit();
-    } catch (...) {
-        table->cancelUpdates(); // the row comes back, and stays the current one
-        if (row > 0 && row <= table->recordCount())
-            table->setRecNo(row);
-        throw;
-    }
-    table->commitUpdates();
+    });
 }
 
 void DetailGridForm::Cancela()

@@ -4,6 +4,7 @@
 #include "framework/speedbutton.h"
 #include "platform/app/guard.h"
 #include "platform/app/dialogs.h"
+#include "platform/db/changescope.h"
 #include "platform/db/datasource.h"
 #include "platform/db/query.h"
 #include "platform/error.h"
@@ -533,17 +534,10 @@ void TF_PropriedadeRuralDetalhe::SpeedButton7Click(QObject *)
         d->cancel(); // never written: nothing to delete in the database
         return;
     }
-    try {
-        TransactionScope tx(database());
-        d->deleteRecord(); // written by the row's delete rule, inside this transaction
-        d->applyUpdates();
-        tx.commit();
-    } catch (...) {
-        d->cancelUpdates();
-        reopenDistances(); // what the database holds
-        throw;
-    }
-    d->commitUpdates();
+    // A failure shows the distances as the database holds them.
+    ChangeScope change(*d, OnFailure::CancelAndReread);
+    d->deleteRecord();
+    change.commit();
 }
 
 // Monitoring
@@ -621,22 +615,18 @@ void TF_PropriedadeRuralDetalhe::btnExcluirDocumentoClick(QObject *)
         return;
     if (Dialogs::confirm(QStringLiteral("Deseja excluir registro?")) != QMessageBox::Yes)
         return;
-    // Sent to NicePlanet: kept, marked deleted.
-    if (docs->fieldByName(QStringLiteral("ID_INTEGRACAO"))->asFloat() <= 0) {
-        docs->deleteRecord();
-    } else {
-        docs->edit();
-        docs->fieldByName(QStringLiteral("EXCLUIDO"))->setValue(1);
-        docs->post();
+    {
+        ChangeScope change(*docs, OnFailure::CancelAndReread);
+        // Sent to NicePlanet: kept, marked deleted.
+        if (docs->fieldByName(QStringLiteral("ID_INTEGRACAO"))->asFloat() <= 0) {
+            docs->deleteRecord();
+        } else {
+            docs->edit();
+            docs->fieldByName(QStringLiteral("EXCLUIDO"))->setValue(1);
+            docs->post();
+        }
+        change.commit();
     }
-    try {
-        docs->applyUpdates();
-    } catch (...) {
-        docs->cancelUpdates();
-        docs->refresh();
-        throw;
-    }
-    docs->commitUpdates();
     docs->refresh();
 }
 

@@ -20,8 +20,6 @@ private Q_SLOTS:
     void insertDeleteApply();
     void failedApplyKeepsChange_data();
     void failedApplyKeepsChange();
-    void transactionScope_data();
-    void transactionScope();
     void cancelBringsOldValues();
     void cancelUpdatesRestoresRows();
     void eventOrder_data();
@@ -189,41 +187,6 @@ void tst_Dataset::insertDeleteApply()
     QCOMPARE(dbValue("select foto from t_item where id = 4").toByteArray(), QByteArray("\x89PNG\0\1", 6));
     QCOMPARE(dbValue("select nota from t_item where id = 4").toString(), QStringLiteral("duas\nlinhas"));
     QVERIFY(dbValue("select valor is null from t_item where id = 4").toBool());
-}
-
-void tst_Dataset::transactionScope_data()
-{
-    QTest::addColumn<bool>("alreadyOpen");
-    QTest::addColumn<bool>("commit");
-    QTest::newRow("starts one, commits") << false << true;
-    QTest::newRow("starts one, left without commit") << false << false;
-    QTest::newRow("joins the open one, commits it") << true << true;
-    QTest::newRow("joins the open one, rolls it back") << true << false;
-}
-
-void tst_Dataset::transactionScope()
-{
-    QFETCH(bool, alreadyOpen);
-    QFETCH(bool, commit);
-    const auto insert = [this](int id) {
-        m_conn->execute(QStringLiteral("insert into t_item (id, nome) values (:ID, 'NOVO')"),
-                        SqlParams().number(QStringLiteral("ID"), id));
-    };
-    if (alreadyOpen) {
-        m_conn->startTransaction();
-        insert(10);
-    }
-    {
-        TransactionScope tx(*m_conn);
-        QVERIFY(m_conn->inTransaction());
-        insert(11);
-        if (commit)
-            tx.commit();
-    }
-    // The scope ends the transaction it found as well as one it started.
-    QVERIFY(!m_conn->inTransaction());
-    const int expected = (commit ? 1 : 0) + (commit && alreadyOpen ? 1 : 0);
-    QCOMPARE(dbValue("select count(*) from t_item where id >= 10").toInt(), expected);
 }
 
 void tst_Dataset::failedApplyKeepsChange_data()

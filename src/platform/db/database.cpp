@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSysInfo>
@@ -301,7 +302,7 @@ void Database::detach()
         return;
     closeDatasets();
     m_hostConnection.clear();
-    m_inTransaction = false;
+    forgetTransaction();
 }
 
 bool Database::isConnected() const
@@ -335,7 +336,7 @@ void Database::reattach()
 {
     // What was under way on the lost session died with it: its transaction and the rest of
     // any result being read.
-    m_inTransaction = false;
+    forgetTransaction();
     abandonPendingResults();
     QSqlDatabase db = QSqlDatabase::database(m_hostConnection, false);
     db.close();
@@ -421,7 +422,7 @@ void Database::close()
         QSqlDatabase::removeDatabase(name);
         m_ownOpen = false;
     }
-    m_inTransaction = false;
+    forgetTransaction();
 }
 
 QSqlDatabase Database::sqlDatabase()
@@ -453,7 +454,7 @@ void Database::fail(const QSqlError &error, const QString &statement)
     if (endsSession(error.nativeErrorCode()) || !db.isOpen() || connectionBroken(db)) {
         // The server rolled back the open transaction; the next statement connects again.
         // The other results being read ended with the session: this one message covers them.
-        m_inTransaction = false;
+        forgetTransaction();
         abandonPendingResults();
         throw ConnectionLostError(kConnectionLost, error.nativeErrorCode(), statement);
     }
@@ -523,22 +524,70 @@ void Database::startTransaction()
 
 void Database::commit()
 {
+    if (m_transactionFailed) {
+        rollback();
+        throw DatabaseError(QStringLiteral("Nada foi gravado: uma parte da gravação falhou e tudo "
+                                           "foi desfeito."));
+    }
     finishPendingResults();
     QSqlDatabase db = sqlDatabase();
     m_inTransaction = false;
-    if (!db.commit())
-        fail(db.lastError(), QStringLiteral("COMMIT"));
+    if (!db.commit()) {
+        try {
+            fail(db.lastError(), QStringLiteral("COMMIT"));
+        } catch (const ConnectionLostError &) {
+            throw;
+        } catch (...) {
+            transactionEnded(false);
+            throw;
+        }
+    }
+    transactionEnded(true);
 }
 
 void Database::rollback()
 {
     m_inTransaction = false;
+    const auto ended = qScopeGuard([this] { transactionEnded(false); });
     if (!isConnected())
         return;
     finishPendingResults();
     QSqlDatabase db = sqlDatabase();
     if (!db.rollback())
         fail(db.lastError(), QStringLiteral("ROLLBACK"));
+}
+
+void Database::markTransactionFailed()
+{
+    if (m_inTransaction)
+        m_transactionFailed = true;
+}
+
+void Database::whenTransactionEnds(QObject *context, std::function<void(bool committed)> then)
+{
+    m_transactionEnds.append({context, std::move(then)});
+}
+
+void Database::transactionEnded(bool committed)
+{
+    m_transactionFailed = false;
+    const QList<TransactionEnd> ends = std::exchange(m_transactionEnds, {});
+    for (const TransactionEnd &e : ends) {
+        if (!e.context)
+            continue;
+        try {
+            e.then(committed);
+        } catch (...) {
+            // What waited is finished as far as it goes; the transaction's end stands.
+        }
+    }
+}
+
+void Database::forgetTransaction()
+{
+    m_inTransaction = false;
+    m_transactionFailed = false;
+    m_transactionEnds.clear();
 }
 
 void Database::registerDataset(QObject *dataset, std::function<void()> close)
@@ -606,16 +655,28 @@ void Database::closeDatasets()
         e.close();
 }
 
-TransactionScope::TransactionScope(Database &db) : m_db(db)
+TransactionScope::TransactionScope(Database &db) : m_db(db), m_startedHere(!db.inTransaction())
 {
-    if (!m_db.inTransaction())
+    if (m_startedHere)
         m_db.startTransaction();
 }
 
 TransactionScope::~TransactionScope()
 {
-    if (m_done || !m_db.inTransaction())
+    rollback();
+}
+
+void TransactionScope::rollback()
+{
+    if (m_done)
         return;
+    m_done = true;
+    if (!m_db.inTransaction())
+        return;
+    if (!m_startedHere) {
+        m_db.markTransactionFailed();
+        return;
+    }
     try {
         m_db.rollback();
     } catch (const std::exception &) {
@@ -625,7 +686,9 @@ TransactionScope::~TransactionScope()
 
 void TransactionScope::commit()
 {
+    if (m_done)
+        return;
     m_done = true;
-    if (m_db.inTransaction())
+    if (m_startedHere && m_db.inTransaction())
         m_db.commit();
 }

@@ -4,6 +4,7 @@
 #include "platform/db/oracletranslate.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
@@ -113,9 +114,17 @@ public:
     [[noreturn]] void fail(const QSqlError &error, const QString &statement);
 
     void startTransaction();
+    // Commits the open transaction; one marked failed is rolled back instead, and that is an
+    // error.
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
+    // A part of the open transaction failed: it can only be rolled back.
+    void markTransactionFailed();
+    // Runs once the open transaction ends, told whether it was committed: what joined a
+    // transaction that an outer scope ends waits here. Dropped without a call when the session
+    // ends under the transaction, or when `context` goes first.
+    void whenTransactionEnds(QObject *context, std::function<void(bool committed)> then);
 
     // Datasets built on this connection register here so that closing or re-attaching the
     // connection closes them first.
@@ -152,11 +161,22 @@ private:
     void abandonPendingResults();
     // Before a transaction starts: every result and every unread rest read in full.
     void finishBeforeTransaction();
+    // The open transaction is over (committed or not): what waits for it runs.
+    void transactionEnded(bool committed);
+    // The session went, and the transaction with it: nothing waits for it any more.
+    void forgetTransaction();
 
     QString m_databaseName;
     QString m_hostConnection;
     bool m_ownOpen = false;
     bool m_inTransaction = false;
+    bool m_transactionFailed = false;
+    struct TransactionEnd
+    {
+        QPointer<QObject> context;
+        std::function<void(bool committed)> then;
+    };
+    QList<TransactionEnd> m_transactionEnds;
     QStringList m_params;
     struct DatasetEntry
     {
@@ -169,13 +189,14 @@ private:
     QList<DatasetEntry> m_unreadRests;
 };
 
-// One unit of work on a Database: starts a transaction unless one is open already, and ends
-// the open transaction with it, the one it found included: commit() commits it, and leaving
-// the scope without commit() rolls it back (quietly: the failure that left it is the one to
-// report).
+// One unit of work on a Database. The outermost scope starts the transaction and ends it:
+// commit() commits it, and leaving without commit() rolls it back (quietly: the failure that
+// left it is the one to report). A scope opened while a transaction is open joins it and ends
+// nothing it did not start: its commit() leaves the decision to the outermost scope, and leaving
+// it without commit() marks the transaction failed, so that the outermost can only roll it back.
 //
 //     TransactionScope tx(*db);
-//     table->applyUpdates();
+//     db->execute(...);
 //     tx.commit();
 class TransactionScope
 {
@@ -183,10 +204,15 @@ public:
     explicit TransactionScope(Database &db);
     ~TransactionScope();
     void commit();
+    // Ends it now without committing: the outermost rolls back, a joined one marks it failed.
+    void rollback();
+    bool startedHere() const { return m_startedHere; }
+    Database &database() const { return m_db; }
     TransactionScope(const TransactionScope &) = delete;
     TransactionScope &operator=(const TransactionScope &) = delete;
 
 private:
     Database &m_db;
+    bool m_startedHere = false;
     bool m_done = false;
 };

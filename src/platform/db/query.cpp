@@ -1242,6 +1242,34 @@ void Query::refresh()
         setCurrentRow(row);
 }
 
+void Query::takeStoredValues(const QList<std::pair<Field *, QVariant>> &values)
+{
+    if (m_current < 0 || m_current >= int(m_rows.size()) || values.isEmpty())
+        return;
+    Row &row = *m_rows[size_t(m_current)];
+    QList<QVariant> asRead = RowStore::values(row.packed, int(m_fields.size()));
+    for (const auto &[field, value] : values) {
+        const int i = field->index();
+        const QVariant v = Field::normalise(field->kind(), value);
+        asRead[i] = v;
+        if (row.changed)
+            (*row.changed)[i] = v;
+        if (isEditing()) {
+            m_buffer[i] = v;
+            m_snapshot[i] = v;
+        }
+    }
+    m_store.begin();
+    for (const QVariant &v : std::as_const(asRead))
+        m_store.add(v);
+    row.packed = m_store.finish();
+    if (row.status == UpdateStatus::Modified && row.changed && *row.changed == asRead) {
+        row.changed.reset();
+        row.status = UpdateStatus::Unmodified;
+    }
+    Q_EMIT rowChanged(m_current);
+}
+
 void Query::attachDataSource(DataSource *source)
 {
     if (!m_sources.contains(source))

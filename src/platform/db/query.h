@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+class ChangeScope;
 class DataSource;
 
 
@@ -191,6 +192,11 @@ public:
     // Closes and reopens, keeping the row position when it still exists.
     void refresh();
 
+    // The current row as it is stored now (read again, or written by a statement of the
+    // caller's own): these values become its values as read and its current ones, with no
+    // change pending for them; a row being edited keeps what was typed in its other fields.
+    void takeStoredValues(const QList<std::pair<Field *, QVariant>> &values);
+
     // Events, in the order they fire (see the tests).
     Event BeforeOpen, AfterOpen, BeforeClose, AfterClose;
     Event BeforeInsert, AfterInsert, OnNewRecord, BeforeEdit, AfterEdit;
@@ -221,6 +227,8 @@ Q_SIGNALS:
     void fieldPropertiesChanged(Field *field); // label, format, mask or visibility
 
 private:
+    friend class ChangeScope;
+
     // A row keeps its values as read (or last committed) packed in m_store; a row changed
     // here also keeps its current values unpacked until the change is committed or cancelled.
     struct Row
@@ -279,4 +287,5 @@ private:
     QList<QVariant> m_snapshot; // that row's values when the edit began
     bool m_modified = false;
     QList<DataSource *> m_sources;
+    ChangeScope *m_changeScope = nullptr; // the change being written, when one is
 };

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "platform/db/updatesql.h"
+#include "testdatabase.h"
+
+#include <QLocale>
+#include <memory>
+
+// The tests of the dataset's units on a small table of their own: three items (ids 1 to 3,
+// values 10.5, 20 and 30, which must not go below 0), a connection attached to the test's
+// database as KOVAL, and MainTable, a cached query over the items with its update statements.
+struct ItemTable
+{
+    std::unique_ptr<TestDatabase> db;
+    std::unique_ptr<Database> conn;
+    std::unique_ptr<UpdateSql> upd;
+    std::unique_ptr<Query> query;
+
+    static void setLocale() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+
+    void setUp()
+    {
+        db = std::make_unique<TestDatabase>();
+        db->exec(QStringLiteral(
+            "create table t_item (id numeric(10) primary key, nome varchar(40) not null, "
+            "valor numeric(12,2) check (valor >= 0), cep varchar(9), criado timestamp, dia date, "
+            "nota text, foto bytea)"));
+        db->exec(QStringLiteral(
+            "insert into t_item values (1, 'PRIMEIRO', 10.5, '01310-100', '2024-01-02 03:04:05', "
+            "'2024-01-02', 'linha 1', null), (2, 'SEGUNDO', 20, null, null, null, null, null), "
+            "(3, 'TERCEIRO', 30, null, null, null, null, null)"));
+        db->exec(QStringLiteral("grant all on t_item to \"KOVAL\""));
+        db->connect(QStringLiteral("host"), QStringLiteral("KOVAL"));
+        conn = std::make_unique<Database>();
+        conn->attach(QStringLiteral("host"));
+        makeQuery();
+    }
+
+    void tearDown()
+    {
+        query.reset();
+        upd.reset();
+        conn.reset();
+        db.reset();
+    }
+
+    Query *makeQuery()
+    {
+        upd = std::make_unique<UpdateSql>();
+        upd->setInsertSql({"insert into t_item (id, nome, valor, cep, criado, dia, nota, foto)",
+                           "values (:ID, :\"Nome Item\", :VALOR, :CEP, :CRIADO, :DIA, :NOTA, :FOTO)"});
+        upd->setModifySql({"update t_item set id = :ID, nome = :\"Nome Item\", valor = :valor,",
+                           "cep = :CEP, criado = :CRIADO, dia = :DIA, nota = :NOTA, foto = :FOTO",
+                           "where id = :OLD_ID"});
+        upd->setDeleteSql({"delete from t_item where id = :OLD_ID"});
+        query = std::make_unique<Query>(nullptr, conn.get());
+        query->setObjectName(QStringLiteral("MainTable"));
+        query->setSql({"select id, nome \"Nome Item\", valor, cep, criado, dia, nota, foto",
+                       "from t_item order by id"});
+        query->setUpdateObject(upd.get());
+        return query.get();
+    }
+
+    QVariant value(const QString &sql) { return db->exec(sql); }
+};
