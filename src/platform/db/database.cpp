@@ -1,6 +1,6 @@
 #include "platform/db/database.h"
 
-#include "platform/db/displayformat.h"
+#include "platform/db/numbers.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -100,36 +100,25 @@ const QString kSessionLost =
 
 QVariant toNumber(const QVariant &value, const QString &name)
 {
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return value.toLongLong();
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return value.toDouble();
-    case QMetaType::Bool:
+    const int type = value.metaType().id();
+    if (type == QMetaType::Bool)
         return value.toBool() ? 1 : 0;
-    default:
-        break;
-    }
+    if (num::isWholeNumberType(type))
+        return value.toLongLong();
+    if (num::isNumberType(type))
+        return value.toDouble();
     const QString s = value.toString().trimmed();
     if (s.isEmpty())
         return QVariant(QMetaType(QMetaType::Double));
+    // Digits alone are bound whole, so that no key loses a digit on the way.
     bool ok = false;
     const qlonglong n = s.toLongLong(&ok);
     if (ok)
         return n;
-    double d = QLocale::c().toDouble(s, &ok);
-    if (!ok)
-        d = fmt::moduleLocale().toDouble(s, &ok);
-    if (!ok)
+    const std::optional<double> d = num::typed(s);
+    if (!d)
         badValue(value, ParamType::Number, name);
-    return d;
+    return *d;
 }
 
 QVariant toDateTime(const QVariant &value, ParamType type, const QString &name)

@@ -1,6 +1,7 @@
 #include "platform/db/field.h"
 
 #include "platform/db/displayformat.h"
+#include "platform/db/numbers.h"
 #include "platform/db/query.h"
 
 #include <QLocale>
@@ -106,9 +107,8 @@ QVariant Field::normalise(FieldKind kind, const QVariant &v)
         if (v.metaType().id() == QMetaType::Double)
             return v;
         if (v.metaType().id() == QMetaType::QString) {
-            bool ok = false;
-            const double d = v.toString().toDouble(&ok);
-            return ok ? QVariant(d) : QVariant();
+            const std::optional<double> d = num::stored(v.toString());
+            return d ? QVariant(*d) : QVariant();
         }
         return v.toDouble();
     case FieldKind::Text:
@@ -140,31 +140,18 @@ QVariant Field::convert(const QVariant &v) const
     };
     switch (m_kind) {
     case FieldKind::Number: {
-        switch (v.metaType().id()) {
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Long:
-        case QMetaType::Short:
-            return v.toDouble();
-        case QMetaType::Bool:
+        const int type = v.metaType().id();
+        if (type == QMetaType::Bool)
             return v.toBool() ? 1.0 : 0.0;
-        default:
-            break;
-        }
+        if (num::isNumberType(type))
+            return v.toDouble();
         const QString s = v.toString().trimmed();
         if (s.isEmpty())
             return {};
-        bool ok = false;
-        double d = fmt::moduleLocale().toDouble(s, &ok);
-        if (!ok)
-            d = QLocale::c().toDouble(s, &ok);
-        if (!ok || !std::isfinite(d))
+        const std::optional<double> d = num::typed(s);
+        if (!d)
             bad();
-        return d;
+        return *d;
     }
     case FieldKind::Text:
     case FieldKind::LongText: {

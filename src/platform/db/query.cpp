@@ -1,6 +1,7 @@
 #include "platform/db/query.h"
 
 #include "platform/db/datasource.h"
+#include "platform/db/numbers.h"
 #include "platform/db/sqllexer.h"
 #include "platform/db/updatesql.h"
 
@@ -19,17 +20,10 @@ constexpr int TextOid = 25; // PostgreSQL's unbounded text: our long text
 
 FieldKind kindOf(const QSqlField &f)
 {
-    switch (f.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::Short:
-    case QMetaType::Bool:
+    const int type = f.metaType().id();
+    if (num::isNumberType(type))
         return FieldKind::Number;
+    switch (type) {
     case QMetaType::QDate:
         return FieldKind::Date;
     case QMetaType::QDateTime:
@@ -43,20 +37,10 @@ FieldKind kindOf(const QSqlField &f)
 
 bool isWholeNumber(const QSqlField &f)
 {
-    switch (f.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::Short:
-    case QMetaType::Bool:
-        return true;
-    case QMetaType::Double:
+    const int type = f.metaType().id();
+    if (type == QMetaType::Double)
         return f.precision() == 0 && f.length() > 0; // NUMBER(p) / numeric(p, 0)
-    default:
-        return false;
-    }
+    return num::isWholeNumberType(type);
 }
 
 // Packs a value read from the driver as Field::normalise() would keep it, without building
@@ -71,9 +55,8 @@ void packRead(RowStore &store, FieldKind kind, const QVariant &v)
         if (type == QMetaType::Double)
             return store.addNumber(v.toDouble());
         if (type == QMetaType::QString) {
-            bool ok = false;
-            const double d = v.toString().toDouble(&ok);
-            return ok ? store.addNumber(d) : store.addNull();
+            const std::optional<double> d = num::stored(v.toString());
+            return d ? store.addNumber(*d) : store.addNull();
         }
         return store.addNumber(v.toDouble());
     case FieldKind::Text:
@@ -97,21 +80,14 @@ enum class RawRead : char { Variant, Number, Text };
 
 RawRead rawReadOf(FieldKind kind, const QSqlField &f)
 {
-    switch (f.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::Long:
+    const int type = f.metaType().id();
+    // The server writes booleans as t/f: those go through the driver.
+    if (num::isNumberType(type) && type != QMetaType::Bool && type != QMetaType::Float)
         return kind == FieldKind::Number ? RawRead::Number : RawRead::Variant;
-    case QMetaType::QString:
+    if (type == QMetaType::QString)
         return kind == FieldKind::Text || kind == FieldKind::LongText ? RawRead::Text
                                                                       : RawRead::Variant;
-    default:
-        return RawRead::Variant;
-    }
+    return RawRead::Variant;
 }
 
 // The PostgreSQL driver's result of the current row, when it holds just that row (a
