@@ -6,6 +6,9 @@
 #include "testdatabase.h"
 
 #include <QLocale>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
 #include <memory>
 
 // The tests of the dataset's units on a small table of their own: three items (ids 1 to 3,
@@ -64,4 +67,40 @@ struct ItemTable
     }
 
     QVariant value(const QString &sql) { return db->exec(sql); }
+
+    // t_list: 35 rows whose names tie in sevens, so only the key makes the order total.
+    void makeList()
+    {
+        db->exec(QStringLiteral("create table t_list as select g as id, 'N' || (g % 7) as nome, "
+                                "g * 10 as valor from generate_series(1, 35) g"));
+        db->exec(QStringLiteral("alter table t_list add primary key (id)"));
+        db->exec(QStringLiteral("grant all on t_list to \"KOVAL\""));
+    }
+
+    // The rows of a plain read of `sql`, as text.
+    QList<QStringList> plainRows(const QString &sql)
+    {
+        QSqlQuery q = conn->run(sql);
+        QList<QStringList> rows;
+        while (q.next()) {
+            QStringList row;
+            for (int c = 0; c < q.record().count(); ++c)
+                row << q.value(c).toString();
+            rows << row;
+        }
+        return rows;
+    }
+
+    // The rows of a dataset read by navigation, as text.
+    static QList<QStringList> queryRows(Query &q)
+    {
+        QList<QStringList> rows;
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList row;
+            for (Field *f : q.fields())
+                row << f->value().toString();
+            rows << row;
+        }
+        return rows;
+    }
 };

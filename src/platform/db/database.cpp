@@ -421,7 +421,7 @@ QSqlDatabase Database::sqlDatabase()
         QSqlDatabase::database(isAttached() ? m_hostConnection : ownConnectionName(), false);
     // A session that ended while nothing was under way on it is opened again at once, so that
     // the user's next action after a server restart just works.
-    if (!m_inTransaction && m_pending.isEmpty() && sessionEnded(db)) {
+    if (!m_inTransaction && !firstUnread(DatabaseReader::Unread::Result) && sessionEnded(db)) {
         if (isAttached()) {
             reattach();
         } else {
@@ -579,35 +579,49 @@ void Database::forgetTransaction()
     m_transactionEnds.clear();
 }
 
-void Database::registerDataset(QObject *dataset, std::function<void()> close)
+void Database::addReader(DatabaseReader *reader)
 {
-    m_datasets.append({dataset, std::move(close), {}});
+    m_readers.append({reader, DatabaseReader::Unread::Nothing, 0});
 }
 
-void Database::unregisterDataset(QObject *dataset)
+void Database::removeReader(DatabaseReader *reader)
 {
-    m_datasets.removeIf([dataset](const DatasetEntry &e) { return e.dataset == dataset; });
+    m_readers.removeIf([reader](const ReaderEntry &e) { return e.reader == reader; });
 }
 
-void Database::setPendingResult(QObject *owner, std::function<void()> finish,
-                                std::function<void()> lost)
+void Database::setUnread(DatabaseReader *reader, DatabaseReader::Unread unread)
 {
-    clearPendingResult(owner);
-    m_pending.append({owner, std::move(finish), std::move(lost)});
+    for (ReaderEntry &e : m_readers) {
+        if (e.reader == reader) {
+            if (e.unread != unread)
+                e.since = ++m_unreadCount;
+            e.unread = unread;
+            return;
+        }
+    }
+}
+
+DatabaseReader *Database::firstUnread(DatabaseReader::Unread unread) const
+{
+    const ReaderEntry *first = nullptr;
+    for (const ReaderEntry &e : m_readers) {
+        if (e.unread == unread && (!first || e.since < first->since))
+            first = &e;
+    }
+    return first ? first->reader : nullptr;
 }
 
 void Database::abandonPendingResults()
 {
-    const QList<DatasetEntry> lost = std::exchange(m_pending, {});
-    for (const DatasetEntry &e : lost)
-        if (e.lost)
-            e.lost();
-}
-
-void Database::setUnreadRest(QObject *owner, std::function<void()> read)
-{
-    clearPendingResult(owner);
-    m_unreadRests.append({owner, std::move(read), {}});
+    QList<DatabaseReader *> lost;
+    for (ReaderEntry &e : m_readers) {
+        if (e.unread == DatabaseReader::Unread::Result) {
+            e.unread = DatabaseReader::Unread::Nothing;
+            lost << e.reader;
+        }
+    }
+    for (DatabaseReader *r : std::as_const(lost))
+        r->resultLost();
 }
 
 void Database::finishBeforeTransaction()
@@ -615,33 +629,33 @@ void Database::finishBeforeTransaction()
     // A rest read may move a list's current row, and what a window hangs on that row may open
     // lists of its own: those are read in full as well.
     finishPendingResults();
-    while (!m_unreadRests.isEmpty()) {
-        const DatasetEntry e = m_unreadRests.takeFirst();
-        e.close();
+    while (DatabaseReader *r = firstUnread(DatabaseReader::Unread::Rest)) {
+        setUnread(r, DatabaseReader::Unread::Nothing);
+        r->readUnread();
         finishPendingResults();
     }
 }
 
-void Database::clearPendingResult(QObject *owner)
-{
-    m_unreadRests.removeIf([owner](const DatasetEntry &e) { return e.dataset == owner; });
-    m_pending.removeIf([owner](const DatasetEntry &e) { return e.dataset == owner; });
-}
-
 void Database::finishPendingResults()
 {
-    // Taken out before it runs, so a finish that fails is not retried by the next statement.
-    while (!m_pending.isEmpty()) {
-        const DatasetEntry e = m_pending.takeFirst();
-        e.close();
+    // Marked read before it reads, so a read that fails is not tried again by the next statement.
+    while (DatabaseReader *r = firstUnread(DatabaseReader::Unread::Result)) {
+        setUnread(r, DatabaseReader::Unread::Nothing);
+        r->readUnread();
     }
 }
 
 void Database::closeDatasets()
 {
-    const QList<DatasetEntry> copy = m_datasets;
-    for (const DatasetEntry &e : copy)
-        e.close();
+    QList<DatabaseReader *> readers;
+    for (const ReaderEntry &e : std::as_const(m_readers))
+        readers << e.reader;
+    for (DatabaseReader *r : std::as_const(readers)) {
+        // One closed earlier in the walk may have taken another with it.
+        if (std::any_of(m_readers.cbegin(), m_readers.cend(),
+                        [r](const ReaderEntry &e) { return e.reader == r; }))
+            r->connectionClosing();
+    }
 }
 
 TransactionScope::TransactionScope(Database &db) : m_db(db), m_startedHere(!db.inTransaction())

@@ -5,6 +5,7 @@
 #include "platform/db/query.h"
 
 #include <QLocale>
+#include <QSqlField>
 #include <cmath>
 
 namespace {
@@ -286,4 +287,30 @@ void Field::setEditText(const QString &text)
         return;
     }
     setValue(text);
+}
+
+FieldKind fieldKindOf(const QSqlField &column)
+{
+    constexpr int TextOid = 25; // PostgreSQL's unbounded text: our long text
+    const int type = column.metaType().id();
+    if (num::isNumberType(type))
+        return FieldKind::Number;
+    switch (type) {
+    case QMetaType::QDate:
+        return FieldKind::Date;
+    case QMetaType::QDateTime:
+        return FieldKind::DateTime;
+    case QMetaType::QByteArray:
+        return FieldKind::Blob;
+    default:
+        return column.typeID() == TextOid ? FieldKind::LongText : FieldKind::Text;
+    }
+}
+
+bool holdsWholeNumbers(const QSqlField &column)
+{
+    const int type = column.metaType().id();
+    if (type == QMetaType::Double)
+        return column.precision() == 0 && column.length() > 0; // NUMBER(p) / numeric(p, 0)
+    return num::isWholeNumberType(type);
 }
