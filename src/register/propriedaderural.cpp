@@ -523,14 +523,12 @@ void TF_PropriedadeRural::B_BloquearClick(QObject *)
                              : Q_VerificaBloqueio->fieldByName(QStringLiteral("TIPO"))->asString();
     B_Bloquear->setCaption(tipo == u'B' ? kDesbloquear : kBloquear);
 
-    Field *situacao = MainTable->fieldByName(QStringLiteral("Situacao_Bloqueio"));
-    if (MainTable->isEditing()) {
-        situacao->setValue(tipo);
-    } else {
-        MainTable->edit();
-        situacao->setValue(tipo);
-        MainTable->post();
-    }
+    // The status is computed from the history just written, not a column of the property: the
+    // row takes it as stored, so no change of the property is pending for it (the detail window
+    // would ask about it, and dropping that change would draw the row as unblocked), and the
+    // row's own checks have nothing to refuse.
+    MainTable->takeStoredValues(
+        {{MainTable->fieldByName(QStringLiteral("Situacao_Bloqueio")), QVariant(tipo)}});
 }
 
 void TF_PropriedadeRural::Q_HistoricoBloqueioPropriedadeAfterInsert(Query *DataSet)
