@@ -572,8 +572,11 @@ void TF_PropriedadeRuralDetalhe::postPropertyRow()
     if (!row || !row->isEditing())
         return;
     // A property not yet in the database is saved first: its documents are written at once
-    // and must not point at a property that may never be saved.
+    // and must not point at a property that may never be saved. It is saved as "Grava" saves
+    // it, distance check included.
     if (row->state() == DataSetState::Insert || row->updateStatus() == UpdateStatus::Inserted) {
+        if (!readyToSave())
+            throw Abort();
         Grava();
         row->edit();
         return;
@@ -660,9 +663,10 @@ void TF_PropriedadeRuralDetalhe::Q_DocumentosAfterPost(Query *DataSet)
 
 // Saving and closing
 
+// The focused field's leave action is not run here: the base's save runs it, and a second run
+// would check a typed CEP twice.
 bool TF_PropriedadeRuralDetalhe::readyToSave()
 {
-    ExecutaOnExit();
     postPendingDistance();
     reopenDistances();
     if (Q_Propriedade_Rural_Distancia->isEmpty()) {

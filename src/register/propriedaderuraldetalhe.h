@@ -225,8 +225,8 @@ private:
     void postalCodeCheck();
     void applyLookup(bool withCep);
     void postPendingDistance();
-    // What saving needs first: the focused field finished, the distance row written and at
-    // least one distance; false (with the warning shown) when there is none.
+    // What saving needs first: the distance row written and at least one distance; false (with
+    // the warning shown) when there is none.
     bool readyToSave();
     void reopenDistances();
     // Posts the property row to the pending changes (its checks run) and keeps it in edit.

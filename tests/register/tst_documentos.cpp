@@ -284,14 +284,26 @@ void tst_Documentos::newPropertySavedFirst()
         [&] {
             TF_PropriedadeRuralDetalhe *d = detail();
             const int property = f.browse()->MainTable->fieldByName("ID_PROPRIEDADE_RURAL")->asInteger();
+            const QString stored = QStringLiteral("select count(*) from koval_pec.propriedade_rural "
+                                                  "where id_propriedade_rural = %1")
+                                       .arg(property);
             RegisterFixture::fillNewProperty(d, QStringLiteral("fazenda dos documentos"));
+            // Saved as "Grava" saves it: without a distance it is not, and no document is
+            // started for it.
+            d->PageControl1->setCurrentWidget(d->tabDocumentos);
+            f.dialogs().expect(QMessageBox::Ok);
+            d->btnInserirDocumento->click();
+            QCOMPARE(f.shown(),
+                     QStringList{"É necessário informar a distância da propriedade rural"});
+            QCOMPARE(f.count(stored), 0);
+            QCOMPARE(f.browse()->MainTable->state(), DataSetState::Insert);
+
+            RegisterFixture::addDistance(d, QStringLiteral("1"), QStringLiteral("12"),
+                                         QStringLiteral("3"));
             d->PageControl1->setCurrentWidget(d->tabDocumentos);
             inEditor([&](TF_PropriedadeRuralDetalheDocumentos *e) {
                 // The property is in the database before its document.
-                QCOMPARE(f.count(QStringLiteral("select count(*) from koval_pec.propriedade_rural "
-                                                "where id_propriedade_rural = %1")
-                                     .arg(property)),
-                         1);
+                QCOMPARE(f.count(stored), 1);
                 RegisterFixture::type(e->edtDescricao, QStringLiteral("Matrícula"));
                 e->cmbSubTipo->setFocus();
                 const int matricula = e->cmbSubTipo->findText(QStringLiteral("102-Matrícula do Imóvel"));
@@ -302,6 +314,10 @@ void tst_Documentos::newPropertySavedFirst()
             d->btnInserirDocumento->click();
             QCOMPARE(listed(), QStringList{"Matrícula"});
             QCOMPARE(f.count(QStringLiteral("select count(*) from koval_pec.propriedade_rural_documentos "
+                                            "where id_propriedade_rural = %1")
+                                 .arg(property)),
+                     1);
+            QCOMPARE(f.count(QStringLiteral("select count(*) from koval_pec.propriedade_rural_distancia "
                                             "where id_propriedade_rural = %1")
                                  .arg(property)),
                      1);

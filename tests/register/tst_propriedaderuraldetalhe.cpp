@@ -55,6 +55,8 @@ private Q_SLOTS:
     void localPostalCodes_data();
     void localPostalCodes();
     void postalCodeUnchangedKeepsTheAddress();
+    void postalCodeCheckedOnceOnSave_data();
+    void postalCodeCheckedOnceOnSave();
     void postalCodeMissingKeepsTheWindowOpen();
     void postalCodeSearchLocal();
     void webServicePostalCodes_data();
@@ -71,10 +73,6 @@ private Q_SLOTS:
     void adeparaDigitsAndDisposal();
 
 private:
-    // Adds a distance row through the page's button and types its cells.
-    void addDistance(TF_PropriedadeRuralDetalhe *d, const QString &company, const QString &asphalt,
-                     const QString &dirt);
-    static void typeCell(DbGrid *grid, int column, const QString &text);
     void useLocalPostalCodes() { f.sql("update koval.config_koval set utiliza_webservice_cep = 0"); }
     // The module's own postal-code windows, linked in as its load step links them, against the
     // fake postal-code service (started by the first test that needs it).
@@ -130,31 +128,6 @@ void tst_PropriedadeRuralDetalhe::pagesOfAProperty()
     QCOMPARE(f.shown().join(" | "), QString());
 }
 
-void tst_PropriedadeRuralDetalhe::typeCell(DbGrid *grid, int column, const QString &text)
-{
-    grid->setFocus(Qt::OtherFocusReason);
-    grid->setSelectedColumn(column);
-    if (text.isEmpty())
-        return;
-    QTest::keyClick(grid, text.at(0).toLatin1());
-    QWidget *editor = QApplication::focusWidget();
-    RegisterFixture::keys(editor, text.mid(1));
-    QTest::keyClick(editor, Qt::Key_Return); // the editor hands its text to the cell
-    QTest::qWait(10);
-}
-
-void tst_PropriedadeRuralDetalhe::addDistance(TF_PropriedadeRuralDetalhe *d, const QString &company,
-                                              const QString &asphalt, const QString &dirt)
-{
-    d->PageControl1->setCurrentWidget(d->TabSheet9);
-    d->SpeedButton5->click();
-    QCOMPARE(d->Q_Propriedade_Rural_Distancia->state(), DataSetState::Insert);
-    typeCell(d->DBGrid2, 0, company);
-    typeCell(d->DBGrid2, 2, asphalt);
-    typeCell(d->DBGrid2, 3, dirt);
-    d->DBGrid2->setSelectedColumn(0); // leaving the column fills the name and the total
-}
-
 void tst_PropriedadeRuralDetalhe::newPropertyWithItsDefaults()
 {
     useLocalPostalCodes();
@@ -194,7 +167,7 @@ void tst_PropriedadeRuralDetalhe::newPropertyWithItsDefaults()
               QCOMPARE(f.count("select count(*) from koval_pec.propriedade_rural where descricao = 'FAZENDA NOVA ESPERANÇA'"), 0);
               f.clearShown();
 
-              addDistance(d, QStringLiteral("1"), QStringLiteral("42"), QStringLiteral("7,5"));
+              RegisterFixture::addDistance(d, QStringLiteral("1"), QStringLiteral("42"), QStringLiteral("7,5"));
               Query *dist = d->Q_Propriedade_Rural_Distancia;
               QCOMPARE(dist->fieldByName("RAZAO_SOCIAL")->asString(),
                        QStringLiteral("KOVAL ALIMENTOS S.A. - UNIDADE MARABÁ"));
@@ -370,7 +343,7 @@ void tst_PropriedadeRuralDetalhe::exemptAndAbroad()
         if (country != 55)
             QCOMPARE(d->Label2->text(), QStringLiteral("Registro Produtor"));
         RegisterFixture::fillNewProperty(d, QStringLiteral("sítio isento"), registration);
-        addDistance(d, QStringLiteral("2"), QStringLiteral("10"), QStringLiteral("0"));
+        RegisterFixture::addDistance(d, QStringLiteral("2"), QStringLiteral("10"), QStringLiteral("0"));
         d->B_Grava->click();
         QVERIFY(!d->isVisible());
     });
@@ -390,7 +363,7 @@ void tst_PropriedadeRuralDetalhe::distanceRowFailsWithThePropertyChecks()
         // saved for its first distance.
         RegisterFixture::fillNewProperty(d, QStringLiteral("fazenda repetida"),
                                          QStringLiteral("151073317"));
-        addDistance(d, QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("5"));
+        RegisterFixture::addDistance(d, QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("5"));
         f.dialogs().expect(QMessageBox::Ok);
         d->B_Grava->click();
         QCOMPARE(f.shown(), QStringList{"Não é permitido inserir a Propriedade Rural FAZENDA "
@@ -426,13 +399,13 @@ void tst_PropriedadeRuralDetalhe::distances()
                        QStringLiteral("Distância Total"));
 
               // Only one of the two distances: refused, the row stays.
-              addDistance(d, QStringLiteral("3"), QStringLiteral("12"), QString());
+              RegisterFixture::addDistance(d, QStringLiteral("3"), QStringLiteral("12"), QString());
               f.dialogs().expect(QMessageBox::Ok);
               d->B_Grava->click();
               QCOMPARE(f.shown(), QStringList{"Informe a distância corretamente! "});
               QCOMPARE(dist->state(), DataSetState::Insert);
               f.clearShown();
-              typeCell(d->DBGrid2, 3, QStringLiteral("3"));
+              RegisterFixture::typeCell(d->DBGrid2, 3, QStringLiteral("3"));
               d->DBGrid2->setSelectedColumn(0);
               d->B_Grava->click(); // written with the property, which closes the window
               QVERIFY(!d->isVisible());
@@ -451,7 +424,7 @@ void tst_PropriedadeRuralDetalhe::distances()
               // A row without distances is dropped without a word when it is left.
               d->PageControl1->setCurrentWidget(d->TabSheet9);
               d->SpeedButton5->click();
-              typeCell(d->DBGrid2, 0, QStringLiteral("2"));
+              RegisterFixture::typeCell(d->DBGrid2, 0, QStringLiteral("2"));
               QCOMPARE(dist->recordCount(), 4);
               QTest::keyClick(d->DBGrid2, Qt::Key_Up);
               QCOMPARE(dist->recordCount(), 3);
@@ -459,7 +432,7 @@ void tst_PropriedadeRuralDetalhe::distances()
               QVERIFY(f.shown().isEmpty());
               // A new row deleted before it was written: asked, then simply dropped.
               d->SpeedButton5->click();
-              typeCell(d->DBGrid2, 0, QStringLiteral("2"));
+              RegisterFixture::typeCell(d->DBGrid2, 0, QStringLiteral("2"));
               f.dialogs().expect(QMessageBox::Yes);
               d->SpeedButton7->click();
               QCOMPARE(dist->recordCount(), 3);
@@ -491,7 +464,7 @@ void tst_PropriedadeRuralDetalhe::saveAndNew()
               TF_PropriedadeRuralDetalhe *d = detail();
               const int first = w->MainTable->fieldByName("ID_PROPRIEDADE_RURAL")->asInteger();
               RegisterFixture::fillNewProperty(d, QStringLiteral("fazenda um"));
-              addDistance(d, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"));
+              RegisterFixture::addDistance(d, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"));
               d->B_Novo->click();
               QVERIFY(d->isVisible());
               QCOMPARE(f.count(QStringLiteral("select count(*) from koval_pec.propriedade_rural where "
@@ -634,6 +607,42 @@ void tst_PropriedadeRuralDetalhe::localPostalCodes()
         d->B_Sair->click();
         QVERIFY(!d->isVisible());
     });
+}
+
+void tst_PropriedadeRuralDetalhe::postalCodeCheckedOnceOnSave_data()
+{
+    QTest::addColumn<bool>("andNew");
+    QTest::newRow("Grava") << false;
+    QTest::newRow("Novo") << true;
+}
+
+// A CEP typed and saved without leaving its box is checked once, as leaving it would.
+void tst_PropriedadeRuralDetalhe::postalCodeCheckedOnceOnSave()
+{
+    QFETCH(bool, andNew);
+    useLocalPostalCodes();
+    TF_PropriedadeRural *w = f.locate(QStringLiteral("101"), 1);
+    f.drive([w] { w->B_Altera->click(); },
+            [&] {
+                TF_PropriedadeRuralDetalhe *d = detail();
+                RegisterFixture::type(d->DBEdit6, QStringLiteral("68555000"));
+                f.dialogs().expect(QMessageBox::Ok);
+                (andNew ? d->B_Novo : d->B_Grava)->click();
+                QCOMPARE(d->isVisible(), andNew);
+                if (andNew) {
+                    QCOMPARE(w->MainTable->state(), DataSetState::Insert);
+                    f.dialogs().expect(QMessageBox::No); // the new row's defaults
+                    d->B_Sair->click();
+                }
+            });
+    QStringList expected{QStringLiteral("CEP Inválido!!")};
+    if (andNew)
+        expected << QStringLiteral("Dados alterados. Deseja gravar o registro?");
+    QCOMPARE(f.shown(), expected);
+    QCOMPARE(f.sql("select cep || '|' || endereco from koval_pec.propriedade_rural where "
+                   "id_propriedade_rural = 1")
+                 .toString(),
+             QStringLiteral("68555-000|RODOVIA PA-279, KM 15"));
 }
 
 void tst_PropriedadeRuralDetalhe::postalCodeUnchangedKeepsTheAddress()

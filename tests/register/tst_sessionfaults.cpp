@@ -53,7 +53,6 @@ private Q_SLOTS:
 
 private:
     TF_PropriedadeRuralDetalhe *detail() const { return f.browse()->F_PropriedadeRuralDetalhe; }
-    static void typeCell(DbGrid *grid, int column, const QString &text);
 
     RegisterFixture f;
 };
@@ -68,17 +67,6 @@ void tst_SessionFaults::cleanup()
 {
     QCOMPARE(f.dialogs().unexpected(), 0);
     f.tearDown();
-}
-
-void tst_SessionFaults::typeCell(DbGrid *grid, int column, const QString &text)
-{
-    grid->setFocus(Qt::OtherFocusReason);
-    grid->setSelectedColumn(column);
-    QTest::keyClick(grid, text.at(0).toLatin1());
-    QWidget *editor = QApplication::focusWidget();
-    RegisterFixture::keys(editor, text.mid(1));
-    QTest::keyClick(editor, Qt::Key_Return);
-    QTest::qWait(10);
 }
 
 void tst_SessionFaults::saveInterrupted_data()
@@ -140,13 +128,13 @@ void tst_SessionFaults::saveInterrupted()
                   d->SpeedButton5->click();                // the grid opens for typing on a new row
                   QTest::keyClick(d->DBGrid2, Qt::Key_Up); // left empty: dropped
                   QVERIFY(dist->locate("CODIGO_EMPRESA", 2));
-                  typeCell(d->DBGrid2, 2, QStringLiteral("99"));
+                  RegisterFixture::typeCell(d->DBGrid2, 2, QStringLiteral("99"));
               } else {
                   d->PageControl1->setCurrentWidget(d->TabSheet9);
                   d->SpeedButton5->click();
-                  typeCell(d->DBGrid2, 0, QStringLiteral("3"));
-                  typeCell(d->DBGrid2, 2, QStringLiteral("12"));
-                  typeCell(d->DBGrid2, 3, QStringLiteral("3"));
+                  RegisterFixture::typeCell(d->DBGrid2, 0, QStringLiteral("3"));
+                  RegisterFixture::typeCell(d->DBGrid2, 2, QStringLiteral("12"));
+                  RegisterFixture::typeCell(d->DBGrid2, 3, QStringLiteral("3"));
                   d->DBGrid2->setSelectedColumn(0);
               }
               SessionKiller killer(f.db().name(), SessionKiller::backendPid(), lock);
