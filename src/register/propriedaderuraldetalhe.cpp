@@ -99,6 +99,7 @@ TF_PropriedadeRuralDetalhe::TF_PropriedadeRuralDetalhe(TF_PropriedadeRural *brow
     connect(cxGridDocumentos, &GridView::hyperlinkClicked, this,
             [](const QString &link) { guarded([&] { openLink(link); }); });
     Q_Documentos->AfterInsert = [this](Query *q) { Q_DocumentosAfterInsert(q); };
+    Q_Documentos->BeforePost = [this](Query *q) { Q_DocumentosBeforePost(q); };
     Q_Documentos->AfterPost = [this](Query *q) { Q_DocumentosAfterPost(q); };
 
     FormCreate(this);
@@ -654,6 +655,24 @@ void TF_PropriedadeRuralDetalhe::Q_DocumentosAfterInsert(Query *DataSet)
         ->setValue(MainTable->fieldByName(QStringLiteral("ID_PROPRIEDADE_RURAL"))->value());
     DataSet->fieldByName(QStringLiteral("EXCLUIDO"))->setValue(0);
     DataSet->fieldByName(QStringLiteral("TIPO"))->setValue(1);
+}
+
+void TF_PropriedadeRuralDetalhe::Q_DocumentosBeforePost(Query *DataSet)
+{
+    // The list shows a document by its subtype: a new one of a type that has subtypes is not
+    // stored without one.
+    if (DataSet->state() != DataSetState::Insert ||
+        !DataSet->fieldByName(QStringLiteral("SUB_TIPO"))->isNull())
+        return;
+    const QVariant subtypes = database().scalar(
+        QStringLiteral("SELECT COUNT(*) FROM KOVAL_PEC.V_SUBTIPO_DOC_PROPRIED_SMGEO "
+                       "WHERE CODIGO_TIPO = :TIPO"),
+        SqlParams().number(QStringLiteral("TIPO"),
+                           DataSet->fieldByName(QStringLiteral("TIPO"))->value()));
+    if (subtypes.toLongLong() == 0)
+        return;
+    Dialogs::warning(QStringLiteral("É necessário informar o SubTipo do documento!"));
+    throw Abort();
 }
 
 void TF_PropriedadeRuralDetalhe::Q_DocumentosAfterPost(Query *DataSet)

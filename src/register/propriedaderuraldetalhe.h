@@ -190,6 +190,7 @@ public:
     virtual void btnExcluirDocumentoClick(QObject *Sender);
     virtual void btnAbrirArquivoClick(QObject *Sender);
     virtual void Q_DocumentosAfterInsert(Query *DataSet);
+    virtual void Q_DocumentosBeforePost(Query *DataSet);
     virtual void Q_DocumentosAfterPost(Query *DataSet);
 
     // The NicePlanet monitoring of the property (request or consultation).
