@@ -6,7 +6,6 @@
 #include "framework/toolbar.h"
 #include "platform/app/dialogs.h"
 #include "platform/app/guard.h"
-#include "platform/db/changescope.h"
 #include "platform/db/query.h"
 #include "platform/error.h"
 #include "platform/ui/dbcontrols.h"
@@ -314,27 +313,25 @@ Database *DetailGridForm::requireDatabase(Query *table)
 
 void DetailGridForm::Grava()
 {
-    Query *table = requireMainTable();
-    requireDatabase(table);
     // A failure leaves the change pending and the row in edit, to be corrected and saved again.
-    ChangeScope change(*table, OnFailure::KeepEditing);
-    table->post();
-    change.commit([this] {
-        if (OnCommit)
-            OnCommit(false);
-    });
+    writeMainTable(OnFailure::KeepEditing, false);
 }
 
 void DetailGridForm::deleteCurrentRow()
 {
+    // A failure brings the row back, as stored, and it stays the current one.
+    writeMainTable(OnFailure::CancelAndReread, true);
+}
+
+void DetailGridForm::writeMainTable(OnFailure recovery, bool deleting)
+{
     Query *table = requireMainTable();
     requireDatabase(table);
-    // A failure brings the row back, as stored, and it stays the current one.
-    ChangeScope change(*table, OnFailure::CancelAndReread);
-    table->deleteRecord();
-    change.commit([this] {
+    ChangeScope change(*table, recovery);
+    deleting ? table->deleteRecord() : table->post();
+    change.commit([this, deleting] {
         if (OnCommit)
-            OnCommit(true);
+            OnCommit(deleting);
     });
 }
 
