@@ -1,5 +1,8 @@
 #include "hostsession.h"
 
+#include "platform/app/settings.h"
+#include "platform/db/roleauth.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -36,6 +39,15 @@ QString openHostSession(const QString &connectionName, const HostOptions &o)
     if (!db.open())
         return errorText(db.lastError());
     db.setPassword(QString());
+
+    // The role that may change the KOVAL tables, enabled with the installation's role password.
+    const QString rolePassword =
+        ModuleSettings::value(QStringLiteral("database/role_password")).toString();
+    if (rolePassword.isEmpty())
+        return QStringLiteral("Senha do papel KOVAL_USER não configurada (database/role_password)");
+    const QSqlError roleError = roleauth::enable(db, QStringLiteral("KOVAL_USER"), rolePassword);
+    if (roleError.type() != QSqlError::NoError)
+        return errorText(roleError);
 
     QSqlQuery q(db);
     const QStringList setup{

@@ -14,7 +14,8 @@ struct HostOptions
     int language = 1;
 };
 
-// Opens the host's Qt connection `connectionName`, prepares the session as the ERP does
-// (language settings, current company) and writes the connection parameters that the module
+// Opens the host's Qt connection `connectionName`, prepares the session as the ERP does (the
+// role KOVAL_USER enabled with the role password of the installation's settings, language
+// settings, current company) and writes the connection parameters that the module
 // takes over into koval.koval_session. Returns an empty string on success, else the reason.
 QString openHostSession(const QString &connectionName, const HostOptions &options);

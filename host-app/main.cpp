@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -100,9 +101,15 @@ int main(int argc, char **argv)
     QString modulePath = parser.value(moduleOpt);
     if (modulePath.isEmpty())
         modulePath = qEnvironmentVariable("KOVAL_MODULE");
-    if (modulePath.isEmpty())
-        modulePath = QDir(QApplication::applicationDirPath())
-                         .filePath(QStringLiteral("../lib/libpropriedaderural.so"));
+    if (modulePath.isEmpty()) {
+        // Installed, the module is in its private folder; in a build tree, in lib/ beside bin/.
+        const QDir bin(QApplication::applicationDirPath());
+        modulePath = QDir::cleanPath(bin.filePath(QStringLiteral(KOVAL_INSTALLED_MODULE)));
+        const QString built =
+            QDir::cleanPath(bin.filePath(QStringLiteral("../lib/libpropriedaderural.so")));
+        if (!QFileInfo::exists(modulePath) && QFileInfo::exists(built))
+            modulePath = built;
+    }
     QLibrary module(modulePath);
     if (!module.load())
         return fail(QStringLiteral("Não foi possível carregar o módulo: %1").arg(module.errorString()),

@@ -7,6 +7,10 @@
         <source>Calendário (Alt+Seta para baixo)</source>
         <translation>Calendar (Alt+Down Arrow)</translation>
     </message>
+    <message>
+        <source>Calendário</source>
+        <translation>Calendar</translation>
+    </message>
 </context>
 <context>
     <name>DbNavigator</name>
@@ -17,6 +21,10 @@
     <message>
         <source>Excluir registro</source>
         <translation>Delete record</translation>
+    </message>
+    <message>
+        <source>Excluir o registro?</source>
+        <translation>Delete the record?</translation>
     </message>
 </context>
 <context>
@@ -89,6 +97,17 @@
     </message>
 </context>
 <context>
+    <name>InputQuery</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>PesquisaGlobalDialog</name>
     <message>
         <source>Pesquisa </source>
@@ -136,6 +155,54 @@
     <message>
         <source>&amp;Idêntico</source>
         <translation>E&amp;xact</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressFeedback</name>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Aguarde</source>
+        <translation>Please wait</translation>
+    </message>
+</context>
+<context>
+    <name>ReportOutput</name>
+    <message>
+        <source>Nenhuma impressora está instalada neste computador.<byte value="xd"/>
+Deseja salvar o relatório em um arquivo PDF?</source>
+        <translation>No printer is installed on this computer.<byte value="xd"/>
+Do you want to save the report as a PDF file?</translation>
+    </message>
+    <message>
+        <source>Relatório salvo em %1</source>
+        <translation>Report saved in %1</translation>
+    </message>
+    <message>
+        <source>Gerando o relatório...</source>
+        <translation>Producing the report...</translation>
+    </message>
+    <message>
+        <source>Exportando o relatório...</source>
+        <translation>Exporting the report...</translation>
+    </message>
+    <message>
+        <source>Salvar como</source>
+        <translation>Save as</translation>
+    </message>
+    <message>
+        <source>Imprimindo...</source>
+        <translation>Printing...</translation>
+    </message>
+    <message>
+        <source>Documentos PDF (*.pdf)</source>
+        <translation>PDF documents (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Planilhas (*.xlsx)</source>
+        <translation>Spreadsheets (*.xlsx)</translation>
     </message>
 </context>
 <context>
@@ -560,7 +627,18 @@
     <message>
         <source>Listagem </source>
         <comment>IDS_0: listing title prefix</comment>
-        <translation>Report</translation>
+        <translation>Report </translation>
+    </message>
+</context>
+<context>
+    <name>TF_Print_Form5</name>
+    <message>
+        <source>Nenhuma impressora está instalada neste computador.</source>
+        <translation>No printer is installed on this computer.</translation>
+    </message>
+    <message>
+        <source>Exportando a planilha...</source>
+        <translation>Exporting the spreadsheet...</translation>
     </message>
 </context>
 <context>

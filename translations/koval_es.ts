@@ -7,6 +7,10 @@
         <source>Calendário (Alt+Seta para baixo)</source>
         <translation>Calendario (Alt+Flecha abajo)</translation>
     </message>
+    <message>
+        <source>Calendário</source>
+        <translation>Calendario</translation>
+    </message>
 </context>
 <context>
     <name>DbNavigator</name>
@@ -17,6 +21,10 @@
     <message>
         <source>Excluir registro</source>
         <translation>Borrar registro</translation>
+    </message>
+    <message>
+        <source>Excluir o registro?</source>
+        <translation>¿Borrar el registro?</translation>
     </message>
 </context>
 <context>
@@ -89,6 +97,17 @@
     </message>
 </context>
 <context>
+    <name>InputQuery</name>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancelar</translation>
+    </message>
+</context>
+<context>
     <name>PesquisaGlobalDialog</name>
     <message>
         <source>Pesquisa </source>
@@ -136,6 +155,54 @@
     <message>
         <source>&amp;Idêntico</source>
         <translation>&amp;Idéntico</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressFeedback</name>
+    <message>
+        <source>Cancelar</source>
+        <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>Aguarde</source>
+        <translation>Espere</translation>
+    </message>
+</context>
+<context>
+    <name>ReportOutput</name>
+    <message>
+        <source>Nenhuma impressora está instalada neste computador.<byte value="xd"/>
+Deseja salvar o relatório em um arquivo PDF?</source>
+        <translation>Ninguna impresora está instalada en este equipo.<byte value="xd"/>
+¿Desea guardar el informe en un archivo PDF?</translation>
+    </message>
+    <message>
+        <source>Relatório salvo em %1</source>
+        <translation>Informe guardado en %1</translation>
+    </message>
+    <message>
+        <source>Gerando o relatório...</source>
+        <translation>Generando el informe...</translation>
+    </message>
+    <message>
+        <source>Exportando o relatório...</source>
+        <translation>Exportando el informe...</translation>
+    </message>
+    <message>
+        <source>Salvar como</source>
+        <translation>Guardar como</translation>
+    </message>
+    <message>
+        <source>Imprimindo...</source>
+        <translation>Imprimiendo...</translation>
+    </message>
+    <message>
+        <source>Documentos PDF (*.pdf)</source>
+        <translation>Documentos PDF (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Planilhas (*.xlsx)</source>
+        <translation>Hojas de cálculo (*.xlsx)</translation>
     </message>
 </context>
 <context>
@@ -560,7 +627,18 @@
     <message>
         <source>Listagem </source>
         <comment>IDS_0: listing title prefix</comment>
-        <translation>Listado</translation>
+        <translation>Listado </translation>
+    </message>
+</context>
+<context>
+    <name>TF_Print_Form5</name>
+    <message>
+        <source>Nenhuma impressora está instalada neste computador.</source>
+        <translation>Ninguna impresora está instalada en este equipo.</translation>
+    </message>
+    <message>
+        <source>Exportando a planilha...</source>
+        <translation>Exportando la hoja de cálculo...</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 // Opening a large property list through Query, against a plain forward-only QSqlQuery read of
 // the same statement (the floor): time to the first screen, time to read everything, memory.
-// Builds its own database "koval_bench_dataset" in the private cluster on first use.
+//   bench_dataset [properties]   (100,000 by default; needs the cluster: scripts/pg-local start)
+// Builds the volume database "koval_bench_N" (shared with bench_report) on first use.
 #include "benchsupport.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
@@ -23,7 +24,6 @@
 #include <limits>
 #include <malloc.h>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
 
@@ -42,13 +42,6 @@ constexpr int kScreen = 50;
 QTextStream out(stdout);
 using bench::median;
 using bench::currentRssKb;
-
-long peakRssKb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
 
 // Bytes handed out by the allocator and not freed: unlike RSS, not hidden by reuse of memory
 // freed by the rounds before.
@@ -123,24 +116,11 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const int rows = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
-    const QString name = QStringLiteral("koval_bench_dataset_%1").arg(rows);
-
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("host"));
-    db.setHostName(qEnvironmentVariable("PGHOST"));
-    db.setPort(qEnvironmentVariableIntValue("PGPORT"));
-    db.setUserName(QStringLiteral("postgres"));
-    db.setDatabaseName(name);
-    if (!db.open()) {
-        out << "building " << name << " with " << rows << " properties..." << Qt::endl;
-        if (!bench::buildVolume(name, false, qMax(1, rows / 5), rows)) {
-            out << "could not build the database (is the cluster running? scripts/pg-local start)" << Qt::endl;
-            return 1;
-        }
-        if (!db.open()) {
-            out << db.lastError().text() << Qt::endl;
-            return 1;
-        }
-    }
+    bench::useCluster();
+    QSqlDatabase db = bench::connection(QStringLiteral("host"), bench::volumeDatabase(rows),
+                                        QStringLiteral("postgres"));
+    if (!bench::openOrBuild(db, [&] { return bench::buildVolume(db.databaseName(), false, qMax(1, rows / 5), rows); }))
+        return 1;
     QSqlQuery(db).exec(QStringLiteral("SET search_path = oracle, pg_catalog, \"$user\", public"));
     Database conn;
     conn.attach(QStringLiteral("host"));
@@ -301,7 +281,7 @@ int main(int argc, char **argv)
             return q;
         });
     }
-    const long peak = peakRssKb();
+    const long peak = bench::peakRssKb();
     // Memory of one fully read list, measured on its own.
     const long before = currentRssKb();
     long held = 0;

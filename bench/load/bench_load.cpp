@@ -9,7 +9,9 @@
 // row it was told were written are there, and nothing it was told failed is.
 // Needs the demo cluster (scripts/pg-local start; PGHOST and PGPORT name another); builds the
 // database "koval_bench_load" with the demo data on first use.
+#include "benchsupport.h"
 #include "framework/pesquisaglobal5.h"
+#include "host/module.h"
 #include "framework/speedbutton.h"
 #include "modal.h"
 #include "platform/app/application.h"
@@ -62,17 +64,19 @@ struct Options
     int shared = 0;
 };
 
+// The host's session: connected, and the role enabled as the host does.
 bool connectHost(const QString &database, QString *error = nullptr)
 {
-    QSqlDatabase host = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("host"));
-    host.setHostName(qEnvironmentVariable("PGHOST"));
-    host.setPort(qEnvironmentVariableIntValue("PGPORT"));
-    host.setUserName(kUser);
-    host.setDatabaseName(database);
-    if (host.open())
-        return true;
+    QString refused;
+    {
+        QSqlDatabase host = bench::connection(QStringLiteral("host"), database, kUser);
+        refused = host.open() ? bench::enableRole(host) : host.lastError().text();
+        if (refused.isEmpty())
+            return true;
+        host.close();
+    }
     if (error)
-        *error = host.lastError().text();
+        *error = refused;
     QSqlDatabase::removeDatabase(QStringLiteral("host"));
     return false;
 }
@@ -99,6 +103,7 @@ public:
         DataModule_Library->Database1->attach(QStringLiteral("host"));
         DataModule_Library->SetEmpresa(1);
         F_PesquisaGlobal5 = new TF_PesquisaGlobal5;
+        Module::fillServices();
         ModuleSettings::setOverride(QStringLiteral("insce/library"),
                                     QStringLiteral(KOVAL_LIB_DIR "/libinsce.so"));
         ModuleApplication::instance()->setExceptionHandler(
@@ -351,25 +356,11 @@ struct Told
     std::set<QString> failedMarkers;
 };
 
-// The demo cluster of this checkout, unless PGHOST says otherwise; the sessions inherit it.
-void useDemoCluster(const QString &src)
-{
-    if (!qEnvironmentVariableIsEmpty("PGHOST"))
-        return;
-    QProcess p;
-    p.start(src + QStringLiteral("/scripts/pg-local"), {QStringLiteral("env")});
-    p.waitForFinished();
-    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
-        const qsizetype eq = line.indexOf('=');
-        if (line.startsWith("PGHOST=") || line.startsWith("PGPORT="))
-            qputenv(line.left(eq).constData(), line.mid(eq + 1));
-    }
-}
-
 int coordinate(const Options &o, const QString &self)
 {
     const QString src = QStringLiteral(KOVAL_SOURCE_DIR);
-    useDemoCluster(src);
+    bench::useCluster(); // the sessions inherit it
+    bench::useCheckoutSettings();
     if (!connectHost(o.database)) {
         out << "building " << o.database << " with the demo data..." << Qt::endl;
         if (!runTool(src + QStringLiteral("/scripts/db-build"), {o.database, QStringLiteral("--demo")}) ||

@@ -4,11 +4,12 @@
 //     screen, and every row of it read;
 //   - opening the detail window on a property with distances, documents and monitoring rows;
 //   - saving one change of a property.
-// Builds its own database "koval_bench_register" in the private cluster on first use (the demo
-// data, db/bench/volume.sql, and 1,000 of the generated properties given to rancher 101).
-//   bench_register [properties]   (needs the private cluster: scripts/pg-local start)
+// Builds its own database "koval_bench_register_N" in the private cluster on first use (the
+// demo data, db/bench/volume.sql, and 1,000 of the generated properties given to rancher 101).
+//   bench_register [properties]   (100,000 by default; needs the cluster: scripts/pg-local start)
 #include "benchsupport.h"
 #include "framework/pesquisaglobal5.h"
+#include "host/module.h"
 #include "framework/speedbutton.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
@@ -100,39 +101,30 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    bench::useCheckoutSettings();
     const int properties = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
     const QString name = QStringLiteral("koval_bench_register_%1").arg(properties);
     const QString src = bench::sourceDir();
 
-    QSqlDatabase host = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("host"));
-    host.setHostName(qEnvironmentVariable("PGHOST"));
-    host.setPort(qEnvironmentVariableIntValue("PGPORT"));
-    host.setUserName(QStringLiteral("KOVAL"));
-    host.setDatabaseName(name);
-    if (!host.open()) {
-        out << "building " << name << " with " << properties << " more properties..." << Qt::endl;
-        const QString bigRancher = QStringLiteral(
-            "UPDATE koval_pec.propriedade_rural SET id_entidade = %1 WHERE id_propriedade_rural IN "
-            "(SELECT id_propriedade_rural FROM koval_pec.propriedade_rural WHERE "
-            "id_propriedade_rural > 42 ORDER BY id_propriedade_rural LIMIT 1000); ANALYZE;")
-                                       .arg(kBigRancher);
-        if (!bench::buildVolume(name, true, qMax(1, properties * 2), properties) ||
-            !bench::psql(name, {QStringLiteral("-c"), bigRancher})) {
-            out << "could not build the database (is the cluster running? scripts/pg-local start)"
-                << Qt::endl;
-            return 1;
-        }
-        if (!host.open()) {
-            out << host.lastError().text() << Qt::endl;
-            return 1;
-        }
-    }
+    bench::useCluster();
+    QSqlDatabase host = bench::connection(QStringLiteral("host"), name, QStringLiteral("KOVAL"));
+    const QString bigRancher = QStringLiteral(
+        "UPDATE koval_pec.propriedade_rural SET id_entidade = %1 WHERE id_propriedade_rural IN "
+        "(SELECT id_propriedade_rural FROM koval_pec.propriedade_rural WHERE "
+        "id_propriedade_rural > 42 ORDER BY id_propriedade_rural LIMIT 1000); ANALYZE;")
+                                   .arg(kBigRancher);
+    if (!bench::openOrBuild(host, [&] {
+            return bench::buildVolume(name, true, qMax(1, properties * 2), properties) &&
+                   bench::psql(name, {QStringLiteral("-c"), bigRancher});
+        }))
+        return 1;
 
     DataModule_Library = new TDataModule_Library;
     Database &db = *DataModule_Library->Database1;
     db.attach(QStringLiteral("host"));
     DataModule_Library->SetEmpresa(1);
     F_PesquisaGlobal5 = new TF_PesquisaGlobal5;
+    Module::fillServices();
     ModuleSettings::setOverride(QStringLiteral("insce/library"),
                                 src + QStringLiteral("/build/lib/libinsce.so"));
     ScopedScriptedDialogs dialogs; // no box is expected; any would be counted

@@ -1,17 +1,23 @@
 // The report engine against its floors, in one run:
-//  - the "Todas as Informações" property report of N properties (10,000 by default) written
-//    to PDF, in pages per second, against painting the same number of pages of plain text
-//    to a PDF with QPdfWriter alone;
+//  - the "Todas as Informações" property report of about N pages (one property a page; 2,000
+//    and 20,000 by default), written to PDF and shown in the preview, each size in a process
+//    of its own so that its peak memory is its own: pages per second against painting the
+//    same number of pages of plain text to a PDF with QPdfWriter alone, the peak memory, and
+//    in the preview the time to the first page and to other pages;
 //  - a query of M rows (100,000 by default) exported to a spreadsheet the way the export
 //    window does it, in rows per second, against writing the same values with libxlsxwriter
 //    alone.
-// Builds its databases "koval_bench_report_N" in the private cluster on first use.
+//   bench_report [properties] [--pages N,N,...|all] [--rows M]
+// `properties` is the volume of the database (100,000 by default); it is built on first use as
+// "koval_bench_N", shared with bench_dataset. Needs the cluster: scripts/pg-local start.
 #include "benchsupport.h"
+#include "framework/preview.h"
 #include "framework/reportoutput.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/report/queryexport.h"
 #include "platform/report/report.h"
+#include "platform/report/reportviewer.h"
 #include "register/relatoriopropriedaderural.h"
 #include "session/datamodule.h"
 
@@ -25,38 +31,16 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 #include <xlsxwriter.h>
 
 
 namespace {
 
 QTextStream out(stdout);
-
-// A database with `properties` generated properties, opened as the connection `name`.
-bool openDatabase(const QString &connection, int properties)
-{
-    const QString name = QStringLiteral("koval_bench_report_%1").arg(properties);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
-    db.setHostName(qEnvironmentVariable("PGHOST"));
-    db.setPort(qEnvironmentVariableIntValue("PGPORT"));
-    db.setUserName(QStringLiteral("KOVAL"));
-    db.setDatabaseName(name);
-    if (db.open())
-        return true;
-    out << "building " << name << " with " << properties << " properties..." << Qt::endl;
-    if (!bench::buildVolume(name, false, qMax(1, properties / 5), properties)) {
-        out << "could not build the database (is the cluster running? scripts/pg-local start)"
-            << Qt::endl;
-        return false;
-    }
-    if (!db.open()) {
-        out << db.lastError().text() << Qt::endl;
-        return false;
-    }
-    return true;
-}
 
 double seconds(const QElapsedTimer &t)
 {
@@ -134,7 +118,157 @@ const char *const kExport =
     "join koval_ven.entidade e on e.id_entidade = p.id_entidade "
     "left join koval_fin.cep cep on cep.cep = p.cep "
     "left join koval_fin.cidade c on c.id_cidade = cep.codigo_cidade "
-    "order by p.id_propriedade_rural";
+    "order by p.id_propriedade_rural limit %1";
+
+// One report in this process: "pdf" or "preview", over the ranchers whose properties make about
+// `pages` pages (0: every rancher). Prints one line of results for the driver.
+int oneReport(const QString &kind, int properties, int pages)
+{
+    QSqlDatabase db = bench::connection(QStringLiteral("report"), bench::volumeDatabase(properties),
+                                        QStringLiteral("KOVAL"));
+    if (!db.open()) {
+        out << db.lastError().text() << Qt::endl;
+        return 1;
+    }
+    // The rancher codes up to which the properties make the pages asked for.
+    double lastCode = 0;
+    if (pages > 0) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral(
+                   "select codigo_entidade from (select e.codigo_entidade, sum(count(*)) over "
+                   "(order by e.codigo_entidade) n from koval_pec.propriedade_rural p join "
+                   "koval_ven.entidade e on e.id_entidade = p.id_entidade group by "
+                   "e.codigo_entidade) x where n >= %1 order by n limit 1")
+                   .arg(pages));
+        if (q.next())
+            lastCode = q.value(0).toDouble();
+    }
+    DataModule_Library = new TDataModule_Library;
+    DataModule_Library->Database1->attach(QStringLiteral("report"));
+    DataModule_Library->SetEmpresa(1);
+    RelatoriosPropriedadeRural reports(DataModule_Library->Database1);
+    report::Report &report = reports.relatorio(RelatorioPropriedadeRural::TodasInformacoes);
+    QTemporaryDir dir;
+    QElapsedTimer t;
+    t.start();
+    reports.abrir(0, lastCode);
+    const int rows = reports.q_PropriedadeRural()->recordCount();
+    const double read = seconds(t);
+    bench::resetPeakRss();
+    const long rssRead = bench::currentRssKb();
+
+    int made = 0;
+    double shown = 0, last = 0, middle = 0, first = 0, done = 0;
+    qint64 bytes = 0;
+    if (kind == QLatin1String("pdf")) {
+        const QString pdf = dir.filePath(QStringLiteral("propriedades.pdf"));
+        t.restart();
+        ReportOutput::writePdf(report, pdf, nullptr);
+        done = seconds(t);
+        bytes = QFileInfo(pdf).size();
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        info.waitForFinished(-1);
+        for (const QByteArray &line : info.readAllStandardOutput().split('\n'))
+            if (line.startsWith("Pages:"))
+                made = line.mid(6).trimmed().toInt();
+    } else {
+        // The preview as the user has it: the first page on screen, then the last, one in the
+        // middle and the first again, each painted.
+        TF_Preview preview;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!preview.Executed)
+                return;
+            poll.stop();
+            ReportViewer *v = preview.ppViewer1;
+            v->viewport()->grab(); // painted, whether or not the window is exposed yet
+            shown = seconds(t);
+            made = v->pageCount();
+            const auto timed = [&](int page) {
+                QElapsedTimer step;
+                step.start();
+                v->gotoPage(page);
+                v->viewport()->grab();
+                return step.nsecsElapsed() / 1e6;
+            };
+            last = timed(made);
+            middle = timed(made / 2);
+            first = timed(1);
+            preview.close();
+        });
+        poll.start();
+        t.restart();
+        preview.Execute(&report);
+        done = seconds(t);
+    }
+    const long peak = bench::peakRssKb();
+    const double floor = kind == QLatin1String("pdf")
+                             ? plainTextPdf(qMax(made, 1), dir.filePath(QStringLiteral("texto.pdf")))
+                             : 0;
+    out << QStringLiteral("RESULT %1 %2 %3 %4 %5 %6 %7 %8 %9 %10 %11 %12\n")
+               .arg(kind)
+               .arg(rows)
+               .arg(made)
+               .arg(read, 0, 'f', 3)
+               .arg(done, 0, 'f', 3)
+               .arg(floor, 0, 'f', 3)
+               .arg(rssRead)
+               .arg(peak)
+               .arg(bytes)
+               .arg(shown, 0, 'f', 3)
+               .arg(last, 0, 'f', 1)
+               .arg(QStringLiteral("%1 %2").arg(middle, 0, 'f', 1).arg(first, 0, 'f', 1));
+    out.flush();
+    delete DataModule_Library;
+    DataModule_Library = nullptr;
+    return 0;
+}
+
+struct Result
+{
+    QString kind;
+    int rows = 0, pages = 0;
+    double read = 0, done = 0, floor = 0;
+    long rssRead = 0, peak = 0;
+    qint64 bytes = 0;
+    double shown = 0, last = 0, middle = 0, first = 0;
+};
+
+bool runOne(const QString &kind, int properties, int pages, Result &r)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--one"), kind, QString::number(properties), QString::number(pages)});
+    p.waitForFinished(-1);
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+        if (!line.startsWith("RESULT ")) {
+            if (!line.isEmpty())
+                out << line << Qt::endl;
+            continue;
+        }
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() < 14)
+            return false;
+        r.kind = QString::fromLatin1(f[1]);
+        r.rows = f[2].toInt();
+        r.pages = f[3].toInt();
+        r.read = f[4].toDouble();
+        r.done = f[5].toDouble();
+        r.floor = f[6].toDouble();
+        r.rssRead = f[7].toLong();
+        r.peak = f[8].toLong();
+        r.bytes = f[9].toLongLong();
+        r.shown = f[10].toDouble();
+        r.last = f[11].toDouble();
+        r.middle = f[12].toDouble();
+        r.first = f[13].toDouble();
+        return p.exitCode() == 0;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -143,57 +277,98 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    bench::useCheckoutSettings();
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    const int properties = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 10000;
-    const int rows = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 100000;
-    QTemporaryDir dir;
+    const QStringList args = app.arguments().mid(1);
+    if (args.value(0) == QLatin1String("--one"))
+        return oneReport(args.value(1), args.value(2).toInt(), args.value(3).toInt());
 
-    // The report.
-    if (!openDatabase(QStringLiteral("report"), properties))
+    int properties = 100000;
+    int rows = 100000;
+    QList<int> sizes{2000, 20000};
+    for (int i = 0; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--pages") && i + 1 < args.size()) {
+            sizes.clear();
+            for (const QString &n : args.at(++i).split(u','))
+                sizes << (n == QLatin1String("all") ? 0 : n.toInt());
+        } else if (args.at(i) == QLatin1String("--rows") && i + 1 < args.size()) {
+            rows = args.at(++i).toInt();
+        } else {
+            properties = args.at(i).toInt();
+        }
+    }
+    rows = qMin(rows, properties);
+
+    bench::useCluster();
+    QSqlDatabase db = bench::connection(QStringLiteral("export"), bench::volumeDatabase(properties),
+                                        QStringLiteral("KOVAL"));
+    if (!bench::openOrBuild(db, [&] {
+            return bench::buildVolume(db.databaseName(), false, qMax(1, properties / 5), properties);
+        }))
         return 1;
-    DataModule_Library = new TDataModule_Library;
-    DataModule_Library->Database1->attach(QStringLiteral("report"));
-    DataModule_Library->SetEmpresa(1);
-    RelatoriosPropriedadeRural reports(DataModule_Library->Database1);
-    QElapsedTimer t;
-    t.start();
-    reports.abrir(0, 0);
-    const int read = reports.q_PropriedadeRural()->recordCount();
-    const double query = seconds(t);
-    const QString pdf = dir.filePath(QStringLiteral("propriedades.pdf"));
-    t.restart();
-    ReportOutput::writePdf(reports.relatorio(RelatorioPropriedadeRural::TodasInformacoes), pdf,
-                           nullptr);
-    const double report = seconds(t);
-    // Pages of the document just written, read from the model of the same report.
-    t.restart();
-    const int pages =
-        reports.relatorio(RelatorioPropriedadeRural::TodasInformacoes).layout().pageCount();
-    const double layoutOnly = seconds(t);
-    const double floorPdf = plainTextPdf(pages, dir.filePath(QStringLiteral("texto.pdf")));
-    out << QStringLiteral("report \"Todas as Informações\": %1 properties, %2 pages, %3 MB\n")
-               .arg(read)
-               .arg(pages)
-               .arg(QFileInfo(pdf).size() / 1048576.0, 0, 'f', 1);
-    out << QStringLiteral("  query read: %1 s\n").arg(query, 0, 'f', 2);
-    out << QStringLiteral("  layout and PDF: %1 s = %2 pages/s (layout alone %3 s)\n")
-               .arg(report, 0, 'f', 2)
-               .arg(pages / report, 0, 'f', 1)
-               .arg(layoutOnly, 0, 'f', 2);
-    out << QStringLiteral(
-               "  floor, plain text pages to PDF: %1 s = %2 pages/s; ratio %3 (goal <= 2)\n")
-               .arg(floorPdf, 0, 'f', 2)
-               .arg(pages / floorPdf, 0, 'f', 1)
-               .arg(report / floorPdf, 0, 'f', 2);
+
+    // The report, each size and way in a process of its own.
+    QList<Result> results;
+    for (const QString &kind : {QStringLiteral("pdf"), QStringLiteral("preview")})
+        for (int pages : sizes) {
+            Result r;
+            if (!runOne(kind, properties, pages, r)) {
+                out << "the " << kind << " of " << pages << " pages failed" << Qt::endl;
+                return 1;
+            }
+            results << r;
+        }
+    out << QStringLiteral("report \"Todas as Informações\" over %1 properties (each in a process "
+                          "of its own):\n")
+               .arg(properties);
+    for (const Result &r : results) {
+        out << QStringLiteral("  %1 %2 pages (%3 properties, read in %4 s): ")
+                   .arg(r.kind, -7)
+                   .arg(r.pages, 6)
+                   .arg(r.rows)
+                   .arg(r.read, 0, 'f', 1);
+        if (r.kind == QLatin1String("pdf"))
+            out << QStringLiteral("%1 s = %2 pages/s; floor, plain text pages to PDF: %3 pages/s; "
+                                  "ratio %4; %5 MB of PDF\n")
+                       .arg(r.done, 0, 'f', 1)
+                       .arg(r.pages / r.done, 0, 'f', 1)
+                       .arg(r.pages / r.floor, 0, 'f', 1)
+                       .arg(r.done / r.floor, 0, 'f', 2)
+                       .arg(r.bytes / 1048576.0, 0, 'f', 1);
+        else
+            out << QStringLiteral("the first page on screen after %1 s, then the last page in "
+                                  "%2 ms, the middle one in %3 ms, the first in %4 ms\n")
+                       .arg(r.shown, 0, 'f', 1)
+                       .arg(r.last, 0, 'f', 1)
+                       .arg(r.middle, 0, 'f', 1)
+                       .arg(r.first, 0, 'f', 1);
+        out << QStringLiteral("      peak memory %1 MB (with the rows read: %2 MB; the report's "
+                              "own: %3 MB)\n")
+                   .arg(r.peak / 1024.0, 0, 'f', 1)
+                   .arg(r.rssRead / 1024.0, 0, 'f', 1)
+                   .arg((r.peak - r.rssRead) / 1024.0, 0, 'f', 1);
+    }
+    for (const QString &kind : {QStringLiteral("pdf"), QStringLiteral("preview")}) {
+        QList<const Result *> of;
+        for (const Result &r : results)
+            if (r.kind == kind)
+                of << &r;
+        if (of.size() > 1)
+            out << QStringLiteral("  %1: peak memory of %2 pages / %3 pages: %4 (goal <= 1.2)\n")
+                       .arg(kind)
+                       .arg(of.last()->pages)
+                       .arg(of.first()->pages)
+                       .arg(double(of.last()->peak) / of.first()->peak, 0, 'f', 2);
+    }
 
     // The spreadsheet.
-    if (!openDatabase(QStringLiteral("export"), rows))
-        return 1;
     Database exportDb;
     exportDb.attach(QStringLiteral("export"));
     Query q(nullptr, &exportDb);
-    q.setSql(QString::fromUtf8(kExport));
-    t.restart();
+    q.setSql(QString::fromUtf8(kExport).arg(rows));
+    QTemporaryDir dir;
+    QElapsedTimer t;
+    t.start();
     q.open();
     const int count = q.recordCount();
     const double readRows = seconds(t);
@@ -216,7 +391,5 @@ int main(int argc, char **argv)
                .arg(floor, 0, 'f', 2)
                .arg(count / floor, 0, 'f', 0)
                .arg(ours / floor, 0, 'f', 2);
-    delete DataModule_Library;
-    DataModule_Library = nullptr;
     return 0;
 }

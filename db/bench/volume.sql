@@ -6,7 +6,10 @@
 -- (blocked, or blocked and released again). Keys and codes follow the existing ones, so it runs
 -- on a demo database or an empty one, and may run again; the sequences move past the new keys.
 -- Documents of the generated rows are plausible but not valid (CPF/CNPJ check digits).
--- One transaction; the same numbers give the same data (fixed seed).
+-- One transaction; the same numbers give the same data (fixed seed). The rows are consistent by
+-- construction, so the load skips the foreign-key checks (it runs as the superuser) and builds
+-- the secondary indexes of the tables it fills once, after the rows are in: a million
+-- properties take minutes, where checking and indexing row by row took several times longer.
 \set ON_ERROR_STOP on
 \if :{?entidades}
 \else
@@ -20,7 +23,21 @@
 BEGIN;
 SET LOCAL search_path = pg_catalog, public;
 SET LOCAL client_min_messages = warning;
+SET LOCAL session_replication_role = replica;
+SET LOCAL maintenance_work_mem = '512MB';
 SELECT setseed(0.4242) \g /dev/null
+
+-- The secondary indexes of the filled tables (not those of keys and unique constraints) are
+-- dropped now and made again at the end, from their own definitions.
+CREATE TEMP TABLE vol_index ON COMMIT DROP AS
+SELECT i.indexrelid::regclass::text AS name, pg_get_indexdef(i.indexrelid) AS definition
+  FROM pg_index i
+ WHERE i.indrelid IN ('koval_ven.entidade'::regclass, 'koval_ven.relacionamento_entidade'::regclass,
+                      'koval_pec.pecuarista'::regclass, 'koval_pec.propriedade_rural'::regclass,
+                      'koval_pec.propriedade_rural_distancia'::regclass,
+                      'koval_pec.historico_bloqueio_propriedade'::regclass)
+   AND NOT EXISTS (SELECT 1 FROM pg_constraint c WHERE c.conindid = i.indexrelid);
+SELECT 'DROP INDEX ' || name FROM vol_index \gexec
 
 -- A database without demo data still gets units to measure distances to.
 INSERT INTO koval_fis.empresa (codigo_empresa, razao_social)
@@ -130,6 +147,8 @@ SELECT setval('koval_ven.sq_entidade', (SELECT max(id_entidade) FROM koval_ven.e
        setval('koval_pec.sq_hist_bloqueio_propriedade',
               (SELECT max(sequencial_historico_bloqueio) FROM koval_pec.historico_bloqueio_propriedade))
 \g /dev/null
+
+SELECT definition FROM vol_index \gexec
 
 COMMIT;
 

@@ -12,7 +12,14 @@
 --   VISITANTE  may log in but does not hold KOVAL_USER
 --
 -- What each may do in the application lives in koval.permissao_usuario and koval_rh.funcionario.
--- No passwords: the private cluster trusts its owner-only socket.
+-- No login passwords: the private cluster trusts its owner-only socket. Changes to the KOVAL
+-- tables need more than the membership: the session must enable KOVAL_USER with the role
+-- password, which only the programs know (db/schema/95_role_guard.sql).
+--
+-- KOVAL_GUARD owns the role password's verifier and the record of the sessions that enabled
+-- the role. Nobody logs in as it and nobody is its member; it may read every session's start
+-- time (pg_read_all_stats), by which an enabled session is told from a later one that got the
+-- same process id.
 
 DO $$
 DECLARE
@@ -20,6 +27,13 @@ DECLARE
 BEGIN
     IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'KOVAL_USER') THEN
         CREATE ROLE "KOVAL_USER" NOLOGIN;
+    END IF;
+    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'KOVAL_GUARD') THEN
+        CREATE ROLE "KOVAL_GUARD" NOLOGIN;
+    END IF;
+    ALTER ROLE "KOVAL_GUARD" NOLOGIN INHERIT;
+    IF NOT pg_has_role('KOVAL_GUARD', 'pg_read_all_stats', 'MEMBER') THEN
+        GRANT pg_read_all_stats TO "KOVAL_GUARD";
     END IF;
     FOREACH u IN ARRAY ARRAY['KOVAL', 'COMPRADOR', 'AUXILIAR', 'CONSULTA', 'VISITANTE'] LOOP
         IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = u) THEN

@@ -128,34 +128,6 @@ CREATE FUNCTION koval.set_nls_parameters() RETURNS void
 LANGUAGE sql VOLATILE
 AS $$ SELECT pg_catalog.set_config('DateStyle', 'ISO, DMY', false) $$;
 
--- Stand-in for Oracle's "SET ROLE r IDENTIFIED BY p". SET ROLE would change current_user and
--- so what USER reports; the privileges of the role already reach its members by INHERIT, so
--- this only confirms that the session user holds the role.
-CREATE FUNCTION koval.enable_role(role_name text) RETURNS void
-LANGUAGE plpgsql STABLE
-SET search_path = pg_catalog, pg_temp
-AS $$
-DECLARE
-    wanted text := btrim(btrim(COALESCE(role_name, '')), '"');
-    found  name;
-BEGIN
-    IF wanted = '' THEN
-        RAISE EXCEPTION 'Papel não informado.' USING ERRCODE = '22023';
-    END IF;
-    SELECT r.rolname INTO found FROM pg_roles r WHERE r.rolname = wanted;
-    IF found IS NULL THEN
-        SELECT r.rolname INTO found FROM pg_roles r WHERE r.rolname = upper(wanted);
-    END IF;
-    IF found IS NULL THEN
-        RAISE EXCEPTION 'O papel % não existe.', upper(wanted) USING ERRCODE = '42704';
-    END IF;
-    IF NOT pg_has_role(SESSION_USER, found, 'USAGE') THEN
-        RAISE EXCEPTION 'O papel % não foi concedido ao usuário %.', found, SESSION_USER
-            USING ERRCODE = '42501';
-    END IF;
-END
-$$;
-
 -- Digits of a text; NULL when there are none (Oracle has no empty text).
 CREATE FUNCTION koval.so_numero(p_texto text) RETURNS text
 LANGUAGE sql IMMUTABLE

@@ -4,7 +4,8 @@
 
 GRANT USAGE ON SCHEMA koval, koval_pec, koval_fin, koval_fis, koval_ven, koval_mat, koval_rh
     TO "KOVAL_USER";
--- Anybody may ask enable_role, so a user without the role gets its clear refusal.
+-- Anybody may ask to enable a role (95_role_guard.sql), so a user without it gets its clear
+-- refusal.
 GRANT USAGE ON SCHEMA koval TO PUBLIC;
 
 GRANT SELECT, INSERT, UPDATE, DELETE

@@ -1,10 +1,8 @@
 #include "errors/inconsistencia.h"
 
-#include "errors/tf_erro.h"
 #include "framework/reportoutput.h"
 #include "framework/speedbutton.h"
 #include "framework/toolbar.h"
-#include "platform/app/application.h"
 #include "platform/db/datasource.h"
 #include "platform/db/displayformat.h"
 #include "platform/db/query.h"
@@ -15,7 +13,6 @@
 
 #include <QStyle>
 #include <QVBoxLayout>
-#include <memory>
 
 namespace {
 
@@ -186,16 +183,4 @@ void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(QObject *)
     def.pageHeader.element(QStringLiteral("pplbEmpresa"))->text = sEmpresaContabil;
     def.pageHeader.element(QStringLiteral("pplbPeriodo"))->text = sPeriodoContabil;
     ReportOutput::print(*Relatorio, this, false);
-}
-
-void installInconsistenciaWindow()
-{
-    TF_Erro::showInconsistencias() = [] {
-        std::unique_ptr<TF_ProcessarContabilizacaoInconsistencia> window(
-            ModuleApplication::instance()->create<TF_ProcessarContabilizacaoInconsistencia>());
-        window->Q_Inconsistencia->close();
-        window->Q_Inconsistencia->open();
-        if (!window->Q_Inconsistencia->isEmpty())
-            window->showModal();
-    };
 }

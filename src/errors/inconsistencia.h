@@ -33,8 +33,8 @@ protected:
 };
 
 // Lists what the online accounting check recorded in KOVAL_FIS.INCONSISTENCIA_CONTABILIZACAO.
-// Created for one error only; the error dialog's accounting path shows it (see
-// installInconsistenciaWindow).
+// Created for one error only, owned by the application object; the error dialog's accounting
+// path shows it.
 class TF_ProcessarContabilizacaoInconsistencia : public TCF_ProcessarContabilizacaoInconsistencia
 {
     Q_OBJECT
@@ -49,7 +49,3 @@ public:
     // Prints the list on the default printer, without a preview.
     virtual void B_ImprimeClick(QObject *Sender);
 };
-
-// Makes the error dialog show this window for the recorded inconsistencies: create it, read
-// the list again, show it modally when it has rows, release it.
-void installInconsistenciaWindow();

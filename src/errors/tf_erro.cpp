@@ -1,6 +1,9 @@
 #include "errors/tf_erro.h"
 
+#include "errors/inconsistencia.h"
+#include "framework/moduleservices.h"
 #include "platform/app/guard.h"
+#include "platform/db/query.h"
 #include "platform/error.h"
 #include "session/datamodule.h"
 
@@ -122,12 +125,6 @@ bool TF_Erro::eventFilter(QObject *watched, QEvent *event)
     return TCF_Erro::eventFilter(watched, event);
 }
 
-std::function<void()> &TF_Erro::showInconsistencias()
-{
-    static std::function<void()> f;
-    return f;
-}
-
 void TF_Erro::Translate(QObject *, const std::exception &E)
 {
     const QString M = errorMessage(E);
@@ -187,8 +184,13 @@ void TF_Erro::runAccountingPath()
                 QStringLiteral("END;"));
     };
     try {
-        if (showInconsistencias())
-            showInconsistencias()();
+        // The window goes before the list is cleared, also when it fails.
+        const std::unique_ptr<TF_ProcessarContabilizacaoInconsistencia> window =
+            services().inconsistencies.make(nullptr);
+        window->Q_Inconsistencia->close();
+        window->Q_Inconsistencia->open();
+        if (!window->Q_Inconsistencia->isEmpty())
+            window->showModal();
     } catch (...) {
         clear();
         throw;

@@ -2,7 +2,6 @@
 
 #include <QDialog>
 #include <exception>
-#include <functional>
 
 class QAction;
 class QLabel;
@@ -46,10 +45,6 @@ public:
     void Copiarinformaestcnicas1Click(QObject *Sender);
 
     QString sMensagemTecnica;
-
-    // Shows the recorded inconsistencies (modally, when there are any); installed by the
-    // unit that builds that window.
-    static std::function<void()> &showInconsistencias();
 
     // The five lines put on the clipboard.
     QString technicalInformation() const;

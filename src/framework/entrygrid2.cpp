@@ -1,6 +1,6 @@
 #include "framework/entrygrid2.h"
 
-#include "framework/browseservices.h"
+#include "framework/moduleservices.h"
 #include "framework/speedbutton.h"
 #include "framework/titlesort.h"
 #include "framework/toolbar.h"
@@ -74,7 +74,7 @@ void TF_EntryGrid2::FormShow(QObject *)
         throw Error(QStringLiteral("%1: MainTable não foi definido.").arg(objectName()));
     if (!MainTableFiltro)
         MainTableFiltro = MainTable;
-    SQL_INICIAL_Filtro = statementText(MainTableFiltro);
+    SQL_INICIAL_Filtro = sql::statementText(MainTableFiltro->sql());
     readPermissions();
     B_Novo->setEnabled(!NO_Insert);
     // Without the right to change, the detail window only shows the record.
@@ -106,12 +106,12 @@ void TF_EntryGrid2::filter(const QString &extraCondition, bool hidden)
         MainTableFiltro = MainTable;
     if (!MainTableFiltro)
         return;
-    const QString before = statementText(MainTableFiltro);
+    const QString before = sql::statementText(MainTableFiltro->sql());
     QString novo, criterio, ordem, extra;
     int count = 0;
     QList<FilterParameter> values;
     {
-        std::unique_ptr<FiltroGlobalDialog> dialog = BrowseServices::createFiltroGlobal(nullptr);
+        std::unique_ptr<FiltroGlobalDialog> dialog = services().expressionFilter.make(nullptr);
         dialog->setSQL_MAINTABLE(SQL_INICIAL_Filtro);
         dialog->setConditionText(ULTIMO_CRITERIO_Filtro);
         dialog->setCONDICAO_EXTRA(extraCondition);
@@ -157,10 +157,10 @@ void TF_EntryGrid2::B_PrintClick(QObject *)
         return;
     std::unique_ptr<GridListingReport> listing;
     if (Grid) {
-        listing = BrowseServices::createListagem(nullptr);
+        listing = services().olderListing.make(nullptr);
         listing->CriaRelatorio(Grid.data());
     } else {
-        listing = BrowseServices::createListagem5(nullptr);
+        listing = services().listing.make(nullptr);
         if (cxGridTV)
             listing->CriaRelatorio(cxGridTV.data());
         else

@@ -1,6 +1,7 @@
 #include "framework/entrygrid5.h"
 
-#include "framework/browseservices.h"
+#include "framework/filtro_p.h"
+#include "framework/moduleservices.h"
 #include "framework/speedbutton.h"
 #include "framework/titlesort.h"
 #include "framework/toolbar.h"
@@ -90,7 +91,7 @@ TCF_EntryGrid5::TCF_EntryGrid5(QWidget *parent) : EntryGridWindow(parent)
     Upd_Criterio->setObjectName(QStringLiteral("Upd_Criterio"));
     Q_Criterio_Filtro2 = new Query(this, db);
     Q_Criterio_Filtro2->setObjectName(QStringLiteral("Q_Criterio_Filtro2"));
-    prepareCriteriaTable(Q_Criterio_Filtro2, Upd_Criterio);
+    filtro::prepareCriteriaTable(Q_Criterio_Filtro2, Upd_Criterio);
 
     TCF_EntryGrid5::retranslate();
     addClientLayout(root);
@@ -175,7 +176,7 @@ void TF_EntryGrid5::B_LocalizaClick(QObject *)
 
 void TF_EntryGrid5::B_FiltroClick(QObject *)
 {
-    std::unique_ptr<FiltroGlobal2Dialog> dialog = BrowseServices::createFiltroGlobal2(this);
+    std::unique_ptr<FiltroGlobal2Dialog> dialog = services().filter.make(this);
     F_FiltroGlobal2 = dialog.get();
     const auto forget = qScopeGuard([this] { F_FiltroGlobal2 = nullptr; });
     copyCriteria(Q_Criterio_Filtro2, F_FiltroGlobal2->criteria());
@@ -188,7 +189,7 @@ void TF_EntryGrid5::B_PrintClick(QObject *)
 {
     if (!Grid && !cxGridTV && !cxGridBandTV)
         return;
-    std::unique_ptr<GridListingReport> listing = BrowseServices::createListagem5(nullptr);
+    std::unique_ptr<GridListingReport> listing = services().listing.make(nullptr);
     if (Grid)
         listing->CriaRelatorio(Grid.data());
     else if (cxGridTV)

@@ -2,6 +2,8 @@
 
 #include "platform/db/field.h"
 #include "platform/db/numbers.h"
+#include "platform/db/query.h"
+#include "platform/db/updatesql.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -78,6 +80,20 @@ std::optional<QString> numberLiteral(const QString &text)
 QString invalidDateMessage(const QString &styleWord)
 {
     return QStringLiteral("Data Inválida!\n%1 válido : DD/MM/AAAA").arg(styleWord);
+}
+
+void prepareCriteriaTable(Query *criteria, UpdateSql *update)
+{
+    update->setInsertSql({QStringLiteral("/* inserido para permitir inserir */")});
+    update->setModifySql({QStringLiteral("/* inserido para permitir alterar */")});
+    update->setDeleteSql({QStringLiteral("/* inserido para permitir excluir */")});
+    criteria->setSql(QStringList{
+        QStringLiteral("select rpad(' ',2) conector,"), QStringLiteral("       rpad(' ',30) campo,"),
+        QStringLiteral("       rpad(' ',15) operador,"),
+        QStringLiteral("       rpad(' ',40) valor1,"), QStringLiteral("       rpad(' ',40) valor2"),
+        QStringLiteral("  from dual"), QStringLiteral(" where 1 = 0")});
+    criteria->setCachedUpdates(true);
+    criteria->setUpdateObject(update);
 }
 
 } // namespace filtro

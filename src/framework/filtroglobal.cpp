@@ -276,13 +276,13 @@ QString TF_FiltroGlobal::sortCommaText() const
     QStringList entries;
     for (int i = 0; i < ListFieldOrderSelect->count(); ++i)
         entries << ListFieldOrderSelect->item(i)->text();
-    return toCommaText(entries);
+    return sql::toCommaText(entries);
 }
 
 void TF_FiltroGlobal::setSortCommaText(const QString &text)
 {
     ListFieldOrderSelect->clear();
-    for (const QString &entry : fromCommaText(text)) {
+    for (const QString &entry : sql::fromCommaText(text)) {
         if (!entry.trimmed().isEmpty())
             ListFieldOrderSelect->addItem(entry);
     }
@@ -317,7 +317,7 @@ QString TF_FiltroGlobal::Filtro(Query *MainTable, bool Oculto)
         setParent(QApplication::activeWindow(), windowFlags());
     if (exec() == QDialog::Accepted)
         return ResultCommand;
-    return statementText(MainTable);
+    return sql::statementText(MainTable->sql());
 }
 
 void TF_FiltroGlobal::fillOrderList()
@@ -370,7 +370,7 @@ bool TF_FiltroGlobal::okStep()
     }
 
     const QString select =
-        SQL_MAINTABLE.isEmpty() && MTable ? statementText(MTable) : SQL_MAINTABLE;
+        SQL_MAINTABLE.isEmpty() && MTable ? sql::statementText(MTable->sql()) : SQL_MAINTABLE;
     const QString outer = QStringLiteral("SELECT * FROM ( ") + select + QStringLiteral(") X");
     const QString where =
         condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition.trimmed();

@@ -78,7 +78,7 @@ TCF_FiltroGlobal2::TCF_FiltroGlobal2(QWidget *parent) : FiltroDialog(parent)
     Upd_Criterio->setObjectName(QStringLiteral("Upd_Criterio"));
     Q_Criterio = new Query(this, db);
     Q_Criterio->setObjectName(QStringLiteral("Q_Criterio"));
-    prepareCriteriaTable(Q_Criterio, Upd_Criterio);
+    filtro::prepareCriteriaTable(Q_Criterio, Upd_Criterio);
     DS_Criterio = new DataSource(this, Q_Criterio);
     DS_Criterio->setObjectName(QStringLiteral("DS_Criterio"));
     QryTeste = new Query(this, db);

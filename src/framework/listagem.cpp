@@ -268,9 +268,3 @@ void TF_Listagem::CriaRelatorio(DbGrid *Grid)
     }
     addColumns(q, columns);
 }
-
-void registerListings()
-{
-    BrowseServices::setListagem5Factory([](QWidget *) { return std::make_unique<TF_Listagem5>(); });
-    BrowseServices::setListagemFactory([](QWidget *) { return std::make_unique<TF_Listagem>(); });
-}

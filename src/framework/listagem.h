@@ -87,6 +87,3 @@ class TF_Listagem : public TF_Listagem5
 public:
     void CriaRelatorio(DbGrid *Grid) override;
 };
-
-// Registers both listings with the browse windows.
-void registerListings();

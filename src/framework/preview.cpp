@@ -184,9 +184,9 @@ TF_Preview::TF_Preview(QWidget *parent) : TCF_Preview(parent)
 
 TF_Preview::~TF_Preview() = default;
 
-const report::PageModel *TF_Preview::pages() const
+report::PagedReport *TF_Preview::document() const
 {
-    return m_model.get();
+    return m_document.get();
 }
 
 void TF_Preview::Execute(report::Report *Report)
@@ -211,8 +211,8 @@ void TF_Preview::render()
     m_rendered = true;
     try {
         ppViewer1->setStatus(QStringLiteral("Gerando o relatório..."));
-        m_model = ReportOutput::produce(*m_report, this);
-        ppViewer1->setModel(m_model);
+        m_document = ReportOutput::produce(*m_report, this);
+        ppViewer1->setDocument(m_document);
         Executed = true;
     } catch (...) {
         // A report that could not be produced (or was cancelled) has nothing to show.
@@ -304,8 +304,8 @@ void TF_Preview::AdrockComboBox1Change()
 void TF_Preview::B_ImprimeClick(QObject *)
 {
     render();
-    if (m_model)
-        ReportOutput::print(*m_model, this, true);
+    if (m_document)
+        ReportOutput::print(*m_document, this, true);
 }
 
 void TF_Preview::B_SairClick(QObject *)

@@ -13,8 +13,8 @@ class ReportViewer;
 class SpeedButton;
 
 namespace report {
+class PagedReport;
 class Report;
-struct PageModel;
 } // namespace report
 
 // Layout of the preview window: the commands, the page navigation, the page edit and the
@@ -51,7 +51,8 @@ protected:
 };
 
 // Shows a report on screen, page by page. The report is laid out when the page edit first
-// takes the focus (it is the first control to take it), with progress that may cancel it.
+// takes the focus (it is the first control to take it), with progress that may cancel it; that
+// pass counts the pages, and the page shown is laid out again when it is shown.
 class TF_Preview : public TCF_Preview
 {
     Q_OBJECT
@@ -63,7 +64,8 @@ public:
     void Execute(report::Report *Report);
     // The report was laid out into the viewer.
     bool Executed = false;
-    const report::PageModel *pages() const;
+    // The report shown: its page count, and any page laid out again on demand.
+    report::PagedReport *document() const;
 
     virtual void FormShow(QObject *Sender);
     virtual void B_ImprimeClick(QObject *Sender);
@@ -82,5 +84,5 @@ private:
     void render();
     report::Report *m_report = nullptr;
     bool m_rendered = false;
-    std::shared_ptr<report::PageModel> m_model;
+    std::shared_ptr<report::PagedReport> m_document;
 };

@@ -1,5 +1,6 @@
 #include "framework/printform5.h"
 
+#include "framework/moduleservices.h"
 #include "framework/preview.h"
 #include "framework/relatorioexportar.h"
 #include "framework/reportoutput.h"
@@ -32,6 +33,14 @@ namespace {
 const QString ExportFailed = QStringLiteral(
     "Erro ao Gerar Arquivo! Por favor verifique se esta instalado o programa: Office ou "
     "OpenOffice.");
+
+// The report a descendant hands over: one it never set is missing, never dereferenced.
+report::Report &reportGiven(report::Report *report)
+{
+    if (!report)
+        missingService(QStringLiteral("O relatório (ppRelatorio)"));
+    return *report;
+}
 
 } // namespace
 
@@ -188,7 +197,7 @@ void TF_Print_Form5::FormKeyPress(QObject *, QChar &Key)
 void TF_Print_Form5::B_ConfiguraClick(QObject *)
 {
     if (QPrinterInfo::availablePrinters().isEmpty()) {
-        Dialogs::information(QStringLiteral("Nenhuma impressora está instalada neste computador."));
+        Dialogs::information(tr("Nenhuma impressora está instalada neste computador."));
         return;
     }
     QPrinter printer;
@@ -206,14 +215,15 @@ void TF_Print_Form5::Preview(QObject *, report::Report *Report)
 
 void TF_Print_Form5::Print(report::Report *Report)
 {
-    ReportOutput::print(*Report, this, true);
+    ReportOutput::print(reportGiven(Report), this, true);
 }
 
 void TF_Print_Form5::exportar_pdf(report::Report *ppRelatorio, const QString &caminho)
 {
+    report::Report &report = reportGiven(ppRelatorio);
     if (!ReportOutput::confirmOverwrite(caminho))
         return;
-    ReportOutput::writePdf(*ppRelatorio, caminho, this);
+    ReportOutput::writePdf(report, caminho, this);
     Dialogs::information(QStringLiteral("Relatório exportado com sucesso"));
 }
 
@@ -224,7 +234,7 @@ void TF_Print_Form5::exportar_excel2(Query *Q_Registro, const QString &caminho)
         return;
     try {
         BusyCursor busy;
-        ProgressFeedback progress(QStringLiteral("Exportando a planilha..."), this);
+        ProgressFeedback progress(tr("Exportando a planilha..."), this);
         QuerySheetOptions options;
         options.progress = progress.callback();
         writeQueryToSpreadsheet(Q_Registro, caminho, options);
@@ -245,7 +255,7 @@ void TF_Print_Form5::exportar_excel(Query *Q_Registro, const QString &caminho,
         return;
     {
         BusyCursor busy;
-        ProgressFeedback progress(QStringLiteral("Exportando a planilha..."), this);
+        ProgressFeedback progress(tr("Exportando a planilha..."), this);
         QuerySheetOptions options;
         options.cells = QuerySheetOptions::Cells::ByText;
         options.columns = NumeroTotalColunas;

@@ -80,7 +80,7 @@ void TF_RelatorioExportar::b_arquivoClick(QObject *)
     const bool pdf = cxComboFormaExportar->currentText() == QStringLiteral("PDF");
     const QString path = ReportOutput::askSavePath(
         this, QStringLiteral("SaveDialog1"),
-        pdf ? QStringLiteral("Documentos PDF (*.pdf)") : QStringLiteral("Planilhas (*.xlsx)"),
+        pdf ? ReportOutput::pdfFilter() : ReportOutput::spreadsheetFilter(),
         pdf ? QStringLiteral("pdf") : QStringLiteral("xlsx"), caminho->text());
     if (!path.isEmpty())
         caminho->setText(path);

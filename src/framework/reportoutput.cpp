@@ -7,6 +7,7 @@
 #include "platform/ui/busycursor.h"
 #include "platform/ui/progress.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -20,9 +21,11 @@
 namespace ReportOutput {
 namespace {
 
-const QString NoPrinterText =
-    QStringLiteral("Nenhuma impressora está instalada neste computador.\r\n"
-                   "Deseja salvar o relatório em um arquivo PDF?");
+// The texts of this unit in the module's language.
+QString text(const char *source)
+{
+    return QCoreApplication::translate("ReportOutput", source);
+}
 
 // Writes through a QSaveFile: the target is replaced only by a complete document.
 template <class Write> void saveAtomically(const QString &path, Write write)
@@ -42,11 +45,15 @@ template <class Write> void saveAtomically(const QString &path, Write write)
 QString pdfInsteadOfPrinter(QWidget *parent, const QString &title)
 {
     if (Dialogs::show(Dialogs::Kind::Confirmation, Dialogs::caption(Dialogs::Kind::Confirmation),
-                      NoPrinterText, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+                      text(QT_TRANSLATE_NOOP("ReportOutput",
+                                             "Nenhuma impressora está instalada neste "
+                                             "computador.\r\nDeseja salvar o relatório em um "
+                                             "arquivo PDF?")),
+                      QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return {};
     const QString path =
-        askSavePath(parent, QStringLiteral("SaveDialogPdf"),
-                    QStringLiteral("Documentos PDF (*.pdf)"), QStringLiteral("pdf"), title);
+        askSavePath(parent, QStringLiteral("SaveDialogPdf"), pdfFilter(), QStringLiteral("pdf"),
+                    title);
     if (path.isEmpty() || !confirmOverwrite(path))
         return {};
     return path;
@@ -54,8 +61,8 @@ QString pdfInsteadOfPrinter(QWidget *parent, const QString &title)
 
 void tellSaved(const QString &path)
 {
-    Dialogs::information(
-        QStringLiteral("Relatório salvo em %1").arg(QDir::toNativeSeparators(path)));
+    Dialogs::information(text(QT_TRANSLATE_NOOP("ReportOutput", "Relatório salvo em %1"))
+                             .arg(QDir::toNativeSeparators(path)));
 }
 
 bool noPrinter()
@@ -65,19 +72,22 @@ bool noPrinter()
 
 } // namespace
 
-std::shared_ptr<report::PageModel> produce(report::Report &report, QWidget *parent)
+std::shared_ptr<report::PagedReport> produce(report::Report &report, QWidget *parent)
 {
     BusyCursor busy;
-    ProgressFeedback progress(QStringLiteral("Gerando o relatório..."), parent);
+    ProgressFeedback progress(text(QT_TRANSLATE_NOOP("ReportOutput", "Gerando o relatório...")),
+                              parent);
     report::LayoutOptions options;
     options.progress = progress.callback();
-    return std::make_shared<report::PageModel>(report.layout(options));
+    std::shared_ptr<report::PagedReport> paged = report.paginate(options);
+    return paged;
 }
 
 void writePdf(report::Report &report, const QString &path, QWidget *parent)
 {
     BusyCursor busy;
-    ProgressFeedback progress(QStringLiteral("Exportando o relatório..."), parent);
+    ProgressFeedback progress(
+        text(QT_TRANSLATE_NOOP("ReportOutput", "Exportando o relatório...")), parent);
     saveAtomically(path, [&](QSaveFile &file) {
         report::PdfSink sink(&file);
         report::LayoutOptions options;
@@ -88,12 +98,13 @@ void writePdf(report::Report &report, const QString &path, QWidget *parent)
     });
 }
 
-void writePdf(const report::PageModel &model, const QString &path, QWidget *parent)
+void writePdf(report::PagedReport &report, const QString &path, QWidget *parent)
 {
     BusyCursor busy;
-    ProgressFeedback progress(QStringLiteral("Exportando o relatório..."), parent);
+    ProgressFeedback progress(
+        text(QT_TRANSLATE_NOOP("ReportOutput", "Exportando o relatório...")), parent);
     saveAtomically(path,
-                   [&](QSaveFile &file) { report::writePdf(model, &file, progress.callback()); });
+                   [&](QSaveFile &file) { report::writePdf(report, &file, progress.callback()); });
 }
 
 bool confirmOverwrite(const QString &path)
@@ -109,7 +120,7 @@ bool confirmOverwrite(const QString &path)
 QString askSavePath(QWidget *parent, const QString &objectName, const QString &filter,
                     const QString &suffix, const QString &proposed)
 {
-    QFileDialog dialog(parent, QStringLiteral("Salvar como"));
+    QFileDialog dialog(parent, text(QT_TRANSLATE_NOOP("ReportOutput", "Salvar como")));
     dialog.setObjectName(objectName);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -125,24 +136,25 @@ QString askSavePath(QWidget *parent, const QString &objectName, const QString &f
     return dialog.selectedFiles().first();
 }
 
-void print(const report::PageModel &model, QWidget *parent, bool askPrinter)
+void print(report::PagedReport &report, QWidget *parent, bool askPrinter)
 {
+    const QString title = report.meta().title;
     if (noPrinter()) {
-        const QString path = pdfInsteadOfPrinter(parent, model.title);
+        const QString path = pdfInsteadOfPrinter(parent, title);
         if (!path.isEmpty()) {
-            writePdf(model, path, parent);
+            writePdf(report, path, parent);
             tellSaved(path);
         }
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(model.title);
+    printer.setDocName(title);
     int from = 0, to = 0;
     if (askPrinter) {
         QPrintDialog dialog(&printer, parent);
         dialog.setObjectName(QStringLiteral("PrintDialog1"));
         dialog.setOption(QAbstractPrintDialog::PrintPageRange);
-        dialog.setMinMax(1, qMax(1, model.pageCount()));
+        dialog.setMinMax(1, qMax(1, report.pageCount()));
         if (dialog.exec() != QDialog::Accepted)
             return;
         if (printer.printRange() == QPrinter::PageRange) {
@@ -151,8 +163,8 @@ void print(const report::PageModel &model, QWidget *parent, bool askPrinter)
         }
     }
     BusyCursor busy;
-    ProgressFeedback progress(QStringLiteral("Imprimindo..."), parent);
-    report::printPages(model, &printer, from, to, progress.callback());
+    ProgressFeedback progress(text(QT_TRANSLATE_NOOP("ReportOutput", "Imprimindo...")), parent);
+    report::printPages(report, &printer, from, to, progress.callback());
 }
 
 void print(report::Report &report, QWidget *parent, bool askPrinter)
@@ -165,8 +177,18 @@ void print(report::Report &report, QWidget *parent, bool askPrinter)
         }
         return;
     }
-    const std::shared_ptr<report::PageModel> model = produce(report, parent);
-    print(*model, parent, askPrinter);
+    const std::shared_ptr<report::PagedReport> paged = produce(report, parent);
+    print(*paged, parent, askPrinter);
+}
+
+QString pdfFilter()
+{
+    return text(QT_TRANSLATE_NOOP("ReportOutput", "Documentos PDF (*.pdf)"));
+}
+
+QString spreadsheetFilter()
+{
+    return text(QT_TRANSLATE_NOOP("ReportOutput", "Planilhas (*.xlsx)"));
 }
 
 bool openDocument(const QString &path)

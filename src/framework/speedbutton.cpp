@@ -19,8 +19,22 @@ void SpeedButton::runClick()
         OnClick();
 }
 
+void SpeedButton::setCaption(const QString &caption)
+{
+    setText(caption);
+    nameForScreenReaders();
+}
+
 void SpeedButton::setHint(const QString &hint)
 {
     setToolTip(hint);
     setStatusTip(hint);
+    nameForScreenReaders();
+}
+
+void SpeedButton::nameForScreenReaders()
+{
+    // Qt names a button by its text and describes it by its tool tip; only a button without
+    // a caption needs its name given.
+    setAccessibleName(text().isEmpty() ? toolTip() : QString());
 }

@@ -17,9 +17,14 @@ public:
     // What clicking the button in code does (a menu item or a key that clicks it): runs the
     // handler the button has now, whatever its state. Not guarded: the caller is.
     void runClick();
-    // Caption with its & mnemonic; the hint is shown as tool tip and status tip.
-    void setCaption(const QString &caption) { setText(caption); }
+    // Caption with its & mnemonic; the hint is shown as tool tip and status tip. A screen
+    // reader calls the button by its caption and reads the hint as its description; a button
+    // that shows only its picture is called by its hint.
+    void setCaption(const QString &caption);
     QString caption() const { return text(); }
     void setHint(const QString &hint);
     QString hint() const { return toolTip(); }
+
+private:
+    void nameForScreenReaders();
 };

@@ -2,7 +2,10 @@
 
 #include "errors/inconsistencia.h"
 #include "errors/tf_erro.h"
+#include "framework/filtroglobal.h"
+#include "framework/filtroglobal2.h"
 #include "framework/listagem.h"
+#include "framework/moduleservices.h"
 #include "framework/pesquisaglobal.h"
 #include "framework/pesquisaglobal2.h"
 #include "framework/pesquisaglobal5.h"
@@ -10,8 +13,10 @@
 
 #include "platform/app/application.h"
 #include "platform/app/dialogs.h"
+#include "postalcode/cepservices.h"
 #include "postalcode/cepwindows.h"
 #include "postalcode/relatoriocep.h"
+#include "postalcode/tf_cepcadastro.h"
 #include "register/propriedaderural.h"
 #include "register/rpropriedaderural.h"
 #include "register/storedfiles.h"
@@ -55,14 +60,30 @@ void load()
     F_PesquisaGlobal5 = app->create<TF_PesquisaGlobal5>();
     F_PesquisaGlobal5Report = app->create<TF_PesquisaGlobal5Report>();
     F_Erro = app->create<TF_Erro>();
-    installInconsistenciaWindow();
-    registerListings();
-    registerPropertyReport();
-    registerCepReport();
-    registerCepWindows();
+    fillServices();
     // Dates are shown and read as day/month/year by the module's own locale
     // (fmt::moduleLocale); the host's process locale stays as the host set it.
     DataModule_Library = new TDataModule_Library(app);
+}
+
+void fillServices()
+{
+    ModuleServices &s = services();
+    s.filter.set([](QWidget *owner) { return std::make_unique<TF_FiltroGlobal2>(owner); });
+    s.expressionFilter.set([](QWidget *owner) { return std::make_unique<TF_FiltroGlobal>(owner); });
+    // The listings belong to the application, whichever window asked.
+    s.listing.set([](QWidget *) { return std::make_unique<TF_Listagem5>(); });
+    s.olderListing.set([](QWidget *) { return std::make_unique<TF_Listagem>(); });
+    s.postalCodeLookup.set(makeWebCepLookup);
+    s.postalCodeRegister.set(
+        [](QWidget *owner) { return std::make_unique<TF_CepCadastro>(owner); });
+    s.postalCodeReport.set([](QWidget *) { return std::make_unique<TF_Relatorio_Cep>(); });
+    s.propertyReport.set(
+        [](QWidget *owner) { return std::make_unique<TF_RPropriedadeRural>(owner); });
+    s.inconsistencies.set([](QWidget *) {
+        return std::unique_ptr<TF_ProcessarContabilizacaoInconsistencia>(
+            ModuleApplication::instance()->create<TF_ProcessarContabilizacaoInconsistencia>());
+    });
 }
 
 bool clocksAgree(const QDateTime &server, const QDateTime &local)
@@ -135,6 +156,7 @@ void libExit()
     TDataModule_Library *dm = DataModule_Library;
     DataModule_Library = nullptr;
     delete dm;
+    services() = ModuleServices();
     s_loaded = false;
 }
 

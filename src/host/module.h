@@ -16,6 +16,10 @@ namespace Module {
 // Load step: creates the module-wide objects (idempotent).
 void load();
 bool isLoaded();
+// Fills every slot of the module's services (framework/moduleservices.h) with the module's
+// own windows and reports; part of load(). Tests that build the module's windows without
+// loading it call it too.
+void fillServices();
 // The three exports' bodies. `hostConnection` names the host's open Qt connection.
 void dbSync(const QString &hostConnection);
 void exFPropriedadeRural(unsigned int flag);

@@ -1,11 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <functional>
-#include <memory>
-
-class QDialog;
-class QWidget;
 
 // The outcome of a postal-code lookup: filled by the web-service lookup (TF_CEP) or by a
 // caller's lookup in the local tables.
@@ -32,28 +27,3 @@ public:
     // The outcome of the last lookup.
     virtual TDadosCEP &Dados() = 0;
 };
-
-// Where the postal-code windows are linked in. The module's load step registers them
-// (Module::load); a caller creates one for its own use and frees it afterwards.
-//
-//   CepServices::setLookupFactory([](QWidget *o) { return std::make_unique<TF_CEP>(o); });
-//   CepServices::setCadastroFactory([](QWidget *o) { return std::make_unique<TF_CepCadastro>(o); });
-namespace CepServices {
-
-using LookupFactory = std::function<std::unique_ptr<CepLookup>(QWidget *owner)>;
-using CadastroFactory = std::function<std::unique_ptr<QDialog>(QWidget *owner)>;
-
-void setLookupFactory(LookupFactory factory);
-void setCadastroFactory(CadastroFactory factory);
-
-// A lookup that always has a Dados record: the registered window, or, while none is
-// registered, a stand-in whose Consulta and Pesquisa refuse with Error(notInstalled()).
-std::unique_ptr<CepLookup> createLookup(QWidget *owner);
-// The postal-code register (TF_CepCadastro); throws Error(notInstalled()) when none is
-// registered.
-std::unique_ptr<QDialog> createCadastro(QWidget *owner);
-bool hasLookup();
-bool hasCadastro();
-QString notInstalled();
-
-} // namespace CepServices

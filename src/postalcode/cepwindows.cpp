@@ -2,7 +2,6 @@
 
 #include "postalcode/cepservices.h"
 #include "postalcode/tf_cep.h"
-#include "postalcode/tf_cepcadastro.h"
 
 #include <QPointer>
 
@@ -26,8 +25,7 @@ private:
 
 } // namespace
 
-void registerCepWindows()
+std::unique_ptr<CepLookup> makeWebCepLookup(QWidget *owner)
 {
-    CepServices::setLookupFactory([](QWidget *owner) { return std::make_unique<WebCepLookup>(owner); });
-    CepServices::setCadastroFactory([](QWidget *owner) { return std::make_unique<TF_CepCadastro>(owner); });
+    return std::make_unique<WebCepLookup>(owner);
 }

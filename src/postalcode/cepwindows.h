@@ -1,6 +1,10 @@
 #pragma once
 
-// Links the postal-code windows of this folder into the seams the property detail form calls
-// (CepServices): the web-service lookup TF_CEP and the postal-code register TF_CepCadastro.
-// The module's load step calls it once.
-void registerCepWindows();
+#include <memory>
+
+class CepLookup;
+class QWidget;
+
+// The web-service lookup window TF_CEP as the detail form's postal-code lookup, owned by
+// `owner`.
+std::unique_ptr<CepLookup> makeWebCepLookup(QWidget *owner);

@@ -48,8 +48,3 @@ void TF_Relatorio_Cep::Preview(Query *Q_Cep)
     QuickRep1.setQuery(Q_Cep);
     previewReport();
 }
-
-void registerCepReport()
-{
-    CepReports::setFactory([](QWidget *) { return std::make_unique<TF_Relatorio_Cep>(); });
-}

@@ -12,6 +12,3 @@ public:
 
     void Preview(Query *Q_Cep) override;
 };
-
-// Registers the report with the postal-code register.
-void registerCepReport();

@@ -176,6 +176,8 @@ void TCF_CEP::retranslate()
 {
     PesquisaGlobalDialog::retranslate();
     setWindowTitle(QStringLiteral("Pesquisa CEP"));
+    // The search command reads as its menu item does; its hint is this window's own.
+    B_Localiza->setCaption(PesquisaGlobalDialog::tr("&Localizar"));
 }
 
 TF_CEP::TF_CEP(QWidget *parent) : TCF_CEP(parent)
@@ -192,6 +194,9 @@ TF_CEP::TF_CEP(QWidget *parent) : TCF_CEP(parent)
         runOnEnter(w, [this] { Localizar1->trigger(); });
     cxGrid1DBTableView1->OnDblClick = [this](GridView *) {
         cxGrid1DBTableView1DblClick(cxGrid1DBTableView1);
+    };
+    cxGrid1DBTableView1->OnColumnHeaderClick = [this](GridView *view, int column) {
+        cxGrid1DBTableView1ColumnHeaderClick(view, column);
     };
 }
 
@@ -337,8 +342,30 @@ void TF_CEP::B_LocalizaClick(QObject *)
         CDS->fieldByName(QStringLiteral("Uf"))->setValue(row.uf);
         CDS->post();
     }
+    sortResults(); // a sort the user chose stays for the next results
     CDS->first();
     cxGrid1DBTableView1->table()->setFocus();
+}
+
+void TF_CEP::cxGrid1DBTableView1ColumnHeaderClick(GridView *Sender, int Column)
+{
+    Sender->setSortOrder(Column, Sender->sortOrder(Column) == ColumnSort::Ascending
+                                     ? ColumnSort::Descending
+                                     : ColumnSort::Ascending);
+    sortResults();
+}
+
+void TF_CEP::sortResults()
+{
+    GridView *view = cxGrid1DBTableView1;
+    for (int c = 0; c < view->columnCount(); ++c) {
+        const ColumnSort sort = view->sortOrder(c);
+        const Field *field = CDS->findField(view->column(c).fieldName);
+        if (sort == ColumnSort::None || !field || !CDS->isActive())
+            continue;
+        CDS->sortRows(field->index(), sort == ColumnSort::Ascending ? Qt::AscendingOrder
+                                                                    : Qt::DescendingOrder);
+    }
 }
 
 void TF_CEP::B_OKClick(QObject *)

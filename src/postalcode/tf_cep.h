@@ -63,7 +63,11 @@ public:
     virtual void B_CancelaClick(QObject *Sender);
     virtual void cxGrid1DBTableView1DblClick(QObject *Sender);
     virtual void Pesquisar1Click(QObject *Sender);
+    // A click on a heading sorts the results by that column: ascending, then descending.
+    void cxGrid1DBTableView1ColumnHeaderClick(GridView *Sender, int Column);
 
 private:
+    // The results in the order the view shows in its headings.
+    void sortResults();
     QString m_ultimaFalha;
 };

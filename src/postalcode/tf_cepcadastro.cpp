@@ -5,6 +5,7 @@
 #include "platform/db/query.h"
 #include "platform/db/updatesql.h"
 #include "platform/ui/dbgrid.h"
+#include "framework/moduleservices.h"
 #include "postalcode/cepreport.h"
 #include "postalcode/tf_cepcadastrodetalhe.h"
 #include "session/datamodule.h"
@@ -124,5 +125,5 @@ void TF_CepCadastro::B_ExcluiClick(QObject *Sender)
 void TF_CepCadastro::B_PrintClick(QObject *Sender)
 {
     TF_EntryGrid2::B_PrintClick(Sender);
-    CepReports::create(this)->Preview(Q_Cep);
+    services().postalCodeReport.make(this)->Preview(Q_Cep);
 }

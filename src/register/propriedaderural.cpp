@@ -1,5 +1,6 @@
 #include "register/propriedaderural.h"
 
+#include "framework/moduleservices.h"
 #include "framework/pesquisaglobal5.h"
 #include "framework/speedbutton.h"
 #include "platform/app/guard.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/dbgrid.h"
 #include "register/propriedaderuraldetalhe.h"
 #include "register/registerdata.h"
-#include "register/registerservices.h"
 #include "session/datamodule.h"
 #include "session/routines.h"
 
@@ -80,6 +80,8 @@ TF_PropriedadeRural::TF_PropriedadeRural(QWidget *parent) : TCF_PropriedadeRural
     B_Altera->OnClick = [this] { B_NovoClick(B_Altera); };
     B_Exclui->OnClick = [this] { B_NovoClick(B_Exclui); };
     B_Bloquear->OnClick = [this] { B_BloquearClick(B_Bloquear); };
+    B_Geolocalizacao->OnClick = [this] { B_GeolocalizacaoClick(B_Geolocalizacao); };
+    connect(Geolocalizacao1, &QAction::triggered, B_Geolocalizacao, &SpeedButton::click);
     SpeedButton12->OnClick = [this] { SpeedButton12Click(SpeedButton12); };
     DBGrid1->OnDblClick = [this](DbGrid *grid) { B_NovoClick(grid); };
     DBGrid1->OnTitleClick = [this](DbGrid *, int column) { DBGrid1TitleClick(column); };
@@ -111,8 +113,9 @@ TF_PropriedadeRural::~TF_PropriedadeRural()
 
 void TF_PropriedadeRural::FormCreate(QObject *)
 {
+    // The report form first: when the module lacks it, nothing of the window is made yet.
+    F_RPropriedadeRural = services().propertyReport.make(this).release(); // a child of this
     F_PropriedadeRuralDetalhe = new TF_PropriedadeRuralDetalhe(this);
-    F_RPropriedadeRural = RegisterServices::createReportForm(this);
 }
 
 void TF_PropriedadeRural::FormDestroy(QObject *)
@@ -598,11 +601,6 @@ void TF_PropriedadeRural::DBGrid1DrawColumnCell(DbGrid *, DbGridCell &Cell)
 void TF_PropriedadeRural::B_PrintClick(QObject *Sender)
 {
     TF_EntryGrid5::B_PrintClick(Sender);
-    if (!F_RPropriedadeRural) {
-        Dialogs::information(QStringLiteral("O relatório de propriedades rurais não está "
-                                            "instalado neste sistema."));
-        return;
-    }
     F_RPropriedadeRural->show();
     F_RPropriedadeRural->raise();
     F_RPropriedadeRural->activateWindow();

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 class DataSource;
+class QAction;
 class DbGrid;
 class DbText;
 class QLabel;
@@ -24,6 +25,9 @@ public:
     explicit TCF_PropriedadeRural(QWidget *parent = nullptr);
 
     SpeedButton *B_Bloquear;
+    // Exports the listed properties' positions (GeoJSON); its menu item repeats it.
+    SpeedButton *B_Geolocalizacao;
+    QAction *Geolocalizacao1;
     QWidget *Panel1;
     QLabel *Label1;
     QLineEdit *Edit1;
@@ -69,6 +73,9 @@ public:
     // New, change and delete, and the grid's double click: the control used decides.
     virtual void B_NovoClick(QObject *Sender);
     virtual void B_BloquearClick(QObject *Sender);
+    // The listed properties' positions into a GeoJSON file the user names; the properties
+    // without valid coordinates are named afterwards.
+    virtual void B_GeolocalizacaoClick(QObject *Sender);
     virtual void DBGrid1TitleClick(int Column);
     virtual void DBGrid1DrawColumnCell(DbGrid *Sender, DbGridCell &Cell);
     virtual void MainTableAfterInsert(Query *DataSet);

@@ -46,6 +46,15 @@ TCF_PropriedadeRural::TCF_PropriedadeRural(QWidget *parent) : TF_EntryGrid5(pare
                                      style()->standardIcon(QStyle::SP_BrowserStop));
     B_Bloquear->setMinimumWidth(91);
     boldNavy(B_Bloquear);
+    B_Geolocalizacao = ToolBar1->addButton(
+        QStringLiteral("B_Geolocalizacao"), QStringLiteral("&Geolocalização"),
+        QStringLiteral("Exportar a localização das propriedades listadas (arquivo GeoJSON)"),
+        style()->standardIcon(QStyle::SP_DriveNetIcon));
+    B_Geolocalizacao->setAccessibleName(QStringLiteral("Exportar geolocalização"));
+    Geolocalizacao1 = addMenuItem(PopupMenu1, "Geolocalizacao1",
+                                  QStringLiteral("Exportar &Geolocalização..."),
+                                  {QKeySequence(Qt::CTRL | Qt::Key_G)});
+    PopupMenu1->insertAction(N2, Geolocalizacao1);
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -68,7 +77,6 @@ TCF_PropriedadeRural::TCF_PropriedadeRural(QWidget *parent) : TF_EntryGrid5(pare
     SpeedButton12->setHint(QStringLiteral("Pesquisa Código dos Pecuaristas"));
     SpeedButton12->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     SpeedButton12->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    SpeedButton12->setAccessibleName(SpeedButton12->hint());
     DBText1 = new DbText(Panel1);
     DBText1->setObjectName(QStringLiteral("DBText1"));
     boldNavy(DBText1);

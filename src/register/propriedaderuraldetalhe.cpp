@@ -1,5 +1,6 @@
 #include "register/propriedaderuraldetalhe.h"
 
+#include "framework/moduleservices.h"
 #include "framework/pesquisaglobal5.h"
 #include "framework/speedbutton.h"
 #include "platform/app/guard.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
@@ -101,6 +103,7 @@ TF_PropriedadeRuralDetalhe::TF_PropriedadeRuralDetalhe(TF_PropriedadeRural *brow
     Q_Documentos->AfterInsert = [this](Query *q) { Q_DocumentosAfterInsert(q); };
     Q_Documentos->BeforePost = [this](Query *q) { Q_DocumentosBeforePost(q); };
     Q_Documentos->AfterPost = [this](Query *q) { Q_DocumentosAfterPost(q); };
+    installChecks();
 
     FormCreate(this);
 }
@@ -113,7 +116,7 @@ TF_PropriedadeRuralDetalhe::~TF_PropriedadeRuralDetalhe()
 void TF_PropriedadeRuralDetalhe::FormCreate(QObject *Sender)
 {
     TF_DetailGrid5::FormCreate(Sender);
-    m_cep = CepServices::createLookup(this);
+    m_cep = services().postalCodeLookup.make(this);
     m_documentos = new TF_PropriedadeRuralDetalheDocumentos(this);
     m_prioridade = new TF_OrdemCompraDetalhePrioridadeMonitoramento(this);
 }
@@ -223,8 +226,7 @@ void TF_PropriedadeRuralDetalhe::rgDestinoAnimalMortoClick(QObject *)
 bool TF_PropriedadeRuralDetalhe::webServiceCep() const
 {
     Query *config = m_browse->Q_ConfigKoval;
-    // Until the web-service lookup is linked in, local postal codes serve.
-    return CepServices::hasLookup() && hasRow(config) &&
+    return hasRow(config) &&
            config->fieldByName(QStringLiteral("UTILIZA_WEBSERVICE_CEP"))->asInteger() == 1;
 }
 
@@ -364,7 +366,7 @@ void TF_PropriedadeRuralDetalhe::SpeedButton8Click(QObject *)
 
 void TF_PropriedadeRuralDetalhe::sbCadastroCepClick(QObject *)
 {
-    std::unique_ptr<QDialog> cadastro = CepServices::createCadastro(this);
+    std::unique_ptr<QDialog> cadastro = services().postalCodeRegister.make(this);
     cadastro->exec();
 }
 
@@ -683,9 +685,11 @@ void TF_PropriedadeRuralDetalhe::Q_DocumentosAfterPost(Query *DataSet)
 // Saving and closing
 
 // The focused field's leave action is not run here: the base's save runs it, and a second run
-// would check a typed CEP twice.
+// would check a typed CEP twice. Its text reaches the field, so the doubts asked about below see
+// what was typed.
 bool TF_PropriedadeRuralDetalhe::readyToSave()
 {
+    MainTable->updateRecord();
     postPendingDistance();
     reopenDistances();
     if (Q_Propriedade_Rural_Distancia->isEmpty()) {
@@ -694,13 +698,16 @@ bool TF_PropriedadeRuralDetalhe::readyToSave()
     }
     if (!MainTable->isEditing())
         MainTable->edit();
-    return true;
+    return confirmDoubtfulValues();
 }
 
 void TF_PropriedadeRuralDetalhe::B_GravaClick(QObject *Sender)
 {
-    if (readyToSave())
-        TF_DetailGrid5::B_GravaClick(Sender);
+    if (!readyToSave())
+        return;
+    // The save asked about doubtful values together: leaving the field does not warn again.
+    const QScopedValueRollback hold(m_holdFieldWarnings, true);
+    TF_DetailGrid5::B_GravaClick(Sender);
 }
 
 void TF_PropriedadeRuralDetalhe::Grava()
@@ -737,7 +744,10 @@ void TF_PropriedadeRuralDetalhe::B_NovoClick(QObject *Sender)
 {
     if (!readyToSave())
         return;
-    TF_DetailGrid5::B_NovoClick(Sender);
+    {
+        const QScopedValueRollback hold(m_holdFieldWarnings, true);
+        TF_DetailGrid5::B_NovoClick(Sender);
+    }
     PageControl1->setCurrentWidget(TabSheet1);
 }
 

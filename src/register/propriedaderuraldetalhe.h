@@ -2,6 +2,9 @@
 
 #include "framework/detailgrid5.h"
 
+#include <QHash>
+#include <QList>
+#include <QPair>
 #include <memory>
 
 class BandedGridView;
@@ -17,6 +20,7 @@ class DbText;
 class GridView;
 class QLabel;
 class QTabWidget;
+class PropertyMapView;
 class Query;
 class SpeedButton;
 class TF_OrdemCompraDetalhePrioridadeMonitoramento;
@@ -203,6 +207,12 @@ public:
     // The ADEPARA number is asked only for properties in Pará.
     void ExibeNumeroAdepara();
 
+    // What the checks doubt of the CAR, NIRF/CIB, INCRA code and coordinates typed in this
+    // change (`changedOnly`) or of all of them, in the user's words, with the control of each.
+    QList<QPair<QWidget *, QString>> doubtfulValues(bool changedOnly) const;
+    // The property's point on the outline of the states, on the production-system page.
+    PropertyMapView *mapaPropriedade() const { return m_map; }
+
     // The postal-code lookup (TF_CEP) and its outcome.
     CepLookup *F_CEP() const { return m_cep.get(); }
     TDadosCEP &Dados();
@@ -235,9 +245,21 @@ private:
     void openDocumentEditor(bool isNew);
     // The property and its distances as stored now; the typing is dropped.
     void reloadProperty();
+    // The identifier and coordinate checks on leaving their fields, and the map (built once).
+    void installChecks();
+    void checkFieldLeft(QWidget *control);
+    // Before a save: asks whether to save values the checks doubt; false keeps the form open
+    // on the first of them.
+    bool confirmDoubtfulValues();
+    void updateMap();
 
     std::unique_ptr<CepLookup> m_cep;
     TF_PropriedadeRuralDetalheDocumentos *m_documentos = nullptr;
     TF_OrdemCompraDetalhePrioridadeMonitoramento *m_prioridade = nullptr;
     bool m_distanceEditable = false;
+    // While a save finishes the focused field, its doubt waits for the save's question.
+    bool m_holdFieldWarnings = false;
+    // The doubt last shown for a field (or the coordinates): the same one is not repeated.
+    QHash<QString, QString> m_warned;
+    PropertyMapView *m_map = nullptr;
 };

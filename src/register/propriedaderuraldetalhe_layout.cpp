@@ -70,7 +70,6 @@ SpeedButton *sideButton(QWidget *parent, const char *name, const QString &captio
     b->setCaption(caption);
     b->setHint(hint);
     b->setIcon(icon);
-    b->setAccessibleName(hint);
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setMinimumWidth(110);
     return b;
@@ -123,13 +122,11 @@ TCF_PropriedadeRuralDetalhe::TCF_PropriedadeRuralDetalhe(TF_PropriedadeRural *br
         SpeedButton8 = new SpeedButton(TabSheet1);
         SpeedButton8->setObjectName(QStringLiteral("SpeedButton8"));
         SpeedButton8->setHint(QStringLiteral("Consulta código do CEP"));
-        SpeedButton8->setAccessibleName(SpeedButton8->hint());
         SpeedButton8->setIcon(st->standardIcon(QStyle::SP_FileDialogContentsView));
         SpeedButton8->setToolButtonStyle(Qt::ToolButtonIconOnly);
         sbCadastroCep = new SpeedButton(TabSheet1);
         sbCadastroCep->setObjectName(QStringLiteral("sbCadastroCep"));
         sbCadastroCep->setHint(QStringLiteral("Cadastrar Cep"));
-        sbCadastroCep->setAccessibleName(sbCadastroCep->hint());
         sbCadastroCep->setIcon(st->standardIcon(QStyle::SP_FileDialogNewFolder));
         sbCadastroCep->setToolButtonStyle(Qt::ToolButtonIconOnly);
         auto *cep = new QHBoxLayout;
@@ -444,7 +441,6 @@ TCF_PropriedadeRuralDetalhe::TCF_PropriedadeRuralDetalhe(TF_PropriedadeRural *br
         btnAbrirArquivo->setObjectName(QStringLiteral("btnAbrirArquivo"));
         btnAbrirArquivo->setCaption(QStringLiteral("Abrir arquivo"));
         btnAbrirArquivo->setHint(QStringLiteral("Abre o arquivo PDF anexado ao documento"));
-        btnAbrirArquivo->setAccessibleName(btnAbrirArquivo->hint());
         btnAbrirArquivo->setIcon(st->standardIcon(QStyle::SP_DialogOpenButton));
         btnAbrirArquivo->setMinimumWidth(110);
         for (QWidget *b : {static_cast<QWidget *>(btnInserirDocumento),

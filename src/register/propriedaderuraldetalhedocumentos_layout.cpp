@@ -78,7 +78,6 @@ TCF_PropriedadeRuralDetalheDocumentos::TCF_PropriedadeRuralDetalheDocumentos(
     btnArquivo = new SpeedButton(Panel1);
     btnArquivo->setObjectName(QStringLiteral("btnArquivo"));
     btnArquivo->setHint(QStringLiteral("Anexar arquivo PDF"));
-    btnArquivo->setAccessibleName(btnArquivo->hint());
     btnArquivo->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     btnArquivo->setToolButtonStyle(Qt::ToolButtonIconOnly);
     auto *file = new QHBoxLayout;

@@ -7,7 +7,6 @@
 #include "platform/db/displayformat.h"
 #include "platform/error.h"
 #include "platform/ui/busycursor.h"
-#include "register/registerservices.h"
 #include "session/datamodule.h"
 #include "session/routines.h"
 
@@ -259,10 +258,4 @@ void TF_RPropriedadeRural::B_ImprimirClick(QObject *Sender)
         Preview(Sender, &r);
     else
         Print(&r);
-}
-
-void registerPropertyReport()
-{
-    RegisterServices::setReportFormFactory(
-        [](QWidget *owner) { return new TF_RPropriedadeRural(owner); });
 }

@@ -73,6 +73,3 @@ private:
     void mostraPecuarista(QLineEdit *edit, QLabel *label);
     std::unique_ptr<RelatoriosPropriedadeRural> m_relatorios;
 };
-
-// Registers the window as the register's report form (F_RPropriedadeRural).
-void registerPropertyReport();

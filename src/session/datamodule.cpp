@@ -82,17 +82,28 @@ bool TDataModule_Library::loadGridTranslation(const QString &folder)
     return cxLocalizer->load(path, 1);
 }
 
-void TDataModule_Library::Database1AfterConnect(Database &Sender)
+namespace {
+
+// Enables the role KOVAL_USER with the installation's role password: without it the session
+// reads but changes nothing.
+void enableKovalRole(Database &db)
 {
     const QString rolePassword =
         ModuleSettings::value(QStringLiteral("database/role_password")).toString();
     if (rolePassword.isEmpty())
         throw DatabaseError(
             QStringLiteral("Senha do papel KOVAL_USER não configurada (database/role_password)"));
-    // The password cannot be a bound parameter here; as a quoted identifier it cannot
-    // change the statement.
-    Sender.run(QStringLiteral("SET ROLE KOVAL_USER IDENTIFIED BY %1")
-                   .arg(sql::quoteIdentifier(rolePassword)));
+    // Oracle takes no bound parameter here, and as a quoted identifier the password cannot
+    // change the statement; on PostgreSQL it never leaves this process (roleauth.h).
+    db.run(QStringLiteral("SET ROLE KOVAL_USER IDENTIFIED BY %1")
+               .arg(sql::quoteIdentifier(rolePassword)));
+}
+
+} // namespace
+
+void TDataModule_Library::Database1AfterConnect(Database &Sender)
+{
+    enableKovalRole(Sender);
     Sender.run(QStringLiteral("BEGIN KOVAL.SET_NLS_PARAMETERS; END;"));
     bool ok = false;
     double company =
@@ -107,6 +118,8 @@ void TDataModule_Library::Database1AfterConnect(Database &Sender)
 
 void TDataModule_Library::Database1AfterReconnect(Database &Sender)
 {
+    // The host enabled the role at logon; a new session must do it again.
+    enableKovalRole(Sender);
     Sender.run(QStringLiteral("BEGIN KOVAL.SET_NLS_PARAMETERS; END;"));
     double company = m_empresa;
     if (company == 0) {

@@ -25,8 +25,8 @@ public:
     // second language; false, with the grids' built-in texts kept, when there is none.
     bool loadGridTranslation(const QString &folder);
     void Database1AfterConnect(Database &Sender);
-    // The host's lost session opened again: the settings the host gave it at logon, and the
-    // company last chosen.
+    // The host's lost session opened again: the role and the settings the host gave it at
+    // logon, and the company last chosen.
     void Database1AfterReconnect(Database &Sender);
     void SetEmpresa(double codigo_empresa);
 

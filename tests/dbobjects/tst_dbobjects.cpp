@@ -28,8 +28,6 @@ private Q_SLOTS:
     void distance();
     void userAndContext();
     void nlsParameters();
-    void enableRole_data();
-    void enableRole();
     void integrationLog();
     void accountingInconsistencies();
     void blockHistoryKeepsMilliseconds();
@@ -397,51 +395,6 @@ void tst_DbObjects::nlsParameters()
     QCOMPARE(value(db, "select current_setting('DateStyle')").toString(),
              QStringLiteral("ISO, DMY"));
     QCOMPARE(value(db, "select '04/05/2023'::pg_catalog.date").toDate(), QDate(2023, 5, 4));
-}
-
-void tst_DbObjects::enableRole_data()
-{
-    QTest::addColumn<QString>("user");
-    QTest::addColumn<QString>("role");
-    QTest::addColumn<QString>("refusal");
-    QTest::newRow("member") << "KOVAL"
-                            << "KOVAL_USER"
-                            << "";
-    QTest::newRow("member, name in lower case") << "KOVAL"
-                                                << "koval_user"
-                                                << "";
-    QTest::newRow("read-only member") << "CONSULTA"
-                                      << "KOVAL_USER"
-                                      << "";
-    QTest::newRow("role not granted") << "KOVAL"
-                                      << "pg_monitor"
-                                      << "O papel pg_monitor não foi concedido ao usuário KOVAL.";
-    QTest::newRow("user without the role")
-        << "VISITANTE"
-        << "KOVAL_USER"
-        << "O papel KOVAL_USER não foi concedido ao usuário VISITANTE.";
-    QTest::newRow("no such role") << "KOVAL"
-                                  << "koval_admin"
-                                  << "O papel KOVAL_ADMIN não existe.";
-}
-
-void tst_DbObjects::enableRole()
-{
-    QFETCH(QString, user);
-    QFETCH(QString, role);
-    QFETCH(QString, refusal);
-    QSqlDatabase db = m_db->connect("role_" + user, user);
-    QSqlQuery q(db);
-    q.prepare("SELECT koval.enable_role(?)");
-    q.addBindValue(role);
-    const bool ok = q.exec();
-    if (refusal.isEmpty()) {
-        QVERIFY2(ok, qPrintable(q.lastError().text()));
-        QCOMPARE(value(db, "select user from dual").toString(), user);
-    } else {
-        QVERIFY(!ok);
-        QVERIFY2(q.lastError().text().contains(refusal), qPrintable(q.lastError().text()));
-    }
 }
 
 void tst_DbObjects::integrationLog()

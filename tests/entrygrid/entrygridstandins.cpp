@@ -1,5 +1,6 @@
 #include "entrygridstandins.h"
 
+#include "framework/moduleservices.h"
 #include "platform/db/query.h"
 #include "platform/db/sqltext.h"
 #include "platform/error.h"
@@ -178,7 +179,7 @@ public:
         StandIns::Filtro &s = filtro();
         s.oculto = Oculto;
         if (s.result.isEmpty())
-            return statementText(MainTable);
+            return sql::statementText(MainTable->sql());
         m_condition = s.conditionOut;
         m_sort = s.sortOut;
         return s.result;
@@ -216,24 +217,41 @@ private:
 
 } // namespace
 
+namespace {
+
+// The stand-ins in the module's services while installed.
+struct Installed
+{
+    ScopedServiceOverride<ServiceSlot<FiltroGlobal2Dialog>> filter{
+        &ModuleServices::filter,
+        [](QWidget *owner) { return std::make_unique<CriteriaDialog>(owner); }};
+    ScopedServiceOverride<ServiceSlot<FiltroGlobalDialog>> expressionFilter{
+        &ModuleServices::expressionFilter,
+        [](QWidget *) { return std::make_unique<ExpressionDialog>(); }};
+    ScopedServiceOverride<ServiceSlot<GridListingReport>> listing{
+        &ModuleServices::listing,
+        [](QWidget *) { return std::make_unique<ListingReport>(QStringLiteral("Listagem5")); }};
+    ScopedServiceOverride<ServiceSlot<GridListingReport>> olderListing{
+        &ModuleServices::olderListing,
+        [](QWidget *) { return std::make_unique<ListingReport>(QStringLiteral("Listagem")); }};
+};
+
+std::unique_ptr<Installed> &installed()
+{
+    static std::unique_ptr<Installed> in;
+    return in;
+}
+
+} // namespace
+
 void install()
 {
-    BrowseServices::setFiltroGlobal2Factory(
-        [](QWidget *owner) { return std::make_unique<CriteriaDialog>(owner); });
-    BrowseServices::setFiltroGlobalFactory(
-        [](QWidget *) { return std::make_unique<ExpressionDialog>(); });
-    BrowseServices::setListagem5Factory(
-        [](QWidget *) { return std::make_unique<ListingReport>(QStringLiteral("Listagem5")); });
-    BrowseServices::setListagemFactory(
-        [](QWidget *) { return std::make_unique<ListingReport>(QStringLiteral("Listagem")); });
+    installed() = std::make_unique<Installed>();
 }
 
 void uninstall()
 {
-    BrowseServices::setFiltroGlobal2Factory(nullptr);
-    BrowseServices::setFiltroGlobalFactory(nullptr);
-    BrowseServices::setListagem5Factory(nullptr);
-    BrowseServices::setListagemFactory(nullptr);
+    installed().reset();
 }
 
 } // namespace StandIns

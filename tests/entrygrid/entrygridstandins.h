@@ -9,9 +9,9 @@ class Query;
 struct DbGridColumn;
 struct GridViewColumn;
 
-// Stand-ins for the filter dialogs and the listing, registered the way their real units
-// will be: what the user does in them is scripted, and what the browse window handed over is
-// recorded.
+// Stand-ins for the filter dialogs and the listings, put into the module's services from
+// install() to uninstall(): what the user does in them is scripted, and what the browse window
+// handed over is recorded.
 namespace StandIns {
 
 void install();

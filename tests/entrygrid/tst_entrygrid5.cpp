@@ -579,10 +579,10 @@ void tst_EntryGrid5::printListing_data()
                                                 "title:Listagem Lotes de Gado", "preview"};
     QTest::newRow("Spanish title")
         << "grid" << 2
-        << QStringList{"Listagem5:DbGrid:DBGrid1", "title:ListadoLotes de Gado", "preview"};
+        << QStringList{"Listagem5:DbGrid:DBGrid1", "title:Listado Lotes de Gado", "preview"};
     QTest::newRow("English title")
         << "grid" << 3
-        << QStringList{"Listagem5:DbGrid:DBGrid1", "title:ReportLotes de Gado", "preview"};
+        << QStringList{"Listagem5:DbGrid:DBGrid1", "title:Report Lotes de Gado", "preview"};
 }
 
 void tst_EntryGrid5::printListing()

@@ -1,4 +1,3 @@
-#include "framework/browseservices.h"
 #include "framework/titlesort.h"
 #include "platform/db/sqltext.h"
 
@@ -118,11 +117,11 @@ void tst_EntryGridSql::commaText()
 {
     QFETCH(QStringList, items);
     QFETCH(QString, text);
-    QCOMPARE(toCommaText(items), text);
-    QCOMPARE(fromCommaText(text), items);
+    QCOMPARE(sql::toCommaText(items), text);
+    QCOMPARE(sql::fromCommaText(text), items);
     // What the title click keeps (a quoted column) reads back as the bare column.
-    QCOMPARE(fromCommaText("\"CEP\""), QStringList{"CEP"});
-    QCOMPARE(fromCommaText(" a b , c"), (QStringList{"a", "b", "c"}));
+    QCOMPARE(sql::fromCommaText("\"CEP\""), QStringList{"CEP"});
+    QCOMPARE(sql::fromCommaText(" a b , c"), (QStringList{"a", "b", "c"}));
 }
 
 QTEST_APPLESS_MAIN(tst_EntryGridSql)

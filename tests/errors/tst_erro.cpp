@@ -1,4 +1,6 @@
+#include "errors/inconsistencia.h"
 #include "errors/tf_erro.h"
+#include "framework/moduleservices.h"
 #include "platform/app/application.h"
 #include "platform/app/guard.h"
 #include "platform/app/dialogs.h"
@@ -53,7 +55,6 @@ void tst_Erro::cleanup()
     delete m_erro;
     delete DataModule_Library;
     DataModule_Library = nullptr;
-    TF_Erro::showInconsistencias() = nullptr;
     ModuleApplication::instance()->clearExceptionHandler();
     m_db.reset();
 }
@@ -148,12 +149,21 @@ void tst_Erro::accountingPath()
                                   "descricao_erro) values ('KOVAL', 1, now(), 'K%1', 'NF', '1', "
                                   "'conta sem contrapartida')")
                        .arg(i));
+    // What was recorded when the list was made; the list is the module's own.
     int listed = -1;
-    TF_Erro::showInconsistencias() = [&] {
+    ScopedServiceOverride list(&ModuleServices::inconsistencies, [&](QWidget *) {
         listed = DataModule_Library->Database1
                      ->scalar("select count(*) from koval_fis.inconsistencia_contabilizacao")
                      .toInt();
-    };
+        return std::make_unique<TF_ProcessarContabilizacaoInconsistencia>();
+    });
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [] {
+        if (auto *w = qobject_cast<TF_ProcessarContabilizacaoInconsistencia *>(
+                QApplication::activeModalWidget()))
+            w->close();
+    });
+    poll.start(10);
     m_erro->sMensagemTecnica = "anterior";
     bool shown = true;
     QTimer::singleShot(0, m_erro, [&] { shown = m_erro->isVisible(); });
@@ -170,7 +180,11 @@ void tst_Erro::accountingPathClearsWhenWindowFails()
 {
     m_db->exec("insert into koval_fis.inconsistencia_contabil_pendente (usuario, codigo_empresa, "
                "descricao_erro) values ('KOVAL', 1, 'x')");
-    TF_Erro::showInconsistencias() = [] { throw Error("janela falhou"); };
+    ScopedServiceOverride fail(
+        &ModuleServices::inconsistencies,
+        [](QWidget *) -> std::unique_ptr<TF_ProcessarContabilizacaoInconsistencia> {
+            throw Error("janela falhou");
+        });
     QVERIFY_THROWS_EXCEPTION(Error, m_erro->Translate(nullptr, Error("CTB_ONLINE")));
     QCOMPARE(m_db->exec("select count(*) from koval_fis.inconsistencia_contabilizacao").toInt(), 0);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/moduleservices.h"
+#include "host/module.h"
 #include "platform/app/application.h"
 #include "platform/app/dialogs.h"
 #include "platform/app/guard.h"
@@ -42,11 +44,13 @@ struct FilterFixture
         DataModule_Library->Database1->attach(QStringLiteral("host"));
         ModuleApplication::instance()->setExceptionHandler(
             [this](const std::exception &e) { errors << errorMessage(e); });
+        Module::fillServices(); // the module's own filter dialogs
     }
 
     void tearDown()
     {
         ModuleApplication::instance()->clearExceptionHandler();
+        services() = ModuleServices();
         delete DataModule_Library;
         DataModule_Library = nullptr;
         db.reset();

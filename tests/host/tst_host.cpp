@@ -1,11 +1,20 @@
+#include "errors/inconsistencia.h"
+#include "framework/filtroglobal.h"
+#include "framework/filtroglobal2.h"
+#include "framework/listagem.h"
+#include "framework/moduleservices.h"
 #include "host/module.h"
 #include "platform/app/application.h"
 #include "platform/app/dialogs.h"
 #include "platform/app/settings.h"
 #include "platform/db/displayformat.h"
 #include "platform/db/query.h"
-#include "postalcode/cepreport.h"
+#include "platform/error.h"
+#include "postalcode/cepservices.h"
 #include "postalcode/relatoriocep.h"
+#include "postalcode/tf_cep.h"
+#include "postalcode/tf_cepcadastro.h"
+#include "register/rpropriedaderural.h"
 #include "session/datamodule.h"
 #include "scripteddialogs.h"
 #include "testdatabase.h"
@@ -17,6 +26,11 @@
 #include <QTest>
 #include <QTimer>
 #include <ctime>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <functional>
+#include <type_traits>
+#include <typeinfo>
 
 // Load, DBSync, opening the register and exit, in a host session.
 class tst_Host : public QObject
@@ -27,7 +41,10 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void loadLeavesTheHostLocale();
-    void loadRegistersTheCepReport();
+    void loadFillsEveryService_data();
+    void loadFillsEveryService();
+    void emptyServiceNamesWhatIsMissing_data();
+    void emptyServiceNamesWhatIsMissing();
     void clocks_data();
     void clocks();
     void dbSyncTakesOverParameters_data();
@@ -112,11 +129,127 @@ void tst_Host::loadLeavesTheHostLocale()
     q.cancel();
 }
 
-// The postal-code register's print command finds the real report once the module is loaded.
-void tst_Host::loadRegistersTheCepReport()
+namespace {
+
+QString typeName(const std::type_info &type)
 {
-    const std::unique_ptr<CepReport> report = CepReports::create(nullptr);
-    QVERIFY(dynamic_cast<TF_Relatorio_Cep *>(report.get()));
+    int status = 0;
+    char *name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    const QString out = QString::fromLatin1(status == 0 ? name : type.name());
+    std::free(name);
+    return out;
+}
+
+// What a slot of the module's services makes for `owner`: the class of the object, or of the
+// window it put into `owner` when the object is a stand-between (the postal-code lookup).
+template<class T>
+QString madeBy(ServiceSlot<T> ModuleServices::*slot, QWidget *owner)
+{
+    const std::unique_ptr<T> made = (services().*slot).make(owner);
+    if constexpr (std::is_same_v<T, CepLookup>) {
+        auto *window = owner->findChild<TF_CEP *>();
+        return window && &made->Dados() == &window->Dados ? typeName(typeid(*window))
+                                                         : typeName(typeid(*made));
+    }
+    return typeName(typeid(*made));
+}
+
+// Each slot as a test row: what it makes, its name, and the error of a make while it is empty
+// or makes nothing (through a scoped override, which gives the slot back afterwards).
+struct SlotProbe
+{
+    std::function<QString(QWidget *)> make;
+    std::function<QString()> what;
+    std::function<QString(QWidget *, bool makesNothing)> broken;
+};
+
+template<class T>
+SlotProbe probe(ServiceSlot<T> ModuleServices::*slot)
+{
+    using Factory = typename ServiceSlot<T>::Factory;
+    return {[slot](QWidget *owner) { return madeBy(slot, owner); },
+            [slot] { return (services().*slot).what(); },
+            [slot](QWidget *owner, bool makesNothing) {
+                const ScopedServiceOverride broken(
+                    slot, makesNothing ? Factory([](QWidget *) { return std::unique_ptr<T>(); })
+                                       : Factory());
+                try {
+                    madeBy(slot, owner);
+                } catch (const Error &e) {
+                    return errorMessage(e);
+                }
+                return QString();
+            }};
+}
+
+const QHash<QString, SlotProbe> &slotProbes()
+{
+    static const QHash<QString, SlotProbe> all{
+        {"filter", probe(&ModuleServices::filter)},
+        {"expressionFilter", probe(&ModuleServices::expressionFilter)},
+        {"listing", probe(&ModuleServices::listing)},
+        {"olderListing", probe(&ModuleServices::olderListing)},
+        {"postalCodeLookup", probe(&ModuleServices::postalCodeLookup)},
+        {"postalCodeRegister", probe(&ModuleServices::postalCodeRegister)},
+        {"postalCodeReport", probe(&ModuleServices::postalCodeReport)},
+        {"propertyReport", probe(&ModuleServices::propertyReport)},
+        {"inconsistencies", probe(&ModuleServices::inconsistencies)},
+    };
+    return all;
+}
+
+} // namespace
+
+// Once loaded, every slot makes the module's own window or report, real, on the session.
+void tst_Host::loadFillsEveryService_data()
+{
+    QTest::addColumn<QString>("made");
+    QTest::newRow("filter") << "TF_FiltroGlobal2";
+    QTest::newRow("expressionFilter") << "TF_FiltroGlobal";
+    QTest::newRow("listing") << "TF_Listagem5";
+    QTest::newRow("olderListing") << "TF_Listagem";
+    QTest::newRow("postalCodeLookup") << "TF_CEP";
+    QTest::newRow("postalCodeRegister") << "TF_CepCadastro";
+    QTest::newRow("postalCodeReport") << "TF_Relatorio_Cep";
+    QTest::newRow("propertyReport") << "TF_RPropriedadeRural";
+    QTest::newRow("inconsistencies") << "TF_ProcessarContabilizacaoInconsistencia";
+}
+
+void tst_Host::loadFillsEveryService()
+{
+    QFETCH(QString, made);
+    QCOMPARE(slotProbes().size(), 9); // a new slot gets a row here
+    writeSession({});
+    Module::dbSync(QStringLiteral("host"));
+    QWidget owner;
+    QCOMPARE(slotProbes().value(QString::fromLatin1(QTest::currentDataTag())).make(&owner), made);
+    // Unloading empties the registry; loading fills it again.
+    Module::libExit();
+    QVERIFY_THROWS_EXCEPTION(Error, slotProbes()
+                                        .value(QString::fromLatin1(QTest::currentDataTag()))
+                                        .make(&owner));
+    Module::load();
+}
+
+void tst_Host::emptyServiceNamesWhatIsMissing_data()
+{
+    QTest::addColumn<QString>("slot");
+    for (auto it = slotProbes().cbegin(); it != slotProbes().cend(); ++it)
+        QTest::newRow(qPrintable(it.key())) << it.key();
+}
+
+void tst_Host::emptyServiceNamesWhatIsMissing()
+{
+    QFETCH(QString, slot);
+    const SlotProbe &p = slotProbes().value(slot);
+    writeSession({});
+    Module::dbSync(QStringLiteral("host"));
+    QWidget owner;
+    const QString expected = p.what() + QStringLiteral(" não está disponível.");
+    QVERIFY2(p.what().contains(u'('), qPrintable(p.what())); // names the window too
+    QCOMPARE(p.broken(&owner, false), expected);
+    QCOMPARE(p.broken(&owner, true), expected);
+    p.make(&owner); // given back
 }
 
 void tst_Host::clocks_data()
@@ -272,12 +405,10 @@ void tst_Host::withoutDbSyncConnectsByItself()
                                                             .arg(TestDatabase::port())
                                                             .arg(m_db->name()));
     ModuleSettings::setOverride("database/user_name", "COMPRADOR");
-    ModuleSettings::setOverride("database/role_password", "installation-setting");
     Module::load();
     ModuleSettings::setOverride("database/server_name", {});
     ModuleSettings::setOverride("database/user_name", {});
     Module::exFPropriedadeRural(0);
-    ModuleSettings::setOverride("database/role_password", {});
     Database *db = DataModule_Library->Database1;
     QVERIFY(db->isConnected());
     QVERIFY(!db->isAttached());

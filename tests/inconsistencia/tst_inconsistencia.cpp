@@ -1,7 +1,9 @@
 #include "documents.h"
 #include "errors/inconsistencia.h"
 #include "errors/tf_erro.h"
+#include "framework/moduleservices.h"
 #include "framework/speedbutton.h"
+#include "host/module.h"
 #include "modal.h"
 #include "platform/app/application.h"
 #include "platform/app/dialogs.h"
@@ -59,7 +61,7 @@ void tst_Inconsistencia::init()
 
 void tst_Inconsistencia::cleanup()
 {
-    TF_Erro::showInconsistencias() = nullptr;
+    services() = ModuleServices();
     delete DataModule_Library;
     DataModule_Library = nullptr;
     m_db.reset();
@@ -186,7 +188,7 @@ void tst_Inconsistencia::accountingPath()
     for (int i = 0; i < pending; ++i)
         record(1, QStringLiteral("2024-03-0%1 09:00:00").arg(i + 1), "NF", "sem contrapartida",
                "inconsistencia_contabil_pendente");
-    installInconsistenciaWindow();
+    Module::fillServices();
     ScopedScriptedDialogs dialogs;
     TF_Erro erro;
     int listed = -1;

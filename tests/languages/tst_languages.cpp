@@ -34,12 +34,25 @@
 #include "register/propriedaderuraldetalhe.h"
 #include "register/rpropriedaderural.h"
 #include "session/datamodule.h"
+#include "modal.h"
+#include "platform/ui/dbnavigator.h"
+#include "platform/ui/progress.h"
 #include "testdatabase.h"
 #include "widgettest.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMetaEnum>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QToolButton>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -146,6 +159,144 @@ QStringList shownAll(QWidget *window, const QStringList &probes)
     return out;
 }
 
+// Portuguese of the framework's own texts and of Qt's dialogs: none of it may show in a dialog
+// once the host chose Spanish (2) or English (3). Words that are Spanish as well count only for
+// English.
+QStringList portugueseWords(const QString &language)
+{
+    QStringList words{"Aguarde",  "Salvar",    "Planilhas", "Excluir",     "Nenhuma",
+                      "impressora", "Impressora", "Gerando", "Exportando", "Imprimindo",
+                      "salvo",    "Sim",       "Não",       "Atenção",     "Confirmação",
+                      "Informação", "Arquivo", "arquivo",   "Arquivos",    "Pasta",
+                      "pasta",    "Voltar",    "Avançar",   "Nome",        "Opções",
+                      "Cópias",   "Fechar",    "Localizar"};
+    if (language == QLatin1String("3"))
+        words << "Cancelar" << "Documentos" << "Imprimir" << "Erro" << "Propriedades"
+              << "Páginas" << "Tipo" << "Aviso";
+    return words;
+}
+
+// What a dialog says: its title, and the texts and hints of its visible controls.
+QStringList textsOf(QWidget *dialog)
+{
+    QStringList out{dialog->windowTitle()};
+    const auto children = dialog->findChildren<QWidget *>();
+    for (QWidget *c : children) {
+        if (!c->isVisibleTo(dialog))
+            continue;
+        out << c->toolTip();
+        if (auto *b = qobject_cast<QAbstractButton *>(c))
+            out << b->text();
+        else if (auto *l = qobject_cast<QLabel *>(c))
+            out << l->text();
+        else if (auto *g = qobject_cast<QGroupBox *>(c))
+            out << g->title();
+        else if (auto *e = qobject_cast<QLineEdit *>(c))
+            out << e->placeholderText();
+        if (auto *combo = qobject_cast<QComboBox *>(c))
+            for (int i = 0; i < combo->count(); ++i)
+                out << combo->itemText(i);
+        if (auto *tabs = qobject_cast<QTabBar *>(c))
+            for (int i = 0; i < tabs->count(); ++i)
+                out << tabs->tabText(i);
+    }
+    out.removeAll(QString());
+    out.removeDuplicates();
+    return out;
+}
+
+// The dialogs a user meets on the way (reason, progress, file, print and message boxes), each
+// with what it says the moment it shows; the reason and progress dialogs are kept as pictures.
+class DialogWatch : public QObject
+{
+public:
+    explicit DialogWatch(const QString &pictures) : m_pictures(pictures)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~DialogWatch() override { qApp->removeEventFilter(this); }
+
+    struct Seen
+    {
+        QString kind;
+        QStringList texts;
+    };
+    QList<Seen> seen;
+
+    QStringList kinds() const
+    {
+        QStringList out;
+        for (const Seen &s : seen)
+            out << s.kind;
+        return out;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        if (!w->isWindow())
+            return false;
+        QString kind;
+        if (qobject_cast<QInputDialog *>(w))
+            kind = QStringLiteral("reason");
+        else if (qobject_cast<QProgressDialog *>(w))
+            kind = QStringLiteral("progress");
+        else if (qobject_cast<QFileDialog *>(w))
+            kind = QStringLiteral("file ") + w->objectName();
+        else if (qobject_cast<QPrintDialog *>(w))
+            kind = QStringLiteral("print");
+        else if (auto *box = qobject_cast<QMessageBox *>(w))
+            kind = QStringLiteral("message ") +
+                   QString::fromLatin1(QMetaEnum::fromType<QMessageBox::Icon>().valueToKey(
+                       box->icon()));
+        else
+            return false;
+        seen << Seen{kind, textsOf(w)};
+        if (kind == QLatin1String("reason") || kind == QLatin1String("progress"))
+            snap(w, m_pictures + kind);
+        return false;
+    }
+
+private:
+    QString m_pictures;
+};
+
+// The state-registration library for the register's windows, while it lives.
+struct InsceLibrary
+{
+    InsceLibrary()
+    {
+        ModuleSettings::setOverride(QStringLiteral("insce/library"),
+                                    qEnvironmentVariable("KOVAL_LIB_DIR") +
+                                        QStringLiteral("/libinsce.so"));
+    }
+    ~InsceLibrary() { ModuleSettings::setOverride(QStringLiteral("insce/library"), {}); }
+};
+
+// The register's browse window on screen with rancher 101's properties listed.
+void showOnRancher101(TF_PropriedadeRural *w)
+{
+    w->resize(1000, 520);
+    w->show();
+    RegisterFixture::activate(w);
+    RegisterFixture::type(w->Edit1, QStringLiteral("101"));
+    RegisterFixture::tab();
+    QVERIFY(w->MainTable->recordCount() > 0);
+}
+
+// Answers the next message box with `button`; `next` first lines up what follows it.
+void answerBox(QMessageBox::StandardButton button, const std::function<void()> &next = {})
+{
+    whenShown<QMessageBox>(QString(), [button, next](QMessageBox *box) {
+        if (next)
+            next();
+        box->button(button)->click();
+    });
+}
+
 } // namespace
 
 // The module's languages: every window in the language DBSync selects, Qt's own texts with
@@ -163,6 +314,8 @@ private Q_SLOTS:
     void detailQuestions();
     void propertyWindows_data();
     void propertyWindows();
+    void dialogsFollowTheLanguage_data();
+    void dialogsFollowTheLanguage();
     void gridTranslationFile_data();
     void gridTranslationFile();
     void gridTranslationFileAbsent();
@@ -392,12 +545,13 @@ void tst_Languages::windows_data()
     QTest::newRow("TF_OrdemCompraDetalhePrioridadeMonitoramento")
         << QStringList{"#title", "B_Sair", "B_Sair?", "btnSolicitar"} << priority << priority
         << priority;
-    // Postal-code windows: the search band and the bases switch, their own texts stay.
+    // Postal-code windows: the search band (its search command too) and the bases switch,
+    // their own texts stay.
     QTest::newRow("TF_CEP")
         << QStringList{"#title", "B_OK", "B_Cancela", "B_Localiza", "Cancela1", "OK1"}
         << QStringList{"Pesquisa CEP", "&OK", "&Cancela", "&Localizar", "Cancela", "OK"}
-        << QStringList{"Pesquisa CEP", "&OK", "&Cancela", "&Localizar", "Cancela", "OK"}
-        << QStringList{"Pesquisa CEP", "&OK", "&Cancel", "&Localizar", "Cancel", "OK"};
+        << QStringList{"Pesquisa CEP", "&OK", "&Cancela", "&Buscar", "Cancela", "OK"}
+        << QStringList{"Pesquisa CEP", "&OK", "&Cancel", "&Find", "Cancel", "OK"};
     const QStringList cepCadastro{"Cep", "&Novo", "&Altera", "&Sair"};
     QTest::newRow("TF_CepCadastro") << QStringList{"#title", "B_Novo", "B_Altera", "B_Sair"}
                                     << cepCadastro << cepCadastro << cepCadastro;
@@ -593,11 +747,7 @@ void tst_Languages::propertyWindows()
     QFETCH(QString, language);
     QFETCH(QStringList, browse);
     QFETCH(QStringList, detail);
-    ModuleSettings::setOverride(QStringLiteral("insce/library"),
-                                qEnvironmentVariable("KOVAL_LIB_DIR") +
-                                    QStringLiteral("/libinsce.so"));
-    const auto restore =
-        qScopeGuard([] { ModuleSettings::setOverride(QStringLiteral("insce/library"), {}); });
+    const InsceLibrary insce;
     dbSync(QStringLiteral("1"));
     DataModule_Library->SetEmpresa(1);
 
@@ -615,12 +765,7 @@ void tst_Languages::propertyWindows()
     }
     std::unique_ptr<TF_PropriedadeRural> w(new TF_PropriedadeRural);
     QCOMPARE(shownAll(w.get(), probes), browse);
-    w->resize(1000, 520);
-    w->show();
-    RegisterFixture::activate(w.get());
-    RegisterFixture::type(w->Edit1, QStringLiteral("101"));
-    RegisterFixture::tab();
-    QVERIFY(w->MainTable->recordCount() > 0);
+    showOnRancher101(w.get());
     w->MainTable->first();
     RegisterFixture::grab(w.get(),
                           QStringLiteral("language-%1-browse").arg(QTest::currentDataTag()));
@@ -641,6 +786,120 @@ void tst_Languages::propertyWindows()
     w->B_Altera->click();
     QVERIFY(opened);
     QCOMPARE(seen, detail);
+    QCOMPARE(m_errors, QStringList());
+}
+
+void tst_Languages::dialogsFollowTheLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("es") << "2";
+    QTest::newRow("en") << "3";
+}
+
+// Every dialog a user reaches from the register's windows speaks the host's language: the
+// block reason, the progress of reports and exports, the file and print dialogs, the message
+// boxes. What stays Portuguese is the register's own wording and the fixed messages.
+void tst_Languages::dialogsFollowTheLanguage()
+{
+    QFETCH(QString, language);
+    const QString tag = QString::fromLatin1(QTest::currentDataTag());
+    const InsceLibrary insce;
+    ProgressFeedback::setShowDelay(0);
+    const auto restore = qScopeGuard([] { ProgressFeedback::setShowDelay(400); });
+    dbSync(language);
+    DataModule_Library->SetEmpresa(1);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("lista.pdf"));
+    DialogWatch watch(QStringLiteral("language-%1-").arg(tag));
+
+    std::unique_ptr<TF_PropriedadeRural> w(new TF_PropriedadeRural);
+    showOnRancher101(w.get());
+
+    // The block reason, given up.
+    whenShown<QInputDialog>(QStringLiteral("InputQuery"), [](QInputDialog *d) { d->reject(); });
+    w->B_Bloquear->click();
+
+    // The listing on screen, printed (no printer here: into a PDF file), closed; then the
+    // report form comes up.
+    whenShown<TF_Preview>(QString(), [&](TF_Preview *p) {
+        QTRY_VERIFY(p->Executed);
+        answerBox(QMessageBox::Yes, [&] {
+            answerFileDialog(QStringLiteral("SaveDialogPdf"), pdf);
+            answerBox(QMessageBox::Ok);
+        });
+        p->B_Imprime->click();
+        p->close();
+    });
+    w->B_Print->click();
+    QTRY_VERIFY(QFile::exists(pdf));
+    auto *form = qobject_cast<TF_RPropriedadeRural *>(w->F_RPropriedadeRural.data());
+    QVERIFY(form && form->isVisible());
+
+    // The property report on screen, then printed into the same file, which is asked first.
+    whenShown<TF_Preview>(QString(), [](TF_Preview *p) {
+        QTRY_VERIFY(p->Executed);
+        p->close();
+    });
+    form->B_Visualiza->click();
+    answerBox(QMessageBox::Yes, [&] {
+        answerFileDialog(QStringLiteral("SaveDialogPdf"), pdf);
+        answerBox(QMessageBox::Yes, [] { answerBox(QMessageBox::Ok); });
+    });
+    form->B_Imprime->click();
+    form->close();
+
+    // The filter's criteria: a row added, its removal asked and refused, the filter given up.
+    whenShown<TF_FiltroGlobal2>(QString(), [](TF_FiltroGlobal2 *f) {
+        f->DBNavigator1->insertButton()->click();
+        answerBox(QMessageBox::No);
+        f->DBNavigator1->deleteButton()->click();
+        f->reject();
+    });
+    w->B_Filtro->click();
+
+    // Where there is a printer, printing asks for it first.
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintDialog print(&printer, w.get());
+        print.setObjectName(QStringLiteral("PrintDialog1"));
+        print.setOption(QAbstractPrintDialog::PrintPageRange);
+        QTimer::singleShot(0, &print, &QDialog::reject);
+        print.exec();
+    }
+    // The report export's file dialog, for a spreadsheet.
+    {
+        TF_RelatorioExportar exportar;
+        exportar.show();
+        exportar.cxComboFormaExportar->setCurrentText(QStringLiteral("Excel"));
+        answerFileDialog(QStringLiteral("SaveDialog1"), QString());
+        exportar.b_arquivo->click();
+    }
+
+    QStringList kinds = watch.kinds();
+    kinds.removeDuplicates();
+    kinds.sort();
+    QCOMPARE(kinds, (QStringList{"file SaveDialog1", "file SaveDialogPdf", "message Information",
+                                 "message Question", "message Warning", "print", "progress",
+                                 "reason"}));
+    // The register's own words and the fixed messages stay as they are written.
+    const QStringList stays{
+        "Motivo", "Motivo: ",
+        "O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?"};
+    QStringList portuguese;
+    for (const DialogWatch::Seen &s : std::as_const(watch.seen)) {
+        for (const QString &text : s.texts) {
+            if (stays.contains(text))
+                continue;
+            for (const QString &word : portugueseWords(language)) {
+                const QRegularExpression whole(
+                    QStringLiteral("(?<!\\p{L})%1(?!\\p{L})").arg(QRegularExpression::escape(word)));
+                if (whole.match(text).hasMatch())
+                    portuguese << s.kind + QStringLiteral(": ") + text;
+            }
+        }
+    }
+    portuguese.removeDuplicates();
+    QCOMPARE(portuguese, QStringList());
     QCOMPARE(m_errors, QStringList());
 }
 

@@ -5,8 +5,10 @@
 #include "framework/entrygrid2.h"
 #include "framework/entrygrid5.h"
 #include "framework/listagem.h"
+#include "framework/moduleservices.h"
 #include "framework/preview.h"
 #include "framework/speedbutton.h"
+#include "host/module.h"
 #include "platform/app/application.h"
 #include "platform/app/dialogs.h"
 #include "platform/db/datasource.h"
@@ -130,13 +132,12 @@ void tst_Listagem::initTestCase()
     DataModule_Library->SetEmpresa(1);
     ModuleApplication::instance()->setExceptionHandler(
         [this](const std::exception &e) { m_errors << errorMessage(e); });
-    registerListings();
+    Module::fillServices();
 }
 
 void tst_Listagem::cleanupTestCase()
 {
-    BrowseServices::setListagem5Factory({});
-    BrowseServices::setListagemFactory({});
+    services() = ModuleServices();
     ModuleApplication::instance()->clearExceptionHandler();
     delete DataModule_Library;
     DataModule_Library = nullptr;
@@ -162,12 +163,12 @@ PageModel tst_Listagem::previewOf(const std::function<void()> &click)
     whenShown<TF_Preview>({}, [&](TF_Preview *p) {
         const auto close = qScopeGuard([p] { p->close(); });
         QTRY_VERIFY(p->Executed);
-        pages = *p->pages();
+        pages = p->document()->model();
         const QString dir = qEnvironmentVariable("KOVAL_SCREENSHOTS");
         if (!dir.isEmpty())
             p->ppViewer1->renderPage(1, 4).save(
                 dir + QStringLiteral("/listagem-%1.png")
-                          .arg(p->pages()->page.orientation == PageSetup::Orientation::Portrait
+                          .arg(p->document()->meta().page.orientation == PageSetup::Orientation::Portrait
                                    ? "retrato"
                                    : "paisagem"));
     });

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QProcess>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -110,6 +111,7 @@ private slots:
     void searchLimitPassedThrough_data();
     void searchLimitPassedThrough();
     void searchFailureKeepsResults();
+    void resultsSortAsABrazilianReadsThem();
 
 private:
     QJsonObject lastRequest();
@@ -708,6 +710,46 @@ void tst_Cep::searchFailureKeepsResults()
                          "[SOAP-ENV:Server]"});
     QCOMPARE(m_form->CDS->recordCount(), rows);
     QCOMPARE(m_form->CDS->fieldByName("Uf")->asString(), QStringLiteral("MS"));
+}
+
+// A click on a heading sorts the results by it, accented letters beside their plain ones
+// (the service sends ÁGUA AZUL DO NORTE last); a second click turns the order round, the row
+// chosen stays chosen and a new search keeps the order.
+void tst_Cep::resultsSortAsABrazilianReadsThem()
+{
+    m_form->EdtUF->setText(QStringLiteral("PA"));
+    m_form->B_Localiza->click();
+    GridView *view = m_form->cxGrid1DBTableView1;
+    QTableView *table = view->table();
+    const int municipio = view->columnIndex(QStringLiteral("Municipio"));
+    const auto cities = [&] {
+        QStringList out;
+        for (int row = 0; row < table->model()->rowCount(); ++row)
+            out << table->model()->index(row, municipio).data().toString();
+        return out;
+    };
+    QCOMPARE(cities().last(), QStringLiteral("ÁGUA AZUL DO NORTE"));
+    m_form->CDS->locate(QStringLiteral("Municipio"), QStringLiteral("RIO MARIA"));
+    const QStringList portuguese{
+        "ÁGUA AZUL DO NORTE",  "CANAÃ DOS CARAJÁS", "CONCEIÇÃO DO ARAGUAIA",
+        "DOM ELISEU",          "ELDORADO DO CARAJÁS", "NOVO REPARTIMENTO",
+        "OURILÂNDIA DO NORTE", "RIO MARIA",         "RONDON DO PARÁ",
+        "SANTANA DO ARAGUAIA", "SÃO FÉLIX DO XINGU", "TAILÂNDIA",
+        "TUCUMÃ",              "ULIANÓPOLIS",       "XINGUARA"};
+    QHeaderView *header = table->horizontalHeader();
+    const QPoint heading(header->sectionViewportPosition(municipio) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, heading);
+    QCOMPARE(cities(), portuguese);
+    QCOMPARE(view->sortOrder(municipio), ColumnSort::Ascending);
+    QCOMPARE(m_form->CDS->fieldByName("Municipio")->asString(), QStringLiteral("RIO MARIA"));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, heading);
+    QStringList reversed = portuguese;
+    std::reverse(reversed.begin(), reversed.end());
+    QCOMPARE(cities(), reversed);
+    QCOMPARE(m_form->CDS->fieldByName("Municipio")->asString(), QStringLiteral("RIO MARIA"));
+    m_form->B_Localiza->click();
+    QCOMPARE(cities(), reversed);
+    snap(m_form.get(), QStringLiteral("pesquisa-cep-ordenada"));
 }
 
 namespace {

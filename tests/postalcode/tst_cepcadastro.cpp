@@ -1,3 +1,4 @@
+#include "framework/moduleservices.h"
 #include "framework/pesquisaglobal2.h"
 #include "framework/preview.h"
 #include "framework/speedbutton.h"
@@ -140,7 +141,6 @@ void tst_CepCadastro::cleanup()
     delete m_form;
     m_form = nullptr;
     delete F_PesquisaGlobal2.data();
-    CepReports::setFactory(nullptr);
     QCOMPARE((*m_dialogs)->unexpected(), 0);
     m_dialogs.reset();
     delete DataModule_Library;
@@ -361,14 +361,15 @@ void tst_CepCadastro::cityCodeWithoutCity()
 void tst_CepCadastro::print()
 {
     open();
-    // Nothing registered yet: a clear message.
+    // No report in the module: a clear message.
     m_form->B_Print->click();
-    QCOMPARE(m_errors, QStringList{"O relatório de CEP não está disponível neste módulo."});
+    QCOMPARE(m_errors, QStringList{"O relatório de CEP (TF_Relatorio_Cep) não está disponível."});
     m_errors.clear();
 
     QStringList lines;
-    CepReports::setFactory(
-        [&lines](QWidget *) { return std::make_unique<RecordingReport>(&lines); });
+    const ScopedServiceOverride recording(&ModuleServices::postalCodeReport, [&lines](QWidget *) {
+        return std::make_unique<RecordingReport>(&lines);
+    });
     m_form->Imprime1->trigger();
     QCOMPARE(m_errors, QStringList());
     QCOMPARE(lines.size(), m_form->Q_Cep->recordCount());
@@ -387,7 +388,8 @@ void tst_CepCadastro::printsTheReport()
     m_db->exec("insert into koval_fin.cep (cep, logradouro, codigo_cidade) "
                "select '69' || lpad(g::text, 3, '0') || '-000', 'RUA ' || g, 1 "
                "from generate_series(1, 70) g");
-    registerCepReport();
+    const ScopedServiceOverride real(&ModuleServices::postalCodeReport,
+                                     [](QWidget *) { return std::make_unique<TF_Relatorio_Cep>(); });
     open();
     QList<QStringList> expected; // CEP and city of each row, in the row set's order
     for (const QStringList &row : queryRows(m_form->Q_Cep))
@@ -402,7 +404,7 @@ void tst_CepCadastro::printsTheReport()
     whenShown<TF_Preview>({}, [&](TF_Preview *p) {
         const auto close = qScopeGuard([p] { p->close(); });
         QTRY_VERIFY(p->Executed);
-        pages = *p->pages();
+        pages = p->document()->model();
         snap(p, QStringLiteral("relatorio-cep-visualizacao"));
         (*m_dialogs)->expect(QMessageBox::Yes); // no printer: save as PDF
         (*m_dialogs)->expect(QMessageBox::Ok);  // saved

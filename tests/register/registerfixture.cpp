@@ -2,7 +2,9 @@
 
 #include "widgettest.h"
 
+#include "framework/moduleservices.h"
 #include "framework/pesquisaglobal5.h"
+#include "host/module.h"
 #include "platform/app/application.h"
 #include "platform/app/settings.h"
 #include "platform/error.h"
@@ -31,6 +33,7 @@ void RegisterFixture::setUp(const QString &user)
     DataModule_Library->Database1->attach(user);
     DataModule_Library->SetEmpresa(1);
     F_PesquisaGlobal5 = new TF_PesquisaGlobal5;
+    Module::fillServices();
     ModuleSettings::setOverride(QStringLiteral("insce/library"),
                                 qEnvironmentVariable("KOVAL_LIB_DIR") + QStringLiteral("/libinsce.so"));
     m_errors.clear();
@@ -44,6 +47,7 @@ void RegisterFixture::tearDown()
     delete m_browse;
     m_browse = nullptr;
     delete F_PesquisaGlobal5.data();
+    services() = ModuleServices();
     ModuleApplication::instance()->clearExceptionHandler();
     ModuleSettings::setOverride(QStringLiteral("insce/library"), {});
     m_dialogs.reset();

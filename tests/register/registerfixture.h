@@ -21,7 +21,8 @@ class TF_PropriedadeRuralDetalhe;
 
 // The register on a fresh copy of the demo database, as one user sees it: the module's data
 // module attached to that user's connection, company 1, the shared search dialog, the
-// state-registration library, scripted message boxes and the errors that reached the user.
+// module's services as its load step fills them, the state-registration library, scripted
+// message boxes and the errors that reached the user.
 class RegisterFixture
 {
 public:

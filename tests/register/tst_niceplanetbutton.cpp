@@ -465,6 +465,7 @@ void tst_NicePlanetButton::propertiesOfTheDialog()
 
 void tst_NicePlanetButton::newPropertySavedFirst()
 {
+    f.sql("update koval.config_koval set utiliza_webservice_cep = 0"); // local postal codes
     f.onDetailPage(QStringLiteral("101"), 0, &TF_PropriedadeRuralDetalhe::tabHistoricoMonitoramento, [&] {
         TF_PropriedadeRuralDetalhe *d = detail();
         const int property =

@@ -1,25 +1,136 @@
+#include "modal.h"
 #include "registerfixture.h"
 
 #include "framework/filtroglobal2.h"
+#include "framework/moduleservices.h"
 #include "framework/pesquisaglobal5.h"
+#include "framework/preview.h"
 #include "framework/speedbutton.h"
 #include "platform/db/query.h"
+#include "platform/error.h"
 #include "platform/ui/dbcontrols.h"
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/dbnavigator.h"
 #include "register/propriedaderural.h"
 #include "register/propriedaderuraldetalhe.h"
-#include "register/registerservices.h"
+#include "register/propriedaderuraldetalhedocumentos.h"
+#include "register/rpropriedaderural.h"
+#include "session/ui_routines.h"
 
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTextEdit>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QToolButton>
+#include <optional>
+
+namespace {
+
+QString withoutAccessKey(QString text)
+{
+    text.replace(QLatin1String("&&"), QStringLiteral("\x01"));
+    text.remove(u'&');
+    text.replace(u'\x01', u'&');
+    return text;
+}
+
+// A control the user types or picks a value in (a spin box's or a combo's own line edit is
+// part of it).
+bool isField(const QWidget *w)
+{
+    if (qobject_cast<const QLineEdit *>(w))
+        return !qobject_cast<QAbstractSpinBox *>(w->parentWidget()) &&
+               !qobject_cast<QComboBox *>(w->parentWidget());
+    return qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QTextEdit *>(w) ||
+           qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w);
+}
+
+// What a screen reader makes of `window` through Qt's accessibility interfaces, as it is on
+// screen now, against what a sighted user reads there: a button is called by its caption (by
+// its hint when it shows only a picture) and described by its hint, a field by its label, a
+// page tab by its text; nothing the window hides is announced. The faults, one per line.
+QStringList misheard(QWidget *window)
+{
+    QStringList faults;
+    std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *iface) {
+        if (!iface || !iface->isValid())
+            return;
+        auto *w = qobject_cast<QWidget *>(iface->object());
+        const bool announced = !iface->state().invisible;
+        const QString name = iface->text(QAccessible::Name);
+        const QString who = w ? w->objectName() + u'(' + QLatin1String(w->metaObject()->className()) +
+                                    u')'
+                              : name;
+        if (w && announced && !w->isVisibleTo(window))
+            faults << who + QStringLiteral(": hidden, yet announced");
+        if (w && announced) {
+            if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+                // A picture without a hint (a tab bar's scroll arrow) keeps the name Qt gives it.
+                const QString caption = withoutAccessKey(b->text());
+                const QString expected = caption.isEmpty() ? b->toolTip() : caption;
+                if (name.isEmpty() || (!expected.isEmpty() && name != expected))
+                    faults << who + QStringLiteral(": called \"%1\", shows \"%2\"").arg(name, expected);
+                if (!caption.isEmpty() && !b->toolTip().isEmpty() &&
+                    iface->text(QAccessible::Description) != b->toolTip())
+                    faults << who + QStringLiteral(": described \"%1\", hint \"%2\"")
+                                        .arg(iface->text(QAccessible::Description), b->toolTip());
+            } else if (auto *tabs = qobject_cast<QTabBar *>(w)) {
+                for (int i = 0; i < tabs->count() && i < iface->childCount(); ++i) {
+                    QAccessibleInterface *tab = iface->child(i);
+                    const QString expected = withoutAccessKey(tabs->tabText(i));
+                    if (tab->role() != QAccessible::PageTab || tab->text(QAccessible::Name) != expected)
+                        faults << who + QStringLiteral(": tab called \"%1\", shows \"%2\"")
+                                            .arg(tab->text(QAccessible::Name), expected);
+                }
+            } else if (isField(w)) {
+                // The label is read with the field: its name, or on Linux, where a combo's
+                // name is its value, the label it is labelled by.
+                QString heard = name;
+                const auto labels = iface->relations(QAccessible::Label);
+                if (!labels.isEmpty())
+                    heard = labels.first().first->text(QAccessible::Name);
+                QString expected;
+                for (QLabel *l : window->findChildren<QLabel *>())
+                    if (l->buddy() == w)
+                        expected = withoutAccessKey(l->text());
+                if (heard.isEmpty() || (!expected.isEmpty() && heard != expected))
+                    faults << who + QStringLiteral(": heard as \"%1\", labelled \"%2\"").arg(heard, expected);
+            }
+        }
+        for (int i = 0; i < iface->childCount(); ++i)
+            walk(iface->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(window));
+    return faults;
+}
+
+// misheard() on every page of every page control of `window`, each page in turn on screen.
+QStringList misheardOnEveryPage(QWidget *window)
+{
+    QStringList faults = misheard(window);
+    for (QTabWidget *pages : window->findChildren<QTabWidget *>()) {
+        const int current = pages->currentIndex();
+        for (int i = 0; i < pages->count(); ++i) {
+            pages->setCurrentIndex(i);
+            if (pages->isVisibleTo(window))
+                faults << misheard(window);
+        }
+        pages->setCurrentIndex(current);
+    }
+    faults.removeDuplicates();
+    return faults;
+}
+
+} // namespace
 
 // The browse window of the register driven as a buyer does: choosing a rancher, the list of the
 // rancher's properties, deleting, blocking and unblocking.
@@ -56,6 +167,7 @@ private Q_SLOTS:
     void titleClickSorts();
     void filterNarrowsTheList_data();
     void filterNarrowsTheList();
+    void screenReaderHearsWhatTheEyeSees();
 
 private:
     TF_PropriedadeRural *locate(const QString &code);
@@ -517,29 +629,77 @@ void tst_PropriedadeRural::newNeedsARancher()
 
 void tst_PropriedadeRural::printWithoutReportForm()
 {
-    TF_PropriedadeRural *w = locate(QStringLiteral("101"));
-    f.dialogs().expect(QMessageBox::Ok);
-    w->B_Print->click();
-    QCOMPARE(f.shown().size(), 1);
+    // A module without the report: the window says what is missing instead of opening short
+    // of a command.
+    const ScopedServiceOverride none(&ModuleServices::propertyReport, nullptr);
+    QString message;
+    try {
+        TF_PropriedadeRural w;
+    } catch (const Error &e) {
+        message = errorMessage(e);
+    }
+    QCOMPARE(message, QStringLiteral("O relatório de propriedades rurais (TF_RPropriedadeRural) "
+                                     "não está disponível."));
 }
 
 void tst_PropriedadeRural::printShowsTheRegisteredReportForm()
 {
     QPointer<QWidget> created;
-    RegisterServices::setReportFormFactory([&created](QWidget *owner) {
-        auto *form = new QWidget(owner, Qt::Window);
+    std::optional<ScopedServiceOverride<ServiceSlot<QWidget>>> fake;
+    fake.emplace(&ModuleServices::propertyReport, [&created](QWidget *owner) {
+        auto form = std::make_unique<QWidget>(owner, Qt::Window);
         form->setObjectName(QStringLiteral("F_RPropriedadeRural"));
-        created = form;
+        created = form.get();
         return form;
     });
     TF_PropriedadeRural *w = locate(QStringLiteral("101"));
-    RegisterServices::setReportFormFactory({});
+    fake.reset();
     QVERIFY(created);
     QCOMPARE(w->F_RPropriedadeRural.data(), created.data());
     QVERIFY(!created->isVisible());
     w->B_Print->click();
     QVERIFY(created->isVisible()); // shown without waiting
     QVERIFY(f.shown().isEmpty());
+}
+
+// The register's windows through a screen reader's ears: the browse window, the detail window
+// on each of its pages, the document editor and the report form.
+void tst_PropriedadeRural::screenReaderHearsWhatTheEyeSees()
+{
+    TF_PropriedadeRural *w = locate(QStringLiteral("101"));
+    const QStringList browse = misheard(w);
+    QVERIFY2(browse.isEmpty(), qPrintable(browse.join(u'\n')));
+    QStringList detail, documents{"<not opened>"};
+    f.drive([w] { w->B_Altera->click(); },
+            [&] {
+                TF_PropriedadeRuralDetalhe *d = f.detail();
+                detail = misheardOnEveryPage(d);
+                d->PageControl1->setCurrentWidget(d->tabDocumentos);
+                RegisterFixture::whenModal(
+                    [&](QWidget *window) {
+                        auto *editor = qobject_cast<TF_PropriedadeRuralDetalheDocumentos *>(window);
+                        documents = misheard(editor);
+                        // The new document's defaults count as a change to lose.
+                        Query *docs = d->Q_Documentos;
+                        if (docs->updatesPending() || RegistroAlterado(docs))
+                            f.dialogs().expect(QMessageBox::No);
+                        editor->B_Sair->click();
+                    },
+                    "TF_PropriedadeRuralDetalheDocumentos");
+                d->btnInserirDocumento->click();
+                if (f.browse()->MainTable->updatesPending() || RegistroAlterado(f.browse()->MainTable))
+                    f.dialogs().expect(QMessageBox::No);
+                d->B_Sair->click();
+            });
+    QVERIFY2(detail.isEmpty(), qPrintable(detail.join(u'\n')));
+    QVERIFY2(documents.isEmpty(), qPrintable(documents.join(u'\n')));
+    // The print command shows the grid's listing first, then the report form.
+    whenShown<TF_Preview>(QString(), [](TF_Preview *p) { p->close(); });
+    w->B_Print->click();
+    auto *report = qobject_cast<TF_RPropriedadeRural *>(w->F_RPropriedadeRural.data());
+    QVERIFY(report && report->isVisible());
+    const QStringList reportForm = misheardOnEveryPage(report);
+    QVERIFY2(reportForm.isEmpty(), qPrintable(reportForm.join(u'\n')));
 }
 
 void tst_PropriedadeRural::titleClickSorts()

@@ -1,6 +1,7 @@
 #include "fakeservice.h"
 #include "registerfixture.h"
 
+#include "framework/moduleservices.h"
 #include "framework/pesquisaglobal5.h"
 #include "framework/speedbutton.h"
 #include "platform/db/query.h"
@@ -8,7 +9,6 @@
 #include "platform/ui/dbgrid.h"
 #include "platform/ui/gridview.h"
 #include "postalcode/cepservices.h"
-#include "postalcode/cepwindows.h"
 #include "postalcode/tf_cep.h"
 #include "postalcode/tf_cepcadastro.h"
 #include "register/propriedaderural.h"
@@ -25,6 +25,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "platform/app/settings.h"
 #include "session/datamodule.h"
@@ -94,8 +95,6 @@ void tst_PropriedadeRuralDetalhe::init()
 
 void tst_PropriedadeRuralDetalhe::cleanup()
 {
-    CepServices::setLookupFactory({});
-    CepServices::setCadastroFactory({});
     QCOMPARE(f.dialogs().unexpected(), 0);
     f.tearDown();
 }
@@ -538,7 +537,8 @@ void tst_PropriedadeRuralDetalhe::changeProperty()
               QCOMPARE(d->DBEdit2->text(), QStringLiteral("FAZENDA SANTA LUZIA II"));
               QVERIFY(!d->DBEdit5->isVisible()); // São Paulo
               d->PageControl1->setCurrentWidget(d->TabSheet3);
-              RegisterFixture::type(d->edtNumeroCAR, QStringLiteral("SP-3502804-NOVO"));
+              RegisterFixture::type(d->edtNumeroCAR,
+                                    QStringLiteral("SP-3502804-0A1B2C3D4E5F60718293A4B5C6D7E8F9"));
               d->PageControl1->setCurrentWidget(d->TabSheet4);
               d->infraestrutura.at(10)->button(0)->click(); // Balança: Sim
               d->chkLeite->click();
@@ -549,7 +549,7 @@ void tst_PropriedadeRuralDetalhe::changeProperty()
     QCOMPARE(f.sql("select numero_car || '|' || balanca || '|' || pecuaria_leite from "
                    "koval_pec.propriedade_rural where id_propriedade_rural = 37")
                  .toString(),
-             QStringLiteral("SP-3502804-NOVO|1|1"));
+             QStringLiteral("SP-3502804-0A1B2C3D4E5F60718293A4B5C6D7E8F9|1|1"));
 }
 
 void tst_PropriedadeRuralDetalhe::localPostalCodes_data()
@@ -765,8 +765,8 @@ void tst_PropriedadeRuralDetalhe::webServicePostalCodes()
     QFETCH(Dialogs::Kind, kind);
     ScriptedCep::result = result;
     ScriptedCep::asked.clear();
-    CepServices::setLookupFactory([](QWidget *) { return std::make_unique<ScriptedCep>(); });
-    const auto unregister = qScopeGuard([] { CepServices::setLookupFactory({}); });
+    const ScopedServiceOverride scripted(&ModuleServices::postalCodeLookup,
+                                         [](QWidget *) { return std::make_unique<ScriptedCep>(); });
     f.onDetailPage(QStringLiteral("101"), 1, nullptr, [&] {
         TF_PropriedadeRuralDetalhe *d = detail();
         if (!message.isEmpty())
@@ -798,8 +798,8 @@ void tst_PropriedadeRuralDetalhe::webServicePostalCodes()
 void tst_PropriedadeRuralDetalhe::webServiceSearch()
 {
     ScriptedCep::asked.clear();
-    CepServices::setLookupFactory([](QWidget *) { return std::make_unique<ScriptedCep>(); });
-    const auto unregister = qScopeGuard([] { CepServices::setLookupFactory({}); });
+    const ScopedServiceOverride scripted(&ModuleServices::postalCodeLookup,
+                                         [](QWidget *) { return std::make_unique<ScriptedCep>(); });
     f.onDetailPage(QStringLiteral("101"), 1, nullptr, [&] {
         TF_PropriedadeRuralDetalhe *d = detail();
         ScriptedCep::searchResult = -2; // given up: nothing
@@ -828,23 +828,25 @@ void tst_PropriedadeRuralDetalhe::webServiceSearch()
 void tst_PropriedadeRuralDetalhe::postalCodeRegister()
 {
     TF_PropriedadeRural *w = f.locate(QStringLiteral("101"), 1);
-    // Nothing registered: a clear message.
+    // A module without the postal-code register: a clear message.
+    std::optional<ScopedServiceOverride<ServiceSlot<QDialog>>> cadastro;
+    cadastro.emplace(&ModuleServices::postalCodeRegister, nullptr);
     f.drive([w] { w->B_Altera->click(); },
           [&] {
               TF_PropriedadeRuralDetalhe *d = detail();
               d->sbCadastroCep->click();
-              QCOMPARE(f.shown(), QStringList{CepServices::notInstalled()});
+              QCOMPARE(f.shown(), QStringList{"O cadastro de CEP (TF_CepCadastro) não está disponível."});
               d->B_Sair->click();
           });
     f.clearShown();
     QPointer<QDialog> shown;
-    CepServices::setCadastroFactory([&shown](QWidget *owner) {
+    cadastro.reset();
+    cadastro.emplace(&ModuleServices::postalCodeRegister, [&shown](QWidget *owner) {
         auto dialog = std::make_unique<QDialog>(owner);
         dialog->setObjectName(QStringLiteral("F_CepCadastro"));
         shown = dialog.get();
         return dialog;
     });
-    const auto unregister = qScopeGuard([] { CepServices::setCadastroFactory({}); });
     f.drive([w] { w->B_Altera->click(); },
           [&] {
               TF_PropriedadeRuralDetalhe *d = detail();
@@ -881,7 +883,6 @@ void tst_PropriedadeRuralDetalhe::useCepService()
                                  .toString();
     m_cepService.control({{"mode", "normal"}, {"identities", QJsonArray{identity}}});
     m_cepService.clearRequests();
-    registerCepWindows();
 }
 
 QStringList tst_PropriedadeRuralDetalhe::addressShown(TF_PropriedadeRuralDetalhe *d) const

@@ -11,7 +11,6 @@
 #include "platform/report/pagemodel.h"
 #include "platform/ui/dbgrid.h"
 #include "register/propriedaderural.h"
-#include "register/registerservices.h"
 #include "register/rpropriedaderural.h"
 
 #include <QApplication>
@@ -67,7 +66,6 @@ void tst_RPropriedadeRural::cleanup()
 {
     delete m_form;
     m_form = nullptr;
-    RegisterServices::setReportFormFactory({});
     QCOMPARE(f.dialogs().unexpected(), 0);
     QCOMPARE(f.errors(), QStringList());
     f.tearDown();
@@ -232,8 +230,9 @@ void tst_RPropriedadeRural::previewOfEachLevel()
     whenShown<TF_Preview>({}, [&](TF_Preview *p) {
         const auto close = qScopeGuard([p] { p->close(); });
         QTRY_VERIFY(p->Executed);
-        pages = p->pages()->pageCount();
-        for (const report::Page &page : p->pages()->pages)
+        const report::PageModel all = p->document()->model();
+        pages = all.pageCount();
+        for (const report::Page &page : all.pages)
             texts << page.texts();
         snap(p, QStringLiteral("rpropriedaderural-preview-%1").arg(nivel));
     });
@@ -270,11 +269,10 @@ void tst_RPropriedadeRural::printWithoutPrinterToPdf()
     QVERIFY(pages.first().contains(QStringLiteral("MORVANTA Software")));
 }
 
-// The window the module registers is the one the register's print button shows, without
-// waiting; it keeps its codes and level from one showing to the next.
+// The window the module's services make is the one the register's print button shows,
+// without waiting; it keeps its codes and level from one showing to the next.
 void tst_RPropriedadeRural::fromTheRegistersPrintButton()
 {
-    registerPropertyReport();
     TF_PropriedadeRural *browse = f.openBrowse();
     RegisterFixture::type(browse->Edit1, QStringLiteral("101")); // a rancher's properties listed
     RegisterFixture::tab();

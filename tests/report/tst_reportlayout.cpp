@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
+#include <QMap>
+#include <QPrinter>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +33,10 @@ private Q_SLOTS:
     void textFormatsAndCutting_data();
     void textFormatsAndCutting();
     void cancelStopsTheLayout();
+    void pagesLaidOutAgain_data();
+    void pagesLaidOutAgain();
+    void veryLongReportLaidOutAgain();
+    void printedRangeAndPagedPdf();
     void pdfText();
     void spreadsheetCells();
     void spreadsheetNotCommitted();
@@ -109,6 +115,44 @@ void checkNothingOverFooter(const PageModel &model)
                                         .arg(item.name)
                                         .arg(item.rect.bottom())));
 }
+
+// Every item of two pages, as the painter would draw them, side by side.
+void comparePages(const Page &again, const Page &whole, int page)
+{
+    QCOMPARE(again.items.size(), whole.items.size());
+    for (int i = 0; i < whole.items.size(); ++i) {
+        const PageItem &a = again.items.at(i), &w = whole.items.at(i);
+        const QString where = QStringLiteral("page %1, item %2 (%3)").arg(page).arg(i).arg(w.name);
+        QVERIFY2(a.kind == w.kind && a.text == w.text && a.rect == w.rect && a.origin == w.origin &&
+                     a.style == w.style && a.band == w.band && a.row == w.row && a.name == w.name &&
+                     a.image == w.image,
+                 qPrintable(where + QStringLiteral(": \"%1\" at %2,%3 against \"%4\" at %5,%6")
+                                        .arg(a.text)
+                                        .arg(a.rect.left())
+                                        .arg(a.rect.top())
+                                        .arg(w.text)
+                                        .arg(w.rect.left())
+                                        .arg(w.rect.top())));
+    }
+}
+
+// Keeps only the pages asked for of a layout.
+class SomePages : public PageSink
+{
+public:
+    explicit SomePages(QList<int> wanted) : m_wanted(std::move(wanted)) {}
+    void addPage(const PageModel &, Page &&page) override
+    {
+        if (m_wanted.contains(m_count))
+            kept.insert(m_count, std::move(page));
+        ++m_count;
+    }
+    QMap<int, Page> kept;
+
+private:
+    QList<int> m_wanted;
+    int m_count = 0;
+};
 
 int groupPage(const PageModel &model, int rancher)
 {
@@ -351,6 +395,139 @@ void tst_ReportLayout::cancelStopsTheLayout()
     };
     QVERIFY_THROWS_EXCEPTION(Abort, layoutReport(listing(), data.get(), options));
     QVERIFY(calls > 2);
+}
+
+void tst_ReportLayout::pagesLaidOutAgain_data()
+{
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<QList<int>>("counts");
+    QTest::newRow("groups flowing on") << 0 << QList<int>{3, 60, 7, 1, 45, 2, 90, 4};
+    QTest::newRow("groups kept together") << 1 << QList<int>{40, 10, 3, 70, 5, 30, 30, 30};
+    QTest::newRow("every group on a new page, header again") << 2 << QList<int>{60, 2, 130, 9};
+    QTest::newRow("a memo longer than a page") << 3 << QList<int>{};
+    QTest::newRow("no rows") << 0 << QList<int>{};
+}
+
+// The preview and printing lay a page out again from where the counting pass noted the layout
+// could start again: every page must come out as the whole layout made it.
+void tst_ReportLayout::pagesLaidOutAgain()
+{
+    QFETCH(int, shape);
+    QFETCH(QList<int>, counts);
+    ReportDefinition def = listing();
+    def.pageFooter.add(Element::system("De", {100, 1, 40, 6}, SystemValue::PageNumberOfCount));
+    def.groups[0].keepTogether = shape == 1;
+    def.groups[0].startNewPage = shape == 2;
+    def.groups[0].reprintHeader = shape == 2;
+    std::shared_ptr<ReportData> data = ranchers(counts);
+    if (shape == 3) {
+        def.detail.add(Element::memo("M_Obs", {30, 5, 160, 5}, "OBS")).stretch = true;
+        def.detail.height = 12;
+        QStringList lines;
+        for (int i = 1; i <= 150; ++i)
+            lines << QStringLiteral("linha %1 da observação").arg(i);
+        auto memo =
+            std::make_shared<TableReportData>(QStringList{"PECUARISTA", "NOME", "AREA", "OBS"});
+        for (int r = 0; r < 6; ++r)
+            memo->append({QStringLiteral("Pecuarista %1").arg(r / 2),
+                          QStringLiteral("Fazenda %1").arg(r), 1.5 * r,
+                          r % 3 == 1 ? lines.join('\n') : QStringLiteral("curta")});
+        data = memo;
+    }
+    LayoutOptions options;
+    options.printTime = QDateTime(QDate(2024, 5, 17), QTime(8, 30));
+    const PageModel whole = layoutReport(def, data.get(), options);
+    QVERIFY(whole.pageCount() >= (counts.isEmpty() && shape != 3 ? 1 : 3));
+    QVERIFY(whole.texts(0).contains(QStringLiteral("1 de %1").arg(whole.pageCount())));
+
+    PagedReport paged(def, data, options);
+    paged.paginate();
+    QCOMPARE(paged.pageCount(), whole.pageCount());
+    // Out of order, as a user pages through the preview.
+    const int n = whole.pageCount();
+    QList<int> order{n - 1, 0, n / 2, 1, n - 2, n / 3};
+    for (int i = 0; i < n; ++i)
+        order << i;
+    for (const int i : std::as_const(order))
+        if (i >= 0 && i < n)
+            comparePages(paged.page(i), whole.pages.at(i), i + 1);
+    // A range laid out in one go, as printing pages 2 to 4 does.
+    SomePages range({0, 1, 2});
+    paged.write(1, 3, range);
+    for (int i = 0; i < range.kept.size() && i + 1 < n; ++i)
+        comparePages(range.kept.value(i), whole.pages.at(i + 1), i + 2);
+}
+
+// Beyond the number of places the counting pass keeps, it keeps every other one, further
+// apart: pages are still the same.
+void tst_ReportLayout::veryLongReportLaidOutAgain()
+{
+    ReportDefinition def;
+    def.page = PageSetup::a4();
+    def.detail.height = def.page.printableHeight() - 10;
+    def.detail.add(Element::dataText("D_Nome", {0, 0, 120, 5}, "NOME"));
+    def.pageFooter.height = 8;
+    def.pageFooter.add(Element::system("De", {100, 1, 40, 6}, SystemValue::PageNumberOfCount));
+    const int rows = 70000;
+    auto data = std::make_shared<TableReportData>(QStringList{"NOME"});
+    for (int r = 0; r < rows; ++r)
+        data->append({QStringLiteral("Fazenda %1").arg(r + 1)});
+    const QList<int> wanted{0, 1, 4097, 65535, 65536, 65537, 69998, rows - 1};
+    SomePages whole(wanted);
+    QCOMPARE(layoutReport(def, data.get(), {}, whole), rows);
+
+    PagedReport paged(def, data);
+    paged.paginate();
+    QCOMPARE(paged.pageCount(), rows);
+    for (const int i : wanted) {
+        const Page page = paged.page(i);
+        comparePages(page, whole.kept.value(i), i + 1);
+        QVERIFY(page.texts().contains(QStringLiteral("%1 de %2").arg(i + 1).arg(rows)));
+    }
+}
+
+// Printing a range lays out only those pages, each painted as it is made.
+void tst_ReportLayout::printedRangeAndPagedPdf()
+{
+    QTemporaryDir dir;
+    ReportDefinition def = listing();
+    def.groups[0].startNewPage = true;
+    auto data = ranchers({3, 4, 5, 6, 7});
+    PagedReport paged(def, data);
+    paged.paginate();
+    QCOMPARE(paged.pageCount(), 5);
+
+    const QString printed = dir.filePath("impressas.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printed);
+    QList<int> told;
+    printPages(paged, &printer, 2, 4, [&](int done, int total) {
+        told << done;
+        return total == 3;
+    });
+    QCOMPARE(told, (QList<int>{0, 1, 2, 3}));
+    const QStringList pages = pdfPages(printed);
+    QCOMPARE(pages.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(pages.at(i).contains(QStringLiteral("Pecuarista %1").arg(i + 2)));
+        QVERIFY(pages.at(i).contains(QStringLiteral("Página: %1").arg(i + 2)));
+    }
+
+    const QString whole = dir.filePath("todas.pdf");
+    QFile file(whole);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    writePdf(paged, &file);
+    file.close();
+    QCOMPARE(pdfPages(whole).size(), 5);
+    QVERIFY(pdfPages(whole).at(4).contains("Fazenda 5.7"));
+
+    // Cancelled on the second page: Abort, and the job is dropped.
+    QPrinter cancelled(QPrinter::HighResolution);
+    cancelled.setOutputFormat(QPrinter::PdfFormat);
+    cancelled.setOutputFileName(dir.filePath("cancelada.pdf"));
+    QVERIFY_THROWS_EXCEPTION(
+        Abort, printPages(paged, &cancelled, 0, 0, [](int done, int) { return done < 1; }));
 }
 
 void tst_ReportLayout::pdfText()

@@ -130,6 +130,7 @@ private Q_SLOTS:
     void cancelledPdfLeavesTheFileAsItWas();
     void exportWindow_data();
     void exportWindow();
+    void missingReportIsAClearError();
 
 private:
     F_TesteRelatorio *openForm();
@@ -282,10 +283,12 @@ void tst_ReportForms::previewNavigation()
     whenShown<TF_Preview>({}, [&](TF_Preview *p) {
         const auto close = qScopeGuard([p] { p->close(); });
         QTRY_VERIFY(p->Executed);
+        // The focus checks below need the window active, which may come after the report.
+        QVERIFY(QTest::qWaitForWindowActive(p));
         QVERIFY(p->isMaximized());
         QCOMPARE(p->windowTitle(), QStringLiteral("Visualização"));
         QCOMPARE(p->AdrockComboBox1->currentText(), QStringLiteral("Largura da Página"));
-        const int pages = p->pages()->pageCount();
+        const int pages = p->document()->pageCount();
         QVERIFY(pages >= 3);
         QCOMPARE(p->NumEdit1->text(), QStringLiteral("1"));
         QCOMPARE(p->L_Status->text(), QStringLiteral("Página 1 de %1").arg(pages));
@@ -348,8 +351,8 @@ void tst_ReportForms::previewNavigation()
     });
     preview.Execute(&m_form->report);
     QVERIFY(!preview.isVisible());
-    QCOMPARE(seen, (QStringList{"2", QString::number(preview.pages()->pageCount()),
-                                QString::number(preview.pages()->pageCount() - 1), "1"}));
+    QCOMPARE(seen, (QStringList{"2", QString::number(preview.document()->pageCount()),
+                                QString::number(preview.document()->pageCount() - 1), "1"}));
     QCOMPARE(m_errors, QStringList());
 }
 
@@ -693,6 +696,27 @@ void tst_ReportForms::exportWindow()
                      .toObject()["value"]
                      .toString(),
                  "LOTE 120");
+}
+
+// A report form whose report was never set says what is missing, from the export window's PDF
+// and from printing, instead of failing on nothing; no file is written.
+void tst_ReportForms::missingReportIsAClearError()
+{
+    openForm();
+    m_form->MainTable->open();
+    const QString path = m_dir.filePath(QStringLiteral("sem-relatorio.pdf"));
+    whenShown<TF_RelatorioExportar>({}, [&](TF_RelatorioExportar *w) {
+        const auto close = qScopeGuard([w] { w->close(); });
+        w->cxComboFormaExportar->setCurrentText(QStringLiteral("PDF"));
+        w->caminho->setText(path);
+        w->B_Localiza->click();
+    });
+    m_form->exportar_relatorio(m_form->MainTable, nullptr, 0);
+    guarded([&] { m_form->Print(nullptr); });
+    const QString missing = QStringLiteral("O relatório (ppRelatorio) não está disponível.");
+    QCOMPARE(m_errors, (QStringList{missing, missing}));
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE((*m_dialogs)->shown().size(), 0);
 }
 
 QTEST_MAIN(tst_ReportForms)

@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
-# After the suite: no password the tests configure, no password of the template database's
-# integration settings and no token the platform hands out appears in what the tests printed
-# (ctest's log of the run) or in the database server's log.
+# After the suite: no password the tests configure, not the role password of the test run's
+# settings, no password of the template database's integration settings and no token the
+# platform hands out appears in what the tests printed (ctest's log of the run) or in the
+# database server's log.
 #   sweep.sh BUILD_DIR SECRET...
 set -uo pipefail
 build=$1
 shift
 secrets=("$@")
 template=${KOVAL_TEMPLATE_DB:-koval_template}
+# The role password the test database was built with, from the test run's settings file.
+if [ -n "${KOVAL_CONFIG:-}" ]; then
+    ini=$KOVAL_CONFIG
+    . "${KOVAL_SOURCE_DIR:?}/scripts/lib/ini.sh"
+    s=$(ini_get database/role_password)
+    [ -n "$s" ] && secrets+=("$s")
+fi
 while IFS= read -r s; do
     [ -n "$s" ] && secrets+=("$s")
 done < <(psql -X -q -At -d "$template" -c \

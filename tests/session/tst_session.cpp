@@ -31,6 +31,7 @@ private Q_SLOTS:
     void attachedSharesTransaction();
     void databaseErrorCarriesMessage();
     void connectsByItselfWithAfterConnect();
+    void afterConnectFailureFailsConnect_data();
     void afterConnectFailureFailsConnect();
 
 private:
@@ -261,8 +262,8 @@ void tst_Session::databaseErrorCarriesMessage()
 
 void tst_Session::connectsByItselfWithAfterConnect()
 {
+    // With the installation's role password (the test settings file).
     d().detach();
-    ModuleSettings::setOverride(QStringLiteral("database/role_password"), "demo-role");
     d().setParams({QStringLiteral("SERVER NAME=%1:%2/%3")
                        .arg(TestDatabase::socketDir())
                        .arg(TestDatabase::port())
@@ -270,6 +271,8 @@ void tst_Session::connectsByItselfWithAfterConnect()
                    QStringLiteral("USER NAME=COMPRADOR"), QStringLiteral("DEFAULT COMPANY=2")});
     QCOMPARE(UsuarioBanco(), QStringLiteral("COMPRADOR"));
     QCOMPARE(EmpresaAtual(), 2);
+    // The role is enabled: the session may change the KOVAL tables.
+    QCOMPARE(d().execute("insert into koval.clausula_in (chave, numero) values (27, 1)"), 1);
     d().close();
     d().setParams({QStringLiteral("SERVER NAME=%1:%2/%3")
                        .arg(TestDatabase::socketDir())
@@ -279,6 +282,22 @@ void tst_Session::connectsByItselfWithAfterConnect()
     QCOMPARE(EmpresaAtual(), 1);
 }
 
+void tst_Session::afterConnectFailureFailsConnect_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QVariant>("rolePassword"); // invalid: the settings file's
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no role password configured")
+        << "COMPRADOR" << QVariant(QString())
+        << "Senha do papel KOVAL_USER não configurada (database/role_password)";
+    QTest::newRow("wrong role password")
+        << "COMPRADOR" << QVariant(QStringLiteral("senha-errada-do-papel"))
+        << "Senha inválida para o papel KOVAL_USER.";
+    QTest::newRow("user without the role")
+        << "VISITANTE" << QVariant()
+        << "O papel KOVAL_USER não foi concedido ao usuário VISITANTE.";
+}
+
 void tst_Session::afterConnectFailureFailsConnect()
 {
     d().detach();
@@ -286,14 +305,21 @@ void tst_Session::afterConnectFailureFailsConnect()
                                .arg(TestDatabase::socketDir())
                                .arg(TestDatabase::port())
                                .arg(m_db->name());
-    // No role password configured.
-    d().setParams({server, QStringLiteral("USER NAME=COMPRADOR")});
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, UsuarioBanco());
-    QVERIFY(!d().isConnected());
-    // A user who does not hold the role.
-    ModuleSettings::setOverride(QStringLiteral("database/role_password"), "demo-role");
-    d().setParams({server, QStringLiteral("USER NAME=VISITANTE")});
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, UsuarioBanco());
+    QFETCH(QString, user);
+    QFETCH(QVariant, rolePassword);
+    QFETCH(QString, message);
+    ModuleSettings::setOverride(QStringLiteral("database/role_password"), rolePassword);
+    const QString used = ModuleSettings::value(QStringLiteral("database/role_password")).toString();
+    d().setParams({server, QStringLiteral("USER NAME=") + user});
+    try {
+        UsuarioBanco();
+        QFAIL("connected");
+    } catch (const DatabaseError &e) {
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        // The password is in no text an error carries.
+        if (!used.isEmpty())
+            QVERIFY(!e.message().contains(used) && !e.statement().contains(used));
+    }
     QVERIFY(!d().isConnected());
 }
 

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void translate_data();
     void translate();
     void oracleIsIdentity();
+    void setRoleRequest_data();
+    void setRoleRequest();
     void markerLines_data();
     void markerLines();
     void quoting();
@@ -172,8 +174,11 @@ void tst_SqlText::translate_data()
                                            << QStringList{"delete from t where a = 1"};
     QTest::newRow("delete with comment") << "delete /*PRG# 3397*/ from t where a = 1"
                                          << QStringList{"delete /*PRG# 3397*/ from t where a = 1"};
-    QTest::newRow("set role") << "SET ROLE KOVAL_USER IDENTIFIED BY segredo"
-                              << QStringList{"SELECT koval.enable_role('KOVAL_USER')"};
+    QTest::newRow("set role: the password never in the text")
+        << "SET ROLE KOVAL_USER IDENTIFIED BY segredo"
+        << QStringList{"SELECT koval.enable_role('KOVAL_USER', NULL)"};
+    QTest::newRow("set role with a quoted name")
+        << "set role \"Koval_User\"" << QStringList{"SELECT koval.enable_role('Koval_User', NULL)"};
     QTest::newRow("keywords in strings and comments")
         << "select 'SYSDATE', 'A.B.NEXTVAL' /* SYSDATE koval.pkg_koval.get_empresa */ from dual"
         << QStringList{"select 'SYSDATE', 'A.B.NEXTVAL' /* SYSDATE koval.pkg_koval.get_empresa "
@@ -222,6 +227,40 @@ void tst_SqlText::oracleIsIdentity()
 {
     const QString s = "BEGIN KOVAL.PKG_KOVAL.SET_EMPRESA(:empresa); END;";
     QCOMPARE(translated(s, sql::Dialect::Oracle), QStringList{s});
+}
+
+void tst_SqlText::setRoleRequest_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("isSetRole");
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("quoted password")
+        << "SET ROLE KOVAL_USER IDENTIFIED BY \"a b\"\"c\"" << true << "KOVAL_USER"
+        << "a b\"c";
+    QTest::newRow("plain password, comments and lines")
+        << "set /* x */ role\n koval_user identified\nby segredo;" << true << "koval_user"
+        << "segredo";
+    QTest::newRow("no password") << "SET ROLE KOVAL_USER" << true << "KOVAL_USER"
+                                 << "";
+    QTest::newRow("set of something else") << "SET search_path = oracle" << false << ""
+                                           << "";
+    QTest::newRow("select") << "select 'SET ROLE x IDENTIFIED BY y' from dual" << false << ""
+                            << "";
+}
+
+void tst_SqlText::setRoleRequest()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, isSetRole);
+    QFETCH(QString, role);
+    QFETCH(QString, password);
+    const std::optional<sql::RoleRequest> r = sql::setRoleRequest(sql::tokenize(sql));
+    QCOMPARE(r.has_value(), isSetRole);
+    if (r) {
+        QCOMPARE(r->role, role);
+        QCOMPARE(r->password, password);
+    }
 }
 
 void tst_SqlText::markerLines_data()

@@ -50,3 +50,19 @@ void savePdfPictures(const QString &pdf, const QString &name)
     run(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
                                      QStringLiteral("80"), pdf, dir + u'/' + name});
 }
+
+QJsonObject readGeoJson(const QString &path)
+{
+    const QString script =
+        qEnvironmentVariable("KOVAL_SOURCE_DIR") + QStringLiteral("/tests/support/geojsonrules.py");
+    const QJsonDocument doc = QJsonDocument::fromJson(run(QStringLiteral("python3"), {script, path}));
+    if (!doc.isObject())
+        QTest::qFail("the GeoJSON file could not be read back", __FILE__, __LINE__);
+    return doc.object();
+}
+
+QString ogrInfo(const QString &path)
+{
+    return QString::fromUtf8(
+        run(QStringLiteral("ogrinfo"), {QStringLiteral("-ro"), QStringLiteral("-al"), path}));
+}

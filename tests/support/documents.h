@@ -16,3 +16,12 @@ QStringList pdfPages(const QString &path);
 // Saves the pages of a PDF as PNG files <folder>/<name>-<n>.png when KOVAL_SCREENSHOTS is
 // set (pdftoppm), for looking at them.
 void savePdfPictures(const QString &pdf, const QString &name);
+
+// A GeoJSON file read with python3's json module and checked against RFC 7946's rules for
+// points: {"errors": [rules broken], "features": [{"id", "coordinates": [lon, lat],
+// "properties"}]}. Fails the test (and returns an empty object) when it cannot be read.
+QJsonObject readGeoJson(const QString &path);
+
+// What GDAL's ogrinfo reads in a vector file: every layer and feature with its fields and
+// geometry (ogrinfo -ro -al); empty when it cannot read it.
+QString ogrInfo(const QString &path);

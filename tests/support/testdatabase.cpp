@@ -1,6 +1,9 @@
 #include "testdatabase.h"
 
+#include "platform/db/roleauth.h"
+
 #include <QCoreApplication>
+#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -81,7 +84,20 @@ TestDatabase::~TestDatabase()
     QSqlDatabase::removeDatabase(dropper);
 }
 
-QSqlDatabase TestDatabase::connect(const QString &connectionName, const QString &user)
+QString TestDatabase::rolePassword()
+{
+    // From the file itself: a test may override the module's setting to show what a wrong or
+    // missing one does.
+    const QString password = QSettings(qEnvironmentVariable("KOVAL_CONFIG"), QSettings::IniFormat)
+                                 .value(QStringLiteral("database/role_password"))
+                                 .toString();
+    if (password.isEmpty())
+        qFatal("no role password in the test settings (KOVAL_CONFIG): the database fixture "
+               "writes one");
+    return password;
+}
+
+QSqlDatabase TestDatabase::connect(const QString &connectionName, const QString &user, Role role)
 {
     if (QSqlDatabase::contains(connectionName)) {
         QSqlDatabase db = QSqlDatabase::database(connectionName);
@@ -96,6 +112,11 @@ QSqlDatabase TestDatabase::connect(const QString &connectionName, const QString 
     if (!db.open())
         qFatal("cannot connect as %s: %s", qPrintable(user), qPrintable(db.lastError().text()));
     m_connections << connectionName;
+    if (role == Role::Enabled) {
+        const QSqlError e = roleauth::enable(db, QStringLiteral("KOVAL_USER"), rolePassword());
+        if (e.type() != QSqlError::NoError)
+            qFatal("%s cannot enable KOVAL_USER: %s", qPrintable(user), qPrintable(e.text()));
+    }
     return db;
 }
 

@@ -17,8 +17,14 @@ public:
 
     QString name() const { return m_name; }
 
-    // Opens (or returns the already open) Qt connection named `connectionName` as `user`.
-    QSqlDatabase connect(const QString &connectionName, const QString &user = QStringLiteral("KOVAL"));
+    enum class Role { Enabled, NotEnabled };
+    // Opens (or returns the already open) Qt connection named `connectionName` as `user`. As the
+    // host does, the session enables KOVAL_USER with the role password of the test settings
+    // (KOVAL_CONFIG), unless asked not to: then it may read but not change the KOVAL tables.
+    QSqlDatabase connect(const QString &connectionName,
+                         const QString &user = QStringLiteral("KOVAL"), Role role = Role::Enabled);
+    // The role password the test database was built with (KOVAL_CONFIG).
+    static QString rolePassword();
     // Runs one statement as the superuser and fails the test on error; returns the first
     // column of the first row, if any.
     QVariant exec(const QString &sql);

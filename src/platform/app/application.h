@@ -6,6 +6,9 @@
 #include <QWidget>
 #include <exception>
 #include <functional>
+#include <map>
+#include <memory>
+#include <typeindex>
 
 // The module's application object: owns the module's windows from creation to unload and
 // routes every exception that reaches it from an event.
@@ -38,9 +41,22 @@ public:
     // Where guarded() sends what it caught (platform/app/guard.h).
     void handleException(std::exception_ptr error);
 
+    // The one object of type T that a layer above keeps with the application (the module's
+    // registry of services, framework/moduleservices.h): made on first use, gone with the
+    // application object.
+    template<class T>
+    T &held()
+    {
+        std::shared_ptr<void> &slot = m_held[std::type_index(typeid(T))];
+        if (!slot)
+            slot = std::make_shared<T>();
+        return *static_cast<T *>(slot.get());
+    }
+
 private:
     ModuleApplication() = default;
     ~ModuleApplication() override;
     QList<QPointer<QWidget>> m_windows;
     ExceptionHandler m_handler;
+    std::map<std::type_index, std::shared_ptr<void>> m_held;
 };

@@ -1,6 +1,7 @@
 #include "platform/app/inputquery.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QInputDialog>
 
 bool InputQuery(const QString &caption, const QString &prompt, QString &value, QWidget *parent)
@@ -10,8 +11,9 @@ bool InputQuery(const QString &caption, const QString &prompt, QString &value, Q
     dialog.setWindowTitle(caption);
     dialog.setLabelText(prompt);
     dialog.setTextValue(value);
-    dialog.setOkButtonText(QStringLiteral("OK"));
-    dialog.setCancelButtonText(QStringLiteral("Cancelar"));
+    // The buttons in the module's language (the caption and prompt are the caller's).
+    dialog.setOkButtonText(QCoreApplication::translate("InputQuery", "OK"));
+    dialog.setCancelButtonText(QCoreApplication::translate("InputQuery", "Cancelar"));
     dialog.resize(qMax(dialog.width(), 360), dialog.height());
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -1,6 +1,7 @@
 #include "platform/db/database.h"
 
 #include "platform/db/numbers.h"
+#include "platform/db/roleauth.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -476,11 +477,27 @@ QSqlQuery Database::runOne(QSqlDatabase &db, const QList<sql::Token> &tokens,
     return q;
 }
 
+bool Database::enablesRole(QSqlDatabase &db, const QList<sql::Token> &statement)
+{
+    if (dialect() != sql::Dialect::PostgreSQL)
+        return false;
+    const std::optional<sql::RoleRequest> r = sql::setRoleRequest(statement);
+    if (!r || r->password.isEmpty())
+        return false;
+    finishPendingResults();
+    const QSqlError e = roleauth::enable(db, r->role, r->password);
+    if (e.type() != QSqlError::NoError)
+        fail(e, roleauth::maskedStatement(r->role));
+    return true;
+}
+
 QSqlQuery Database::run(const sql::Statement &statement, const ParamBinder &binder,
                         bool forwardOnly)
 {
     QSqlDatabase db = sqlDatabase();
     QSqlQuery last(db);
+    if (enablesRole(db, statement.tokens()))
+        return last;
     for (const QList<sql::Token> &one : sql::translate(statement.tokens(), dialect()))
         last = runOne(db, one, binder, forwardOnly);
     return last;
@@ -491,7 +508,10 @@ int Database::execute(const QString &sqlText, const SqlParams &params)
     QSqlDatabase db = sqlDatabase();
     int rows = 0;
     const ParamBinder binder = params.binder();
-    for (const QList<sql::Token> &one : sql::translate(sql::tokenize(sqlText), dialect()))
+    const QList<sql::Token> tokens = sql::tokenize(sqlText);
+    if (enablesRole(db, tokens))
+        return 0;
+    for (const QList<sql::Token> &one : sql::translate(tokens, dialect()))
         rows += qMax(0, runOne(db, one, binder, true).numRowsAffected());
     return rows;
 }

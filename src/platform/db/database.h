@@ -170,6 +170,9 @@ private:
     void openOwn();
     QSqlQuery runOne(QSqlDatabase &db, const QList<sql::Token> &statement,
                      const ParamBinder &binder, bool forwardOnly);
+    // "SET ROLE r IDENTIFIED BY p" on PostgreSQL: enabled by a challenge and its proof, so the
+    // password never travels. False for any other statement.
+    bool enablesRole(QSqlDatabase &db, const QList<sql::Token> &statement);
     // Opens the host's connection again when it was lost; throws ConnectionLostError when the
     // session cannot be re-established.
     void reattach();

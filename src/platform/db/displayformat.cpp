@@ -1,8 +1,10 @@
 #include "platform/db/displayformat.h"
 
-#include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace fmt {
 
@@ -14,36 +16,21 @@ const QLocale &moduleLocale()
 
 namespace {
 
-QStringList sections(const QString &picture)
+// One section of a number picture, read once: the literal text before and after the number,
+// and how the number itself is written.
+struct Section
 {
-    QStringList out;
-    QString current;
-    QChar quote;
-    for (const QChar c : picture) {
-        if (!quote.isNull()) {
-            current += c;
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-            current += c;
-        } else if (c == u';') {
-            out << current;
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    out << current;
-    return out;
-}
-
-QString formatSection(const QString &section, double value, const QLocale &locale, bool sign)
-{
-    // First pass: where the digit placeholders are and what they ask for.
-    int firstDigit = -1, lastDigit = -1, point = -1;
+    bool hasDigits = false;
+    QString before, after; // quotes removed
     int intZeros = 0, fracZeros = 0, fracHashes = 0;
     bool thousands = false;
+};
+
+Section readSection(QStringView section)
+{
+    Section s;
+    // First pass: where the digit placeholders are and what they ask for.
+    int firstDigit = -1, lastDigit = -1, point = -1;
     QChar quote;
     for (int i = 0; i < section.size(); ++i) {
         const QChar c = section.at(i);
@@ -60,16 +47,16 @@ QString formatSection(const QString &section, double value, const QLocale &local
             lastDigit = i;
             if (point < 0) {
                 if (c == u'0')
-                    ++intZeros;
+                    ++s.intZeros;
             } else if (c == u'0') {
-                ++fracZeros;
-                fracZeros += fracHashes; // a 0 after # makes those # required too
-                fracHashes = 0;
+                ++s.fracZeros;
+                s.fracZeros += s.fracHashes; // a 0 after # makes those # required too
+                s.fracHashes = 0;
             } else {
-                ++fracHashes;
+                ++s.fracHashes;
             }
         } else if (c == u',') {
-            thousands = true;
+            s.thousands = true;
         } else if (c == u'.' && point < 0) {
             point = i;
             if (firstDigit < 0)
@@ -77,41 +64,19 @@ QString formatSection(const QString &section, double value, const QLocale &local
             lastDigit = qMax(lastDigit, i);
         }
     }
-    if (firstDigit < 0) {
+    s.hasDigits = firstDigit >= 0;
+    if (!s.hasDigits) {
         // No placeholder: the literal text alone.
-        QString out;
         for (const QChar c : section)
             if (c != u'"' && c != u'\'')
-                out += c;
-        return out;
+                s.before += c;
+        return s;
     }
-
-    const int decimals = fracZeros + fracHashes;
-    QString digits = QString::number(std::fabs(value), 'f', decimals);
-    QString intPart = digits.section(u'.', 0, 0);
-    QString fracPart = decimals > 0 ? digits.section(u'.', 1, 1) : QString();
-    while (fracPart.size() > fracZeros && fracPart.endsWith(u'0'))
-        fracPart.chop(1);
-    if (intPart == QLatin1String("0") && intZeros == 0)
-        intPart.clear();
-    while (intPart.size() < intZeros)
-        intPart.prepend(u'0');
-    if (thousands) {
-        const QString sep = locale.groupSeparator();
-        for (int i = int(intPart.size()) - 3; i > 0; i -= 3)
-            intPart.insert(i, sep);
-    }
-    QString number = intPart;
-    if (!fracPart.isEmpty())
-        number += locale.decimalPoint() + fracPart;
-    // The sign is written only when the rounded value is not zero.
-    if (sign && value < 0 && number.contains(QRegularExpression(QStringLiteral("[1-9]"))))
-        number.prepend(locale.negativeSign());
-
-    QString out;
+    // Second pass: the literal text; the number goes where the first placeholder is.
     quote = QChar();
     for (int i = 0; i < section.size(); ++i) {
         const QChar c = section.at(i);
+        QString &out = i < firstDigit ? s.before : s.after;
         if (!quote.isNull()) {
             if (c == quote)
                 quote = QChar();
@@ -123,16 +88,98 @@ QString formatSection(const QString &section, double value, const QLocale &local
             quote = c;
             continue;
         }
-        if (i == firstDigit)
-            out += number;
-        if (i >= firstDigit && i <= lastDigit) {
-            if (c == u'0' || c == u'#' || c == u',' || c == u'.')
-                continue;
-        }
+        if (i >= firstDigit && i <= lastDigit && (c == u'0' || c == u'#' || c == u',' || c == u'.'))
+            continue;
         if (c == u',')
             continue;
         out += c;
     }
+    return s;
+}
+
+// A picture split into its sections (positive, negative, zero), each read.
+struct Picture
+{
+    QString text;
+    QList<Section> sections;
+    QList<bool> empty; // a section written as nothing
+
+    explicit Picture(const QString &picture) : text(picture)
+    {
+        QString current;
+        QChar quote;
+        const auto add = [this](const QString &section) {
+            sections << readSection(section);
+            empty << section.isEmpty();
+        };
+        for (const QChar c : picture) {
+            if (!quote.isNull()) {
+                current += c;
+                if (c == quote)
+                    quote = QChar();
+            } else if (c == u'"' || c == u'\'') {
+                quote = c;
+                current += c;
+            } else if (c == u';') {
+                add(current);
+                current.clear();
+            } else {
+                current += c;
+            }
+        }
+        add(current);
+    }
+};
+
+// A screen or a report uses a few pictures for every value: each is read once.
+const Picture &pictureOf(const QString &text)
+{
+    thread_local std::vector<std::unique_ptr<Picture>> known;
+    for (const auto &p : known)
+        if (p->text == text)
+            return *p;
+    if (known.size() >= 64)
+        known.erase(known.begin());
+    known.push_back(std::make_unique<Picture>(text));
+    return *known.back();
+}
+
+bool hasNonZeroDigit(QStringView digits)
+{
+    return std::any_of(digits.begin(), digits.end(),
+                       [](QChar c) { return c >= u'1' && c <= u'9'; });
+}
+
+QString formatSection(const Section &s, double value, const QLocale &locale, bool sign)
+{
+    if (!s.hasDigits)
+        return s.before;
+    const int decimals = s.fracZeros + s.fracHashes;
+    const QString digits = QString::number(std::fabs(value), 'f', decimals);
+    const qsizetype dot = decimals > 0 ? digits.indexOf(u'.') : -1;
+    QString intPart = dot >= 0 ? digits.left(dot) : digits;
+    QStringView fracPart = dot >= 0 ? QStringView(digits).mid(dot + 1) : QStringView();
+    while (fracPart.size() > s.fracZeros && fracPart.endsWith(u'0'))
+        fracPart.chop(1);
+    if (intPart == QLatin1String("0") && s.intZeros == 0)
+        intPart.clear();
+    while (intPart.size() < s.intZeros)
+        intPart.prepend(u'0');
+    if (s.thousands) {
+        const QString sep = locale.groupSeparator();
+        for (int i = int(intPart.size()) - 3; i > 0; i -= 3)
+            intPart.insert(i, sep);
+    }
+    QString out = s.before;
+    // The sign is written only when the rounded value is not zero.
+    if (sign && value < 0 && (hasNonZeroDigit(intPart) || hasNonZeroDigit(fracPart)))
+        out += locale.negativeSign();
+    out += intPart;
+    if (!fracPart.isEmpty()) {
+        out += locale.decimalPoint();
+        out += fracPart;
+    }
+    out += s.after;
     return out;
 }
 
@@ -142,18 +189,26 @@ QString formatFloat(const QString &picture, double value, const QLocale &locale)
 {
     if (picture.isEmpty())
         return plainNumber(value, locale);
-    const QStringList parts = sections(picture);
-    if (value < 0 && parts.size() > 1 && !parts.at(1).isEmpty())
-        return formatSection(parts.at(1), value, locale, false);
-    if (value == 0 && parts.size() > 2 && !parts.at(2).isEmpty())
-        return formatSection(parts.at(2), value, locale, false);
-    return formatSection(parts.at(0), value, locale, true);
+    const Picture &p = pictureOf(picture);
+    if (value < 0 && p.sections.size() > 1 && !p.empty.at(1))
+        return formatSection(p.sections.at(1), value, locale, false);
+    if (value == 0 && p.sections.size() > 2 && !p.empty.at(2))
+        return formatSection(p.sections.at(2), value, locale, false);
+    return formatSection(p.sections.at(0), value, locale, true);
 }
 
 QString plainNumber(double value, const QLocale &locale)
 {
-    QLocale l = locale;
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    // Setting the option copies the locale's data: done once per locale, not per number.
+    thread_local QLocale source, plain;
+    thread_local bool prepared = false;
+    if (!prepared || source != locale) {
+        source = locale;
+        plain = locale;
+        plain.setNumberOptions(QLocale::OmitGroupSeparator);
+        prepared = true;
+    }
+    const QLocale &l = plain;
     if (std::fabs(value) < 1e15 && value == std::trunc(value))
         return l.toString(qlonglong(value));
     return l.toString(value, 'g', 15);

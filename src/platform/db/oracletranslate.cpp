@@ -301,6 +301,32 @@ QList<QList<Token>> splitTopLevel(const QList<Token> &t)
 
 } // namespace
 
+std::optional<RoleRequest> setRoleRequest(const QList<Token> &oracleSql)
+{
+    const auto name = [](const Token &t) {
+        if (t.kind != Token::QuotedIdent)
+            return t.text;
+        return t.text.mid(1, t.text.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+    };
+    const auto isName = [](const Token &t) {
+        return t.kind == Token::Word || t.kind == Token::QuotedIdent;
+    };
+    const qsizetype set = nextSignificant(oracleSql, 0);
+    const qsizetype role = nextSignificant(oracleSql, set + 1);
+    const qsizetype r = nextSignificant(oracleSql, role + 1);
+    if (r >= oracleSql.size() || !oracleSql.at(set).isWord("SET") ||
+        !oracleSql.at(role).isWord("ROLE") || !isName(oracleSql.at(r)))
+        return std::nullopt;
+    RoleRequest request{name(oracleSql.at(r)), {}};
+    const qsizetype identified = nextSignificant(oracleSql, r + 1);
+    const qsizetype by = nextSignificant(oracleSql, identified + 1);
+    const qsizetype p = nextSignificant(oracleSql, by + 1);
+    if (p < oracleSql.size() && oracleSql.at(identified).isWord("IDENTIFIED") &&
+        oracleSql.at(by).isWord("BY") && isName(oracleSql.at(p)))
+        request.password = name(oracleSql.at(p));
+    return request;
+}
+
 QList<QList<Token>> translate(const QList<Token> &oracleSql, Dialect dialect)
 {
     if (dialect == Dialect::Oracle)
@@ -311,18 +337,13 @@ QList<QList<Token>> translate(const QList<Token> &oracleSql, Dialect dialect)
     if (first >= tokens.size())
         return {oracleSql};
 
-    // SET ROLE r IDENTIFIED BY p: PostgreSQL's SET ROLE would change current_user (and so
-    // what USER reads); the database checks the membership instead.
-    if (tokens.at(first).isWord("SET")) {
-        const qsizetype role = nextSignificant(tokens, first + 1);
-        const qsizetype name = nextSignificant(tokens, role + 1);
-        if (role < tokens.size() && tokens.at(role).isWord("ROLE") && name < tokens.size()) {
-            QString r = tokens.at(name).text;
-            if (tokens.at(name).kind == Token::QuotedIdent)
-                r = r.mid(1, r.size() - 2);
-            return {tokenize(QStringLiteral("SELECT koval.enable_role(%1)").arg(quoteLiteral(r)))};
-        }
-    }
+    // SET ROLE r: PostgreSQL's SET ROLE would change current_user (and so what USER reads);
+    // the database enables the role for the session instead. The password is left out: the
+    // connection answers the database's challenge for it (roleauth.h), and a statement asked
+    // without one is refused.
+    if (const std::optional<RoleRequest> r = setRoleRequest(tokens))
+        return {tokenize(
+            QStringLiteral("SELECT koval.enable_role(%1, NULL)").arg(quoteLiteral(r->role)))};
 
     qsizetype last = prevSignificant(tokens, tokens.size() - 1);
     if (isPunct(tokens, last, u';'))

@@ -778,3 +778,16 @@ void Query::detachDataSource(DataSource *source)
 {
     m_sources.removeAll(source);
 }
+
+void Query::sortRows(int fieldIndex, Qt::SortOrder order)
+{
+    requireActive();
+    if (!m_sql.isEmpty())
+        throw DatabaseError(QStringLiteral("%1: só uma tabela em memória é ordenada assim; uma "
+                                           "consulta é ordenada pelo seu comando")
+                                .arg(objectName()));
+    checkBrowseMode();
+    m_current = m_cache.sort(fieldIndex, order, m_current);
+    Q_EMIT rowsReset();
+    Q_EMIT currentRowChanged(m_current);
+}

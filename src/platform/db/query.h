@@ -102,6 +102,10 @@ public:
     // An in-memory table (a client dataset): opens with these fields and no rows, without a
     // statement or a database. Rows appended and posted stay in memory; closing drops them.
     void createDataSet(const QList<FieldDef> &fields);
+    // Puts the rows of an in-memory table in the order of one field, as the database would sort
+    // them (platform/db/collation.h); the current row stays current. A query's rows are sorted
+    // by its statement instead.
+    void sortRows(int fieldIndex, Qt::SortOrder order);
     void close();
     bool isActive() const { return m_state != DataSetState::Inactive; }
     void setActive(bool active) { active ? open() : close(); }

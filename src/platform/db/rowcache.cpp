@@ -1,5 +1,6 @@
 #include "platform/db/rowcache.h"
 
+#include "platform/db/collation.h"
 #include "platform/db/database.h"
 #include "platform/db/field.h"
 #include "platform/db/sqllexer.h"
@@ -337,4 +338,20 @@ void RowCache::takeStored(int row, const QList<std::pair<int, QVariant>> &values
         r.changed.reset();
         r.status = UpdateStatus::Unmodified;
     }
+}
+
+int RowCache::sort(int fieldIndex, Qt::SortOrder order, int current)
+{
+    const Row *kept = current >= 0 && current < size() ? m_rows[size_t(current)].get() : nullptr;
+    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const auto &a, const auto &b) {
+        const QVariant x = a->changed ? a->changed->value(fieldIndex) : originalOf(*a, fieldIndex);
+        const QVariant y = b->changed ? b->changed->value(fieldIndex) : originalOf(*b, fieldIndex);
+        const int c = collation::compareValues(x, y);
+        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+    });
+    for (int i = 0; kept && i < size(); ++i) {
+        if (m_rows[size_t(i)].get() == kept)
+            return i;
+    }
+    return current;
 }

@@ -91,6 +91,9 @@ public:
     // Every row back as read: inserted rows go, deleted ones come back where they were read.
     // False when nothing was pending.
     bool cancel();
+    // Puts the rows in the order of one field's current values (platform/db/collation.h), equal
+    // ones keeping their order; the new position of row `current` (-1 stays -1).
+    int sort(int fieldIndex, Qt::SortOrder order, int current);
     // These values of a row are stored as they are now (read again, or written by a statement
     // of the caller's own): they become its values as read and its current ones. A row whose
     // change then matches what is stored has no change pending; other changes of it stay.

@@ -68,4 +68,83 @@ QStringList lines(const QString &text)
     return out;
 }
 
+QString statementText(const QStringList &lines)
+{
+    QString text;
+    for (const QString &line : lines)
+        text += line + u'\n';
+    return text;
+}
+
+namespace {
+
+bool needsQuotes(const QString &s)
+{
+    for (const QChar c : s) {
+        if (c.unicode() <= u' ' || c == u'"' || c == u',')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString toCommaText(const QStringList &items)
+{
+    if (items.size() == 1 && items.first().isEmpty())
+        return QStringLiteral("\"\"");
+    QStringList out;
+    for (const QString &s : items) {
+        if (needsQuotes(s))
+            out << quoteIdentifier(s); // comma text quotes an entry as SQL quotes a name
+        else
+            out << s;
+    }
+    return out.join(u',');
+}
+
+QStringList fromCommaText(const QString &text)
+{
+    QStringList items;
+    const int n = int(text.size());
+    int i = 0;
+    const auto skipBlanks = [&] {
+        while (i < n && text.at(i).unicode() <= u' ')
+            ++i;
+    };
+    skipBlanks();
+    while (i < n) {
+        QString item;
+        if (text.at(i) == u'"') {
+            ++i;
+            while (i < n) {
+                if (text.at(i) == u'"') {
+                    if (i + 1 < n && text.at(i + 1) == u'"') {
+                        item += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += text.at(i++);
+            }
+        } else {
+            const int start = i;
+            while (i < n && text.at(i).unicode() > u' ' && text.at(i) != u',')
+                ++i;
+            item = text.mid(start, i - start);
+        }
+        items << item;
+        skipBlanks();
+        if (i < n && text.at(i) == u',') {
+            if (i + 1 == n)
+                items << QString();
+            ++i;
+            skipBlanks();
+        }
+    }
+    return items;
+}
+
 } // namespace sql

@@ -27,5 +27,14 @@ qsizetype markerPosition(const QString &text, const QString &marker);
 
 // A statement's text as lines: split at line breaks, without a trailing carriage return.
 QStringList lines(const QString &text);
+// A statement's lines as the browse windows and the filter dialogs exchange them: every line
+// followed by a line break.
+QString statementText(const QStringList &lines);
+
+// A list written as comma text and read back: entries with a blank, a comma or a double
+// quote are put in double quotes (inner quotes doubled, as a quoted name); reading also splits
+// at blanks outside quotes and strips the quotes.
+QString toCommaText(const QStringList &items);
+QStringList fromCommaText(const QString &text);
 
 } // namespace sql

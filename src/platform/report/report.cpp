@@ -21,4 +21,13 @@ int Report::layout(const LayoutOptions &options, PageSink &sink)
     return layoutReport(definition, m_data.get(), options, sink);
 }
 
+std::shared_ptr<PagedReport> Report::paginate(const LayoutOptions &options)
+{
+    if (beforePrint)
+        beforePrint(*this);
+    auto paged = std::make_shared<PagedReport>(definition, m_data, options);
+    paged->paginate();
+    return paged;
+}
+
 } // namespace report

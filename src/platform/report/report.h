@@ -29,8 +29,12 @@ public:
     void setData(std::shared_ptr<ReportData> data) { m_data = std::move(data); }
     ReportData *data() const { return m_data.get(); }
 
+    // Every page held (tests and small reports).
     PageModel layout(const LayoutOptions &options = {});
+    // Page by page into `sink`.
     int layout(const LayoutOptions &options, PageSink &sink);
+    // Counted and ready to give any page (the preview, printing a range of pages).
+    std::shared_ptr<PagedReport> paginate(const LayoutOptions &options = {});
 
 private:
     std::shared_ptr<ReportData> m_data;

@@ -156,29 +156,108 @@ struct Instance
     bool pageBreak = false; // not a band: the next band starts a new page
 };
 
+// Where a layout can start again: the state between two rows at which nothing waits to be
+// placed. What the page held so far is not kept; a layout started here delivers only pages
+// begun after it.
+struct Checkpoint
+{
+    int row = 0;    // the row the layout goes on with
+    int pageNo = 0; // the page open then (or the last one finished)
+    int lastRow = -1;
+    bool pageOpen = false;
+    qreal y = 0, bodyTop = 0, freshBodyTop = 0, bodyBottom = 0;
+    qsizetype reprint = 0; // where the rows of the open groups' headers start in Notes::reprints
+};
+
+// Checkpoints of one layout, at most about one a page: when they grow too many, every other one
+// is let go and they are kept that many pages further apart, so a report of any length holds
+// a bounded number of them.
+struct Notes
+{
+    static constexpr size_t Most = 1 << 16;
+    std::vector<Checkpoint> points;
+    std::vector<qint32> reprints; // per checkpoint, the header row of each group level (-1: none)
+    int levels = 0;
+    int spacing = 1; // pages between two checkpoints
+
+    bool wants(int pageNo) const
+    {
+        return points.empty() || pageNo >= points.back().pageNo + spacing;
+    }
+    void thin()
+    {
+        std::vector<Checkpoint> kept;
+        std::vector<qint32> keptReprints;
+        for (size_t i = 0; i < points.size(); i += 2) {
+            Checkpoint c = points[i];
+            const qsizetype from = c.reprint;
+            c.reprint = qsizetype(keptReprints.size());
+            keptReprints.insert(keptReprints.end(), reprints.begin() + from,
+                                reprints.begin() + from + levels);
+            kept.push_back(c);
+        }
+        points = std::move(kept);
+        reprints = std::move(keptReprints);
+        spacing *= 2;
+    }
+    // The last checkpoint from which page `page` (1-based) is delivered whole.
+    const Checkpoint *before(int page) const
+    {
+        auto it = std::partition_point(points.begin(), points.end(),
+                                       [page](const Checkpoint &c) { return c.pageNo < page; });
+        return it == points.begin() ? nullptr : &*(it - 1);
+    }
+};
+
+// Which pages a run of the layout delivers, and how.
+struct Run
+{
+    int first = 1, last = 0;   // pages delivered (1-based; last 0: to the end)
+    int pageCount = 0;         // known total for "page X of Y", 0 when not yet known
+    bool geometryOnly = false; // data and system texts left empty: page breaks only
+    const Checkpoint *from = nullptr;
+    const Notes *fromNotes = nullptr;
+    Notes *notes = nullptr; // checkpoints are recorded here
+    bool progress = true;   // the options' progress is told and may cancel
+};
+
 class Layouter
 {
 public:
-    Layouter(const ReportDefinition &def, ReportData *data, const LayoutOptions &options,
-             PageSink &sink)
-        : m_def(def), m_data(data), m_options(options), m_sink(sink), m_styles(m_meta)
+    Layouter(const ReportDefinition &def, ReportData *data, const LayoutOptions &options)
+        : m_def(def), m_data(data), m_options(options), m_styles(m_meta)
     {
         m_meta.title = def.title;
         m_meta.page = def.page;
         m_pageSize = def.page.pageSize();
-        m_holdPages = usesPageCount();
+        m_usesPageCount = usesPageCount();
+        compileAll();
     }
 
-    int run();
+    const PageModel &meta() const { return m_meta; }
+    bool usesPageCountValue() const { return m_usesPageCount; }
+    int rowCount() const { return m_rows; }
+    // Lays out as `run` says; returns the number of pages when it reached the end.
+    int run(const Run &run, PageSink *sink);
+    // Row progress over the whole of what the caller does: this run's rows are told as
+    // `offset + row * scale`, out of `total`.
+    void setProgressScale(qreal offset, qreal scale, int total)
+    {
+        m_progressOffset = offset, m_progressScale = scale, m_progressTotal = total;
+    }
 
 private:
     bool usesPageCount() const;
+    void compileAll();
     CompiledBand compile(const Band &band);
     Instance render(const CompiledBand &band, int row);
     QString dataText(const CompiledElement &c, int row) const;
     QString systemText(const Element &e, int pageCount) const;
     void finishSystemItem(PageItem &item, const Element &e, int pageCount) const;
 
+    void reset();
+    void restore(const Checkpoint &c, const Notes &notes);
+    void note(int row);
     void openGroups(int from, int row);
     void closeGroups(int downTo, int row);
     void push(Instance &&instance);
@@ -193,20 +272,29 @@ private:
     bool pageHasBody() const { return m_pageOpen && m_y > m_bodyTop + Eps; }
     qreal available() const { return m_bodyBottom - m_y; }
     qreal freshBodyHeight() const { return m_bodyBottom - m_freshBodyTop; }
-    void reportProgress(int row, int total);
+    void reportProgress(int row);
+    Instance groupHeader(int level, int row);
 
     const ReportDefinition &m_def;
     ReportData *m_data;
     const LayoutOptions &m_options;
-    PageSink &m_sink;
     PageModel m_meta;
     Styles m_styles;
     QSizeF m_pageSize;
-    bool m_holdPages = false;
+    bool m_usesPageCount = false;
+    int m_rows = 0;
 
     CompiledBand m_pageHeader, m_columnHeader, m_detail, m_summary, m_pageFooter;
     std::vector<CompiledBand> m_groupHeaders, m_groupFooters;
     std::vector<int> m_groupFields;
+
+    // The run under way.
+    Run m_run;
+    PageSink *m_sink = nullptr;
+    bool m_done = false; // the run's last page was delivered
+    qreal m_progressOffset = 0, m_progressScale = 1;
+    int m_progressTotal = -1;
+
     std::vector<bool> m_groupStarted;
     std::vector<std::optional<Instance>> m_reprint; // placed headers of open groups
 
@@ -224,8 +312,6 @@ private:
     qreal m_bodyTop = 0;
     qreal m_freshBodyTop = 0;
     qreal m_bodyBottom = 0;
-    std::vector<Page> m_heldPages;
-    std::vector<QList<SystemRef>> m_heldSystem;
     QList<SystemRef> m_pageSystem;
 };
 
@@ -238,6 +324,21 @@ bool Layouter::usesPageCount() const
                  e.systemValue == SystemValue::PageNumberOfCount))
                 return true;
     return false;
+}
+
+void Layouter::compileAll()
+{
+    m_rows = m_data ? m_data->rowCount() : 0;
+    m_pageHeader = compile(m_def.pageHeader);
+    m_columnHeader = compile(m_def.columnHeader);
+    m_detail = compile(m_def.detail);
+    m_summary = compile(m_def.summary);
+    m_pageFooter = compile(m_def.pageFooter);
+    for (const Group &g : m_def.groups) {
+        m_groupHeaders.push_back(compile(g.header));
+        m_groupFooters.push_back(compile(g.footer));
+        m_groupFields.push_back(m_data ? m_data->fieldIndex(g.field) : -1);
+    }
 }
 
 CompiledBand Layouter::compile(const Band &band)
@@ -408,6 +509,17 @@ Instance Layouter::render(const CompiledBand &cb, int row)
         }
         switch (e.kind) {
         case Element::Kind::DataText: {
+            if (m_run.geometryOnly) {
+                // Where it goes is all that a count of pages needs.
+                PageItem item;
+                item.style = quint16(c.style);
+                item.rect = rect;
+                item.band = inst.kind;
+                item.row = row;
+                bottom = qMax(bottom, item.rect.bottom());
+                inst.items.append(std::move(item));
+                break;
+            }
             PageItem item = textItem(dataText(c, row), rect, e.alignment, c.style,
                                      m_styles.metrics(c.style), e.name);
             item.band = inst.kind;
@@ -422,9 +534,12 @@ Instance Layouter::render(const CompiledBand &cb, int row)
             item.rect = rect;
             item.band = inst.kind;
             item.row = row;
+            // The page count, and the page number beside it, are written when the page the
+            // item ends on is finished.
             const bool later = e.systemValue == SystemValue::PageCount ||
                                e.systemValue == SystemValue::PageNumberOfCount;
-            finishSystemItem(item, e, 0);
+            if (!m_run.geometryOnly)
+                finishSystemItem(item, e, 0);
             if (later)
                 inst.system.append(SystemRef{int(inst.items.size()), &e});
             bottom = qMax(bottom, item.rect.bottom());
@@ -470,9 +585,12 @@ Instance Layouter::render(const CompiledBand &cb, int row)
     return inst;
 }
 
-void Layouter::reportProgress(int row, int total)
+void Layouter::reportProgress(int row)
 {
-    if (m_options.progress && !m_options.progress(row, total))
+    if (!m_run.progress || !m_options.progress)
+        return;
+    const int total = m_progressTotal >= 0 ? m_progressTotal : m_rows;
+    if (!m_options.progress(qMin(total, int(m_progressOffset + row * m_progressScale)), total))
         throw Abort();
 }
 
@@ -517,11 +635,16 @@ void Layouter::finishPage(bool last)
         append(inst, m_pageSize.height() - m_def.page.margins.bottom() - footer.height);
     }
     m_pageOpen = false;
-    if (m_holdPages) {
-        m_heldPages.push_back(std::move(m_page));
-        m_heldSystem.push_back(m_pageSystem);
-    } else {
-        m_sink.addPage(m_meta, std::move(m_page));
+    const bool wanted =
+        !m_done && m_pageNo >= m_run.first && (m_run.last <= 0 || m_pageNo <= m_run.last);
+    if (wanted) {
+        if (!m_run.geometryOnly)
+            for (const SystemRef &s : std::as_const(m_pageSystem))
+                finishSystemItem(m_page.items[s.item], *s.element, m_run.pageCount);
+        if (m_sink)
+            m_sink->addPage(m_meta, std::move(m_page));
+        if (m_run.last > 0 && m_pageNo >= m_run.last)
+            m_done = true;
     }
     m_page = Page();
 }
@@ -708,10 +831,7 @@ void Layouter::openGroups(int from, int row)
         m_groupStarted[level] = true;
         if (g.keepTogether && m_blockLevel < 0)
             m_blockLevel = level;
-        Instance header = render(m_groupHeaders[level], row);
-        header.level = level;
-        header.keepWithNext = true;
-        push(std::move(header));
+        push(groupHeader(level, row));
     }
 }
 
@@ -726,30 +846,98 @@ void Layouter::closeGroups(int downTo, int row)
     }
 }
 
-int Layouter::run()
+Instance Layouter::groupHeader(int level, int row)
 {
-    const int rows = m_data ? m_data->rowCount() : 0;
-    m_pageHeader = compile(m_def.pageHeader);
-    m_columnHeader = compile(m_def.columnHeader);
-    m_detail = compile(m_def.detail);
-    m_summary = compile(m_def.summary);
-    m_pageFooter = compile(m_def.pageFooter);
-    for (const Group &g : m_def.groups) {
-        m_groupHeaders.push_back(compile(g.header));
-        m_groupFooters.push_back(compile(g.footer));
-        m_groupFields.push_back(m_data ? m_data->fieldIndex(g.field) : -1);
-    }
+    Instance header = render(m_groupHeaders[level], row);
+    header.level = level;
+    header.keepWithNext = true;
+    return header;
+}
+
+void Layouter::reset()
+{
     m_groupStarted.assign(m_def.groups.size(), false);
-    m_reprint.resize(m_def.groups.size());
+    m_reprint.assign(m_def.groups.size(), std::nullopt);
+    m_blockLevel = -1;
+    m_block.clear();
+    m_held.clear();
+    m_page = Page();
+    m_pageSystem.clear();
+    m_pageOpen = false;
+    m_pageNo = 0;
+    m_lastRow = -1;
+    m_y = m_bodyTop = m_freshBodyTop = m_bodyBottom = 0;
+    m_done = false;
+}
+
+void Layouter::restore(const Checkpoint &c, const Notes &notes)
+{
+    reset();
+    // A checkpoint comes after the first row, which started every group.
+    m_groupStarted.assign(m_def.groups.size(), true);
+    for (int level = 0; level < notes.levels && level < int(m_reprint.size()); ++level) {
+        const int row = notes.reprints[c.reprint + level];
+        if (row >= 0)
+            m_reprint[level] = groupHeader(level, row);
+    }
+    m_pageNo = c.pageNo;
+    m_pageOpen = c.pageOpen;
+    m_lastRow = c.lastRow;
+    m_y = c.y;
+    m_bodyTop = c.bodyTop;
+    m_freshBodyTop = c.freshBodyTop;
+    m_bodyBottom = c.bodyBottom;
+}
+
+void Layouter::note(int row)
+{
+    Notes &notes = *m_run.notes;
+    // Only where nothing waits to be placed, and about once a page.
+    if (m_blockLevel >= 0 || !m_block.empty() || !m_held.empty() || !m_pageOpen ||
+        !notes.wants(m_pageNo))
+        return;
+    if (notes.points.size() >= Notes::Most)
+        notes.thin();
+    if (!notes.wants(m_pageNo))
+        return;
+    notes.levels = int(m_reprint.size());
+    Checkpoint c;
+    c.row = row;
+    c.pageNo = m_pageNo;
+    c.lastRow = m_lastRow;
+    c.pageOpen = m_pageOpen;
+    c.y = m_y;
+    c.bodyTop = m_bodyTop;
+    c.freshBodyTop = m_freshBodyTop;
+    c.bodyBottom = m_bodyBottom;
+    c.reprint = qsizetype(notes.reprints.size());
+    for (const std::optional<Instance> &header : m_reprint)
+        notes.reprints.push_back(header ? header->row : -1);
+    notes.points.push_back(c);
+}
+
+int Layouter::run(const Run &run, PageSink *sink)
+{
+    m_run = run;
+    m_sink = sink;
+    int start = 0;
+    if (run.from && run.fromNotes) {
+        restore(*run.from, *run.fromNotes);
+        start = run.from->row;
+    } else {
+        reset();
+    }
     const int levels = int(m_def.groups.size());
 
-    reportProgress(0, rows);
-    for (int row = 0; row < rows; ++row) {
+    reportProgress(start);
+    for (int row = start; row < m_rows && !m_done; ++row) {
         if ((row & 63) == 0 && row > 0)
-            reportProgress(row, rows);
+            reportProgress(row);
         if (row == 0) {
             openGroups(0, row);
         } else {
+            if (m_run.notes)
+                note(row);
             int changed = -1;
             for (int level = 0; level < levels && changed < 0; ++level) {
                 const int f = m_groupFields[level];
@@ -763,30 +951,21 @@ int Layouter::run()
         }
         push(render(m_detail, row));
     }
-    if (rows > 0)
-        closeGroups(0, rows - 1);
+    if (m_done)
+        return 0;
+    if (m_rows > 0)
+        closeGroups(0, m_rows - 1);
     if (m_blockLevel >= 0)
         flushBlock();
-    Instance summary = render(m_summary, rows - 1);
+    Instance summary = render(m_summary, m_rows - 1);
     place(std::move(summary));
     for (Instance &h : m_held)
         placeNow(std::move(h));
     m_held.clear();
     if (!m_pageOpen && m_pageNo == 0)
-        startPage(rows > 0 ? 0 : -1);
+        startPage(m_rows > 0 ? 0 : -1);
     finishPage(true);
-    reportProgress(rows, rows);
-
-    if (m_holdPages) {
-        const int count = m_pageNo;
-        for (size_t i = 0; i < m_heldPages.size(); ++i) {
-            m_pageNo = int(i) + 1;
-            for (const SystemRef &s : m_heldSystem[i])
-                finishSystemItem(m_heldPages[i].items[s.item], *s.element, count);
-            m_sink.addPage(m_meta, std::move(m_heldPages[i]));
-        }
-        m_pageNo = count;
-    }
+    reportProgress(m_rows);
     return m_pageNo;
 }
 
@@ -807,7 +986,133 @@ private:
     PageModel &m_model;
 };
 
+// Counts the pages of a layout and drops them.
+class CountingSink : public PageSink
+{
+public:
+    void addPage(const PageModel &, Page &&) override {}
+};
+
 } // namespace
+
+struct PagedReport::Private
+{
+    Private(const ReportDefinition &def, std::shared_ptr<ReportData> source,
+            const LayoutOptions &layoutOptions)
+        : definition(def), data(std::move(source)), options(layoutOptions),
+          layouter(definition, data.get(), options)
+    {
+    }
+
+    ReportDefinition definition;
+    std::shared_ptr<ReportData> data;
+    LayoutOptions options;
+    Layouter layouter;
+    Notes notes;
+    int pages = 0;
+    bool paginated = false;
+
+    // Lays out pages first..last (1-based) into `sink`, from the nearest checkpoint.
+    void layout(int first, int last, PageSink &sink)
+    {
+        Run run;
+        run.first = first;
+        run.last = last;
+        run.pageCount = pages;
+        run.from = notes.before(first);
+        run.fromNotes = &notes;
+        run.progress = false;
+        layouter.run(run, &sink);
+    }
+};
+
+PagedReport::PagedReport(const ReportDefinition &definition, std::shared_ptr<ReportData> data,
+                         const LayoutOptions &options)
+    : d(std::make_unique<Private>(definition, std::move(data), options))
+{
+}
+
+PagedReport::~PagedReport() = default;
+
+void PagedReport::paginate()
+{
+    if (d->paginated)
+        return;
+    Run run;
+    run.geometryOnly = true;
+    run.notes = &d->notes;
+    CountingSink counting;
+    d->notes = Notes();
+    d->pages = d->layouter.run(run, &counting);
+    d->paginated = true;
+}
+
+int PagedReport::pageCount() const
+{
+    return d->pages;
+}
+
+const PageModel &PagedReport::meta() const
+{
+    return d->layouter.meta();
+}
+
+Page PagedReport::page(int index)
+{
+    paginate();
+    if (index < 0 || index >= d->pages)
+        return {};
+    PageModel one;
+    ModelSink sink(one);
+    d->layout(index + 1, index + 1, sink);
+    return one.pages.isEmpty() ? Page() : std::move(one.pages.first());
+}
+
+void PagedReport::write(int first, int last, PageSink &sink, const Progress &progress)
+{
+    paginate();
+    first = qMax(0, first);
+    last = qMin(last, d->pages - 1);
+    if (first > last)
+        return;
+    // Pages told as they are delivered; cancelling ends the run with Abort.
+    class Told : public PageSink
+    {
+    public:
+        Told(PageSink &to, const Progress &progress, int total)
+            : m_to(to), m_progress(progress), m_total(total)
+        {
+        }
+        void addPage(const PageModel &meta, Page &&page) override
+        {
+            if (m_progress && !m_progress(m_done, m_total))
+                throw Abort();
+            m_to.addPage(meta, std::move(page));
+            ++m_done;
+        }
+
+    private:
+        PageSink &m_to;
+        const Progress &m_progress;
+        int m_total;
+        int m_done = 0;
+    } told(sink, progress, last - first + 1);
+    d->layout(first + 1, last + 1, told);
+    if (progress)
+        progress(last - first + 1, last - first + 1);
+}
+
+PageModel PagedReport::model()
+{
+    PageModel all;
+    ModelSink sink(all);
+    write(0, d->pages - 1, sink);
+    all.title = meta().title;
+    all.page = meta().page;
+    all.styles = meta().styles;
+    all.images = meta().images;
+    return all;
+}
 
 PageModel layoutReport(const ReportDefinition &definition, ReportData *data,
                        const LayoutOptions &options)
@@ -815,14 +1120,29 @@ PageModel layoutReport(const ReportDefinition &definition, ReportData *data,
     PageModel model;
     ModelSink sink(model);
     layoutReport(definition, data, options, sink);
+    model.title = definition.title;
+    model.page = definition.page;
     return model;
 }
 
 int layoutReport(const ReportDefinition &definition, ReportData *data, const LayoutOptions &options,
                  PageSink &sink)
 {
-    Layouter layouter(definition, data, options, sink);
-    return layouter.run();
+    Layouter layouter(definition, data, options);
+    Run run;
+    if (layouter.usesPageCountValue()) {
+        // "Page X of Y" needs Y first: the pages are counted by a pass that places the bands
+        // without writing their texts, a fraction of the work of the pass that writes them.
+        const int rows = layouter.rowCount();
+        const int counting = rows / 4;
+        layouter.setProgressScale(0, 0.25, rows + counting);
+        Run count;
+        count.geometryOnly = true;
+        CountingSink counted;
+        run.pageCount = layouter.run(count, &counted);
+        layouter.setProgressScale(counting, 1, rows + counting);
+    }
+    return layouter.run(run, &sink);
 }
 
 } // namespace report

@@ -140,30 +140,62 @@ void writePdf(const PageModel &model, QIODevice *device, const Progress &progres
         progress(total, total);
 }
 
-void printPages(const PageModel &model, QPrinter *printer, int from, int to,
-                const Progress &progress)
+void writePdf(PagedReport &report, QIODevice *device, const Progress &progress)
 {
-    printer->setFullPage(true);
-    printer->setPageLayout(pageLayoutOf(model));
-    if (!model.title.isEmpty())
-        printer->setDocName(model.title);
-    const int first = qMax(1, from);
-    const int last = to <= 0 ? model.pageCount() : qMin(to, model.pageCount());
-    QPainter painter;
-    if (!painter.begin(printer))
-        throw Error(QStringLiteral("Não foi possível iniciar a impressão."));
-    PagePainter pagePainter;
-    const qreal pixelsPerMm = printer->resolution() / 25.4;
-    for (int n = first; n <= last; ++n) {
-        if (progress && !progress(n - first, last - first + 1)) {
-            printer->abort();
-            throw Abort();
-        }
-        if (n > first)
-            printer->newPage();
-        pagePainter.paint(painter, model, model.pages.at(n - 1), pixelsPerMm);
+    PdfSink sink(device);
+    report.write(0, report.pageCount() - 1, sink, progress);
+    if (!sink.finish())
+        throw Error(QStringLiteral("Não foi possível gravar o documento PDF."));
+}
+
+PrinterSink::PrinterSink(QPrinter *printer) : m_printer(printer) {}
+
+PrinterSink::~PrinterSink()
+{
+    if (m_painter && m_painter->isActive())
+        m_painter->end();
+}
+
+void PrinterSink::addPage(const PageModel &model, Page &&page)
+{
+    if (!m_started) {
+        m_started = true;
+        m_printer->setFullPage(true);
+        m_printer->setPageLayout(pageLayoutOf(model));
+        if (!model.title.isEmpty())
+            m_printer->setDocName(model.title);
+        m_painter = std::make_unique<QPainter>();
+        if (!m_painter->begin(m_printer))
+            throw Error(QStringLiteral("Não foi possível iniciar a impressão."));
+    } else {
+        m_printer->newPage();
     }
-    painter.end();
+    m_pagePainter.paint(*m_painter, model, page, m_printer->resolution() / 25.4);
+}
+
+bool PrinterSink::finish()
+{
+    return !m_painter || m_painter->end();
+}
+
+void PrinterSink::abort()
+{
+    if (m_painter && m_painter->isActive())
+        m_printer->abort();
+}
+
+void printPages(PagedReport &report, QPrinter *printer, int from, int to, const Progress &progress)
+{
+    const int first = qMax(1, from);
+    const int last = to <= 0 ? report.pageCount() : qMin(to, report.pageCount());
+    PrinterSink sink(printer);
+    try {
+        report.write(first - 1, last - 1, sink, progress);
+    } catch (...) {
+        sink.abort();
+        throw;
+    }
+    sink.finish();
 }
 
 } // namespace report

@@ -31,8 +31,6 @@ private:
     std::vector<QFont> m_fonts;
 };
 
-using Progress = std::function<bool(int done, int total)>;
-
 // Writes the pages of a layout into a PDF document as they are finished.
 class PdfSink : public PageSink
 {
@@ -53,13 +51,33 @@ private:
     int m_pages = 0;
 };
 
+// Paints pages on a printer set up by the caller as they are finished; the printer's page
+// layout is set from the first page's model.
+class PrinterSink : public PageSink
+{
+public:
+    explicit PrinterSink(QPrinter *printer);
+    ~PrinterSink() override;
+    void addPage(const PageModel &model, Page &&page) override;
+    bool finish();
+    // Drops the job (a cancelled printing).
+    void abort();
+
+private:
+    QPrinter *m_printer;
+    std::unique_ptr<QPainter> m_painter;
+    PagePainter m_pagePainter;
+    bool m_started = false;
+};
+
 // Writes a whole model as a PDF document; `progress` (pages done, total) may cancel, which
 // throws Abort.
 void writePdf(const PageModel &model, QIODevice *device, const Progress &progress = {});
+void writePdf(PagedReport &report, QIODevice *device, const Progress &progress = {});
 
 // Prints pages `from` to `to` (1-based, inclusive; 0 for all) on a printer set up by the
-// caller; its page layout is set from the model.
-void printPages(const PageModel &model, QPrinter *printer, int from = 0, int to = 0,
+// caller, laying each out as it goes; the printer's page layout is set from the report.
+void printPages(PagedReport &report, QPrinter *printer, int from = 0, int to = 0,
                 const Progress &progress = {});
 
 } // namespace report

@@ -23,10 +23,12 @@ ReportViewer::ReportViewer(QWidget *parent) : QAbstractScrollArea(parent)
 
 ReportViewer::~ReportViewer() = default;
 
-void ReportViewer::setModel(std::shared_ptr<const report::PageModel> model)
+void ReportViewer::setDocument(std::shared_ptr<report::PagedReport> document)
 {
-    m_model = std::move(model);
+    m_document = std::move(document);
     m_painter = report::PagePainter();
+    m_shown = report::Page();
+    m_shownPage = 0;
     m_page = pageCount() > 0 ? 1 : 0;
     updateScrollBars();
     scrollToTop();
@@ -37,7 +39,21 @@ void ReportViewer::setModel(std::shared_ptr<const report::PageModel> model)
 
 int ReportViewer::pageCount() const
 {
-    return m_model ? m_model->pageCount() : 0;
+    return m_document ? m_document->pageCount() : 0;
+}
+
+QSizeF ReportViewer::paperSize() const
+{
+    return m_document ? m_document->meta().page.pageSize() : QSizeF(210, 297);
+}
+
+const report::Page &ReportViewer::pageAt(int page) const
+{
+    if (page != m_shownPage) {
+        m_shown = m_document->page(page - 1);
+        m_shownPage = page;
+    }
+    return m_shown;
 }
 
 QString ReportViewer::pageStatus() const
@@ -70,7 +86,7 @@ void ReportViewer::setZoom(ZoomMode mode, int percent)
 
 qreal ReportViewer::pixelsPerMm() const
 {
-    const QSizeF paper = m_model ? m_model->page.pageSize() : QSizeF(210, 297);
+    const QSizeF paper = paperSize();
     const qreal natural = logicalDpiX() / 25.4;
     const QSize area = viewport()->size();
     const qreal fitWidth = qMax<qreal>(1, area.width() - 2 * Gap) / paper.width();
@@ -88,7 +104,7 @@ qreal ReportViewer::pixelsPerMm() const
 
 QSize ReportViewer::pageSizePixels() const
 {
-    const QSizeF paper = m_model ? m_model->page.pageSize() : QSizeF(210, 297);
+    const QSizeF paper = paperSize();
     const qreal s = pixelsPerMm();
     return QSize(qRound(paper.width() * s), qRound(paper.height() * s));
 }
@@ -144,21 +160,21 @@ void ReportViewer::setStatus(const QString &status)
 
 QImage ReportViewer::renderPage(int page, qreal pixelsPerMm) const
 {
-    if (!m_model || page < 1 || page > pageCount())
+    if (!m_document || page < 1 || page > pageCount())
         return {};
-    const QSizeF paper = m_model->page.pageSize();
+    const QSizeF paper = paperSize();
     QImage image(QSize(qCeil(paper.width() * pixelsPerMm), qCeil(paper.height() * pixelsPerMm)),
                  QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
-    m_painter.paint(p, *m_model, m_model->pages.at(page - 1), pixelsPerMm);
+    m_painter.paint(p, m_document->meta(), pageAt(page), pixelsPerMm);
     return image;
 }
 
 void ReportViewer::paintEvent(QPaintEvent *)
 {
     QPainter p(viewport());
-    if (!m_model || m_page < 1)
+    if (!m_document || m_page < 1)
         return;
     const QSize page = pageSizePixels();
     const QSize area = viewport()->size();
@@ -173,7 +189,7 @@ void ReportViewer::paintEvent(QPaintEvent *)
     p.drawRect(paper.adjusted(0, 0, -1, -1));
     p.translate(paper.topLeft());
     p.setClipRect(QRect(QPoint(0, 0), page));
-    m_painter.paint(p, *m_model, m_model->pages.at(m_page - 1), pixelsPerMm());
+    m_painter.paint(p, m_document->meta(), pageAt(m_page), pixelsPerMm());
 }
 
 void ReportViewer::resizeEvent(QResizeEvent *event)

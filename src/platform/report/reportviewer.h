@@ -7,7 +7,8 @@
 #include <memory>
 
 // Shows the pages of a laid-out report one at a time, at a chosen zoom; scrolling past the
-// top or the bottom of a page is the caller's to decide (the preview turns the page).
+// top or the bottom of a page is the caller's to decide (the preview turns the page). Only the
+// page shown is held: another is laid out again when it is shown.
 class ReportViewer : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -17,8 +18,8 @@ public:
     explicit ReportViewer(QWidget *parent = nullptr);
     ~ReportViewer() override;
 
-    void setModel(std::shared_ptr<const report::PageModel> model);
-    const report::PageModel *model() const { return m_model.get(); }
+    void setDocument(std::shared_ptr<report::PagedReport> document);
+    report::PagedReport *document() const { return m_document.get(); }
 
     int pageCount() const;
     int currentPage() const { return m_page; } // 1-based; 0 without pages
@@ -59,11 +60,16 @@ protected:
 
 private:
     QSize pageSizePixels() const;
+    QSizeF paperSize() const;
     void updateScrollBars();
     QString pageStatus() const;
+    // Page `page` (1-based), laid out again unless it is the one shown.
+    const report::Page &pageAt(int page) const;
 
-    std::shared_ptr<const report::PageModel> m_model;
+    std::shared_ptr<report::PagedReport> m_document;
     mutable report::PagePainter m_painter;
+    mutable report::Page m_shown;
+    mutable int m_shownPage = 0;
     int m_page = 0;
     ZoomMode m_zoomMode = ZoomMode::PageWidth;
     int m_percent = 100;

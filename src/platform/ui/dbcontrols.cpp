@@ -472,14 +472,21 @@ DbDateEdit::DbDateEdit(QWidget *parent) : DbWidget(parent)
     });
     m_calendarButton = addAction(calendarIcon(), QLineEdit::TrailingPosition);
     m_calendarButton->setObjectName(QStringLiteral("calendarButton"));
-    m_calendarButton->setToolTip(tr("Calendário (Alt+Seta para baixo)"));
+    nameCalendarButton();
     connect(m_calendarButton, &QAction::triggered, this, &DbDateEdit::showCalendar);
+}
+
+void DbDateEdit::nameCalendarButton()
+{
+    // The picture's name is what a screen reader calls the button; the hint describes it.
+    m_calendarButton->setText(tr("Calendário"));
+    m_calendarButton->setToolTip(tr("Calendário (Alt+Seta para baixo)"));
 }
 
 void DbDateEdit::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange)
-        m_calendarButton->setToolTip(tr("Calendário (Alt+Seta para baixo)"));
+        nameCalendarButton();
     DbWidget::changeEvent(event);
 }
 

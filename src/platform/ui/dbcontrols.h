@@ -233,6 +233,7 @@ protected:
 private:
     void load();
     void pick(const QDate &day);
+    void nameCalendarButton();
     bool m_dateOnly = true;
     QPointer<QWidget> m_calendar;
     QAction *m_calendarButton = nullptr;

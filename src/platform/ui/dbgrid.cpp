@@ -1,6 +1,7 @@
 #include "platform/ui/dbgrid.h"
 
 #include "platform/app/guard.h"
+#include "platform/ui/gridcellpainter.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -16,28 +17,35 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override
     {
-        if (!m_grid->OnDrawColumnCell) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        Query *q = m_grid->m_model->query();
+        QueryModel *model = m_grid->m_model;
+        Query *q = model->query();
         DbGridCell cell;
-        cell.painter = painter;
-        cell.rect = option.rect;
-        cell.row = index.row();
-        cell.column = index.column();
-        cell.gridColumn = index.column() < m_grid->m_columns.size()
-                              ? &m_grid->m_columns.at(index.column())
-                              : nullptr;
-        cell.field = m_grid->m_model->fieldAt(index.column());
-        cell.selected = option.state & QStyle::State_Selected;
-        cell.gridFocused = m_grid->hasFocus();
-        if (q) {
-            Query::RowPeek peek(q, index.row());
-            guarded([&] { m_grid->OnDrawColumnCell(m_grid, cell); });
+        if (m_grid->OnDrawColumnCell) {
+            cell.painter = painter;
+            cell.rect = option.rect;
+            cell.row = index.row();
+            cell.column = index.column();
+            cell.gridColumn = index.column() < m_grid->m_columns.size()
+                                  ? &m_grid->m_columns.at(index.column())
+                                  : nullptr;
+            cell.field = model->fieldAt(index.column());
+            cell.selected = option.state & QStyle::State_Selected;
+            cell.gridFocused = m_grid->hasFocus();
+            if (q) {
+                Query::RowPeek peek(q, index.row());
+                guarded([&] { m_grid->OnDrawColumnCell(m_grid, cell); });
+            }
+            if (cell.handled)
+                return;
         }
-        if (cell.handled)
+        const QString text = model->displayText(index.row(), index.column());
+        if (!(option.state & QStyle::State_Editing) && option.textElideMode == Qt::ElideRight &&
+            GridCellPainter::canPaint(text, model->alignment(index.column()))) {
+            if (cell.background.isValid())
+                painter->fillRect(option.rect, cell.background);
+            m_cells.paint(painter, option, text, model->alignment(index.column()), cell.textColor);
             return;
+        }
         QStyleOptionViewItem o = option;
         if (cell.textColor.isValid()) {
             o.palette.setColor(QPalette::Text, cell.textColor);
@@ -50,6 +58,7 @@ public:
 
 private:
     DbGrid *m_grid;
+    mutable GridCellPainter m_cells;
 };
 
 DbGrid::DbGrid(QWidget *parent) : QTableView(parent), m_model(new QueryModel(this))

@@ -102,7 +102,7 @@ void DbNavigator::deleteRecord()
     if (!q || !q->isActive() || (q->isEmpty() && !q->isEditing()))
         return;
     if (m_confirmDelete &&
-        Dialogs::confirm(QStringLiteral("Excluir o registro?"),
+        Dialogs::confirm(tr("Excluir o registro?"),
                          QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     q->deleteRecord();

@@ -2,6 +2,7 @@
 
 #include "platform/app/guard.h"
 #include "platform/db/displayformat.h"
+#include "platform/ui/gridcellpainter.h"
 #include "platform/ui/gridlocalizer.h"
 
 #include <QDesktopServices>
@@ -39,12 +40,23 @@ public:
             if (cell.handled)
                 return;
         }
+        const bool link = col && col->kind == GridViewColumn::Hyperlink;
+        const bool memo = col && col->kind == GridViewColumn::Memo;
+        if (!link && !memo) {
+            const QString text = m_view->m_model->displayText(index.row(), index.column());
+            if (option.textElideMode == Qt::ElideRight &&
+                GridCellPainter::canPaint(text, m_view->m_model->alignment(index.column()))) {
+                if (cell.background.isValid())
+                    painter->fillRect(option.rect, cell.background);
+                m_cells.paint(painter, option, text, m_view->m_model->alignment(index.column()),
+                              cell.textColor);
+                return;
+            }
+        }
         QStyleOptionViewItem o = option;
         initStyleOption(&o, index);
         if (cell.background.isValid())
             painter->fillRect(option.rect, cell.background);
-        const bool link = col && col->kind == GridViewColumn::Hyperlink;
-        const bool memo = col && col->kind == GridViewColumn::Memo;
         if (!link && !memo) {
             if (cell.textColor.isValid()) {
                 o.palette.setColor(QPalette::Text, cell.textColor);
@@ -78,6 +90,7 @@ public:
 
 private:
     GridView *m_view;
+    mutable GridCellPainter m_cells;
 };
 
 // Captions of the bands above the column header.

@@ -1,6 +1,7 @@
 #include "platform/ui/progress.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QProgressDialog>
 
 namespace {
@@ -33,10 +34,11 @@ bool ProgressFeedback::update(int done, int total)
     if (m_canceled)
         return false;
     if (!m_dialog && m_started.elapsed() >= s_showDelay && done < total) {
-        m_dialog = std::make_unique<QProgressDialog>(m_label, QStringLiteral("Cancelar"), 0,
-                                                     qMax(total, 1), m_parent);
+        m_dialog = std::make_unique<QProgressDialog>(
+            m_label, QCoreApplication::translate("ProgressFeedback", "Cancelar"), 0,
+            qMax(total, 1), m_parent);
         m_dialog->setObjectName(QStringLiteral("ProgressDialog"));
-        m_dialog->setWindowTitle(QStringLiteral("Aguarde"));
+        m_dialog->setWindowTitle(QCoreApplication::translate("ProgressFeedback", "Aguarde"));
         m_dialog->setWindowModality(Qt::ApplicationModal);
         m_dialog->setMinimumDuration(0);
         m_dialog->setAutoClose(false);

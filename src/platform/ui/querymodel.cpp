@@ -49,6 +49,7 @@ void QueryModel::connectQuery()
     }) << connect(q, &Query::fieldPropertiesChanged, this, [this] {
         if (!m_ownColumns)
             return rebuild();
+        m_fieldsResolved = false;
         if (m_rows > 0)
             Q_EMIT dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1));
         Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
@@ -62,6 +63,7 @@ void QueryModel::rebuild()
 {
     beginResetModel();
     connectQuery();
+    m_fieldsResolved = false;
     Query *q = query();
     m_rows = q && q->isActive() ? q->loadedRowCount() : 0;
     if (!m_ownColumns) {
@@ -81,12 +83,31 @@ void QueryModel::rebuild()
     endResetModel();
 }
 
+void QueryModel::resolveFields() const
+{
+    const Query *q = query();
+    m_fieldIndex.assign(m_columns.size(), -1);
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (const Field *f = q->findField(m_columns.at(c).fieldName))
+            m_fieldIndex[c] = f->index();
+    m_fieldsResolved = true;
+}
+
 Field *QueryModel::fieldAt(int column) const
 {
     Query *q = query();
     if (!q || !q->isActive() || column < 0 || column >= m_columns.size())
         return nullptr;
-    return q->findField(m_columns.at(column).fieldName);
+    if (!m_fieldsResolved || m_fieldIndex.size() != size_t(m_columns.size()))
+        resolveFields();
+    const int index = m_fieldIndex[column];
+    return index >= 0 && index < q->fieldCount() ? q->field(index) : nullptr;
+}
+
+QString QueryModel::displayText(int row, int column) const
+{
+    const Field *f = fieldAt(column);
+    return f ? f->displayTextOf(query()->valueAt(row, f->index())) : QString();
 }
 
 int QueryModel::rowCount(const QModelIndex &parent) const

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QPointer>
+#include <vector>
 
 // A table model over the query of a data source, for the plain grid and the toolkit views.
 // Columns name fields; rows are the query's loaded rows, and the view asks for more as it
@@ -29,8 +30,11 @@ public:
     // Without columns the model shows every visible field, titled by its label.
     void setColumns(const QList<Column> &columns);
     QList<Column> columns() const { return m_columns; }
+    Qt::Alignment alignment(int column) const { return m_columns.at(column).alignment; }
     bool hasOwnColumns() const { return m_ownColumns; }
     Field *fieldAt(int column) const;
+    // The cell's text as the grids show it (the field's display text).
+    QString displayText(int row, int column) const;
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
 
@@ -46,6 +50,7 @@ public:
 private:
     void rebuild();
     void connectQuery();
+    void resolveFields() const;
 
     QPointer<DataSource> m_source;
     QPointer<Query> m_connected;
@@ -54,4 +59,8 @@ private:
     bool m_ownColumns = false;
     bool m_readOnly = false;
     int m_rows = 0;
+    // The field index of each column, looked up by name once rather than at every cell; found
+    // again whenever the query opens, closes or its fields' labels change.
+    mutable std::vector<int> m_fieldIndex;
+    mutable bool m_fieldsResolved = false;
 };
