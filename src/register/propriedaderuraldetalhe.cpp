@@ -684,12 +684,14 @@ void TF_PropriedadeRuralDetalhe::Q_DocumentosAfterPost(Query *DataSet)
 
 // Saving and closing
 
-// The focused field's leave action is not run here: the base's save runs it, and a second run
-// would check a typed CEP twice. Its text reaches the field, so the doubts asked about below see
-// what was typed.
+// The focused field is left here, its warnings held: the save asks about doubtful values
+// together below.
 bool TF_PropriedadeRuralDetalhe::readyToSave()
 {
-    MainTable->updateRecord();
+    {
+        const QScopedValueRollback hold(m_holdFieldWarnings, true);
+        ExecutaOnExit();
+    }
     postPendingDistance();
     reopenDistances();
     if (Q_Propriedade_Rural_Distancia->isEmpty()) {
@@ -701,12 +703,18 @@ bool TF_PropriedadeRuralDetalhe::readyToSave()
     return confirmDoubtfulValues();
 }
 
+void TF_PropriedadeRuralDetalhe::ExecutaOnExit()
+{
+    if (!m_fieldLeft)
+        TF_DetailGrid5::ExecutaOnExit();
+}
+
 void TF_PropriedadeRuralDetalhe::B_GravaClick(QObject *Sender)
 {
     if (!readyToSave())
         return;
-    // The save asked about doubtful values together: leaving the field does not warn again.
-    const QScopedValueRollback hold(m_holdFieldWarnings, true);
+    // readyToSave left the field: a second run would check a typed CEP twice.
+    const QScopedValueRollback once(m_fieldLeft, true);
     TF_DetailGrid5::B_GravaClick(Sender);
 }
 
@@ -745,7 +753,7 @@ void TF_PropriedadeRuralDetalhe::B_NovoClick(QObject *Sender)
     if (!readyToSave())
         return;
     {
-        const QScopedValueRollback hold(m_holdFieldWarnings, true);
+        const QScopedValueRollback once(m_fieldLeft, true);
         TF_DetailGrid5::B_NovoClick(Sender);
     }
     PageControl1->setCurrentWidget(TabSheet1);

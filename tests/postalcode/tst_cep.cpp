@@ -8,6 +8,7 @@
 #include "postalcode/tf_cep.h"
 #include "scripteddialogs.h"
 #include "session/datamodule.h"
+#include "platform/db/roleauth.h"
 #include "testdatabase.h"
 #include "widgettest.h"
 
@@ -763,7 +764,9 @@ int lookUpInAnotherSession(const QString &cep)
     host.setPort(TestDatabase::port());
     host.setDatabaseName(qEnvironmentVariable("KOVAL_TEST_DATABASE"));
     host.setUserName(QStringLiteral("KOVAL"));
-    if (!host.open())
+    if (!host.open() ||
+        roleauth::enable(host, QStringLiteral("KOVAL_USER"), TestDatabase::rolePassword()).type() !=
+            QSqlError::NoError)
         return 2;
     QSqlQuery(host).exec(QStringLiteral("SET search_path = oracle, pg_catalog, \"$user\", public"));
     QSqlQuery(host).exec(QStringLiteral("SELECT koval.pkg_koval__set_empresa(1)"));
