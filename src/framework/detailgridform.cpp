@@ -313,49 +313,26 @@ Database *DetailGridForm::requireDatabase(Query *table)
 
 void DetailGridForm::Grava()
 {
-    Query *table = requireMainTable();
-    Database *db = requireDatabase(table);
-    try {
-        TransactionScope tx(*db);
-        table->post();
-        table->applyUpdates();
-        if (OnCommit)
-            OnCommit(false);
-        tx.commit();
-    } catch (...) {
-        // Rolled back by now. The change stays pending in the cache; back in edit state the
-        // user can correct it and save again.
-        if (!table->isEditing() && table->isActive() && table->currentRow() >= 0) {
-            try {
-                table->edit();
-            } catch (const std::exception &) {
-                // Reported is the save's failure; the row stays as posted in the cache.
-            }
-        }
-        throw;
-    }
-    table->commitUpdates();
+    // A failure leaves the change pending and the row in edit, to be corrected and saved again.
+    writeMainTable(OnFailure::KeepEditing, false);
 }
 
 void DetailGridForm::deleteCurrentRow()
 {
+    // A failure brings the row back, as stored, and it stays the current one.
+    writeMainTable(OnFailure::CancelAndReread, true);
+}
+
+void DetailGridForm::writeMainTable(OnFailure recovery, bool deleting)
+{
     Query *table = requireMainTable();
-    Database *db = requireDatabase(table);
-    const int row = table->recNo();
-    try {
-        TransactionScope tx(*db);
-        table->deleteRecord();
-        table->applyUpdates();
+    requireDatabase(table);
+    ChangeScope change(*table, recovery);
+    deleting ? table->deleteRecord() : table->post();
+    change.commit([this, deleting] {
         if (OnCommit)
-            OnCommit(true);
-        tx.commit();
-    } catch (...) {
-        table->cancelUpdates(); // the row comes back, and stays the current one
-        if (row > 0 && row <= table->recordCount())
-            table->setRecNo(row);
-        throw;
-    }
-    table->commitUpdates();
+            OnCommit(deleting);
+    });
 }
 
 void DetailGridForm::Cancela()

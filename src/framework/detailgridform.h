@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/modulewindow.h"
+#include "platform/db/changescope.h"
 
 #include <QKeySequence>
 #include <QPointer>
@@ -151,6 +152,9 @@ protected:
     static Database *requireDatabase(Query *table);
     // Deletes MainTable's current row inside a transaction (the delete of both variants).
     void deleteCurrentRow();
+    // Posts MainTable's row, or deletes it, and writes it through one change scope; OnCommit
+    // runs inside its transaction.
+    void writeMainTable(OnFailure recovery, bool deleting);
     // The close question: Cancel keeps the window, Yes saves, No discards.
     void askToSave(const QString &question, CloseAction &Action);
     // Focuses `control` when it can take the focus.

@@ -215,22 +215,15 @@ void TF_EntryGrid2::AtualizaValueFields(const QString &pChaveUnica)
     q->open();
     if (q->isEmpty())
         return;
-    UpdateSql *update = MainTable->updateObject();
-    const QStringList modify = update ? update->modifySql() : QStringList();
-    const auto restore = qScopeGuard([&] {
-        if (update)
-            update->setModifySql(modify);
-    });
-    // Applying the row must write nothing: a statement made of a comment is never sent, and
-    // the fresh values become the row's values as read.
-    if (update)
-        update->setModifySql({QStringLiteral("/* UPDATE DUAL SET DUMMY = DUMMY */")});
+    // The row goes through edit and post as any change of it (its checks run), and nothing is
+    // written: the fresh values are the stored ones.
     MainTable->edit();
     const int n = qMin(q->fieldCount(), MainTable->fieldCount());
-    for (int i = 0; i < n; ++i)
+    QList<std::pair<Field *, QVariant>> stored;
+    for (int i = 0; i < n; ++i) {
         MainTable->field(i)->setValue(q->field(i)->value());
+        stored.append({MainTable->field(i), q->field(i)->value()});
+    }
     MainTable->post();
-    if (update)
-        MainTable->applyUpdates();
-    MainTable->commitUpdates();
+    MainTable->takeStoredValues(stored);
 }

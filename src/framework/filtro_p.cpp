@@ -1,6 +1,7 @@
 #include "framework/filtro_p.h"
 
 #include "platform/db/field.h"
+#include "platform/db/numbers.h"
 #include "platform/db/query.h"
 #include "platform/db/updatesql.h"
 
@@ -61,17 +62,19 @@ std::optional<QString> dateLiteral(const QString &text)
 std::optional<QString> numberLiteral(const QString &text)
 {
     const QString s = text.trimmed();
-    // Already the way SQL writes numbers: kept digit for digit, so no key loses precision.
+    // Read as every typed number of the module is: 1.234,5, 450,5 and 1.234 (one thousand
+    // two hundred and thirty-four) whatever the host's locale.
+    const std::optional<double> value = num::typed(s);
+    if (!value)
+        return std::nullopt;
+    // Written the way SQL writes numbers; text already written so, and meaning the same number,
+    // is kept digit for digit, so that no key loses precision.
     static const QRegularExpression plain(
         QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
-    if (plain.match(s).hasMatch())
-        return s.startsWith(u'+') ? s.mid(1) : s;
-    // As the user's locale writes them: 1.234,5 or 450,5.
     bool ok = false;
-    const double value = QLocale().toDouble(s, &ok);
-    if (!ok || !qIsFinite(value))
-        return std::nullopt;
-    return QLocale::c().toString(value, 'g', QLocale::FloatingPointShortest);
+    if (plain.match(s).hasMatch() && QLocale::c().toDouble(s, &ok) == *value && ok)
+        return s.startsWith(u'+') ? s.mid(1) : s;
+    return QLocale::c().toString(*value, 'g', QLocale::FloatingPointShortest);
 }
 
 QString invalidDateMessage(const QString &styleWord)

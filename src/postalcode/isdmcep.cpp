@@ -14,8 +14,23 @@ namespace {
 const QString kOperationNs = QStringLiteral("urn:U_VOZ-ISDMCep");
 const QString kActionPrefix = QStringLiteral("urn:U_VOZ-ISDMCep#");
 
+[[noreturn]] void notAList(const QString &what)
+{
+    throw Error(QStringLiteral("A resposta do serviço de CEP não é uma lista de CEPs: %1.").arg(what));
+}
+
+// The return must be an array of structures (empty or nil when nothing was found): anything
+// else is a broken answer, never "not found".
 CepStructArray readArray(const soap::Value &result)
 {
+    if (result.isNull && result.name.isEmpty())
+        notAList(QStringLiteral("a resposta não tem valor de retorno"));
+    if (!result.isNull && !result.isCompound() && !result.text.trimmed().isEmpty())
+        notAList(QStringLiteral("o retorno é o texto \"%1\"").arg(result.text.trimmed().left(200)));
+    for (const soap::Value &item : result.children) {
+        if (!item.isNull && !item.isCompound())
+            notAList(QStringLiteral("o retorno tem o valor simples \"%1\"").arg(item.name));
+    }
     CepStructArray out;
     out.reserve(result.children.size());
     for (const soap::Value &item : result.children) {

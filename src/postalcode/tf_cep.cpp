@@ -244,7 +244,13 @@ int TF_CEP::Consulta(const QString &pCEP)
 void TF_CEP::SincronizaTabelas()
 {
     Database &db = database();
+    // Each table is written in a short transaction of its own that holds the table against
+    // other writers from the look-up to the insert: two buyers who look the same new city or
+    // CEP up at once add it once, and the second finds the first one's row. Readers are not
+    // held up, and a city written before a failure of the CEP insert stays.
     {
+        TransactionScope tx(db);
+        db.execute(QStringLiteral("LOCK TABLE KOVAL_FIN.CIDADE IN EXCLUSIVE MODE"));
         QSqlQuery Q_Cidade =
             db.run(QStringList{QStringLiteral("select id_cidade from koval_fin.cidade"),
                                QStringLiteral("where uf = :uf"),
@@ -257,36 +263,41 @@ void TF_CEP::SincronizaTabelas()
             Dados.IDCidade = Q_Cidade.value(0).toDouble();
         else
             Dados.IDCidade = 0;
-    }
-    if (Dados.IDCidade == 0) {
-        // Converted before the key is drawn: a code that is no number adds no city.
-        bool isNumber = false;
-        const qlonglong ibge = Dados.CodigoMunicipio.trimmed().toLongLong(&isNumber);
-        if (!isNumber)
-            throw Error(QStringLiteral("Código de município inválido na resposta do serviço de "
-                                       "CEP: \"%1\"")
-                            .arg(Dados.CodigoMunicipio));
-        Dados.IDCidade = ProximoSequencial(QStringLiteral("KOVAL_FIN.SQ_CIDADE"));
-        db.execute(QStringList{QStringLiteral("insert into koval_fin.cidade (id_cidade, codigo, "
-                                              "descricao, uf, codigo_municipio_ibge)"),
-                               QStringLiteral("values"),
-                               QStringLiteral("(:id_cidade, :codigo, :descricao, :uf, "
-                                              ":codigo_municipio_ibge)")}
-                       .join(u'\n'),
-                   SqlParams()
-                       .number(QStringLiteral("id_cidade"), Dados.IDCidade)
-                       .number(QStringLiteral("codigo"), Dados.IDCidade)
-                       .text(QStringLiteral("descricao"), Dados.Municipio)
-                       .text(QStringLiteral("uf"), Dados.UF)
-                       .number(QStringLiteral("codigo_municipio_ibge"), ibge));
+        if (Dados.IDCidade == 0) {
+            // Converted before the key is drawn: a code that is no number adds no city.
+            bool isNumber = false;
+            const qlonglong ibge = Dados.CodigoMunicipio.trimmed().toLongLong(&isNumber);
+            if (!isNumber)
+                throw Error(QStringLiteral("Código de município inválido na resposta do serviço "
+                                           "de CEP: \"%1\"")
+                                .arg(Dados.CodigoMunicipio));
+            Dados.IDCidade = ProximoSequencial(QStringLiteral("KOVAL_FIN.SQ_CIDADE"));
+            db.execute(QStringList{QStringLiteral("insert into koval_fin.cidade (id_cidade, "
+                                                  "codigo, descricao, uf, codigo_municipio_ibge)"),
+                                   QStringLiteral("values"),
+                                   QStringLiteral("(:id_cidade, :codigo, :descricao, :uf, "
+                                                  ":codigo_municipio_ibge)")}
+                           .join(u'\n'),
+                       SqlParams()
+                           .number(QStringLiteral("id_cidade"), Dados.IDCidade)
+                           .number(QStringLiteral("codigo"), Dados.IDCidade)
+                           .text(QStringLiteral("descricao"), Dados.Municipio)
+                           .text(QStringLiteral("uf"), Dados.UF)
+                           .number(QStringLiteral("codigo_municipio_ibge"), ibge));
+        }
+        tx.commit();
     }
 
+    TransactionScope tx(db);
+    db.execute(QStringLiteral("LOCK TABLE KOVAL_FIN.CEP IN EXCLUSIVE MODE"));
     const QVariant existing = db.scalar(QStringList{QStringLiteral("select cep from koval_fin.cep"),
                                                     QStringLiteral("where cep = :cep")}
                                             .join(u'\n'),
                                         SqlParams().text(QStringLiteral("cep"), Dados.CEP));
-    if (existing.isValid())
+    if (existing.isValid()) {
+        tx.commit();
         return;
+    }
     db.execute(QStringList{QStringLiteral("insert into koval_fin.cep (cep, logradouro, "
                                           "codigo_cidade, bairro)"),
                            QStringLiteral("values"),
@@ -297,6 +308,7 @@ void TF_CEP::SincronizaTabelas()
                    .text(QStringLiteral("logradouro"), Dados.Endereco)
                    .number(QStringLiteral("codigo_cidade"), Dados.IDCidade)
                    .text(QStringLiteral("bairro"), Dados.Bairro));
+    tx.commit();
 }
 
 int TF_CEP::Pesquisa()

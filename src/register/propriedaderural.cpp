@@ -6,6 +6,7 @@
 #include "platform/app/guard.h"
 #include "platform/app/dialogs.h"
 #include "platform/app/inputquery.h"
+#include "platform/db/changescope.h"
 #include "platform/db/datasource.h"
 #include "platform/db/query.h"
 #include "platform/error.h"
@@ -525,14 +526,12 @@ void TF_PropriedadeRural::B_BloquearClick(QObject *)
                              : Q_VerificaBloqueio->fieldByName(QStringLiteral("TIPO"))->asString();
     B_Bloquear->setCaption(tipo == u'B' ? kDesbloquear : kBloquear);
 
-    Field *situacao = MainTable->fieldByName(QStringLiteral("Situacao_Bloqueio"));
-    if (MainTable->isEditing()) {
-        situacao->setValue(tipo);
-    } else {
-        MainTable->edit();
-        situacao->setValue(tipo);
-        MainTable->post();
-    }
+    // The status is computed from the history just written, not a column of the property: the
+    // row takes it as stored, so no change of the property is pending for it (the detail window
+    // would ask about it, and dropping that change would draw the row as unblocked), and the
+    // row's own checks have nothing to refuse.
+    MainTable->takeStoredValues(
+        {{MainTable->fieldByName(QStringLiteral("Situacao_Bloqueio")), QVariant(tipo)}});
 }
 
 void TF_PropriedadeRural::Q_HistoricoBloqueioPropriedadeAfterInsert(Query *DataSet)
@@ -547,41 +546,38 @@ void TF_PropriedadeRural::Q_HistoricoBloqueioPropriedadeAfterInsert(Query *DataS
 void TF_PropriedadeRural::Q_HistoricoBloqueioPropriedadeAfterPost(Query *DataSet)
 {
     for (int attempt = 1;; ++attempt) {
-        try {
-            DataSet->applyUpdates();
-            break;
-        } catch (const DatabaseError &e) {
-            // The history keeps one row per property and moment: when another user's row took
-            // this moment, ours goes just after the newest stored one, and both stay.
-            const bool momentTaken = e.sqlState() == QLatin1String("23505") && attempt < 5 &&
-                                     !database().inTransaction();
-            if (!momentTaken) {
-                DataSet->cancelUpdates(); // nothing was written: no row stays behind in the list
-                throw;
+        {
+            // Nothing written stays nowhere: a failure drops the row and the list shows what
+            // is stored.
+            ChangeScope change(*DataSet, OnFailure::CancelAndReread);
+            try {
+                change.commit();
+                return;
+            } catch (const DatabaseError &e) {
+                // The history keeps one row per property and moment: when another user's row
+                // took this moment, ours goes just after the newest stored one, and both stay.
+                const bool momentTaken = e.sqlState() == QLatin1String("23505") && attempt < 5 &&
+                                         change.startedTransaction();
+                if (!momentTaken)
+                    throw;
+                change.setRecovery(OnFailure::KeepEditing);
             }
-            Field *data = DataSet->fieldByName(QStringLiteral("DATA"));
-            const QDateTime newest =
-                database()
-                    .scalar(
-                        QStringLiteral(
-                            "SELECT MAX(DATA) FROM KOVAL_PEC.HISTORICO_BLOQUEIO_PROPRIEDADE "
-                            "WHERE ID_PROPRIEDADE_RURAL = :ID"),
+        }
+        Field *data = DataSet->fieldByName(QStringLiteral("DATA"));
+        const QDateTime newest =
+            database()
+                .scalar(QStringLiteral("SELECT MAX(DATA) FROM KOVAL_PEC.HISTORICO_BLOQUEIO_PROPRIEDADE "
+                                       "WHERE ID_PROPRIEDADE_RURAL = :ID"),
                         SqlParams().number(
                             QStringLiteral("ID"),
                             DataSet->fieldByName(QStringLiteral("ID_PROPRIEDADE_RURAL"))->value()))
-                    .toDateTime();
-            const QDateTime next = qMax(data->value().toDateTime(), newest).addMSecs(1);
-            const Query::Event afterPost = std::exchange(DataSet->AfterPost, Query::Event());
-            const auto restore = qScopeGuard([&] { DataSet->AfterPost = afterPost; });
-            DataSet->edit();
-            data->setValue(next);
-            DataSet->post();
-        } catch (...) {
-            DataSet->cancelUpdates();
-            throw;
-        }
+                .toDateTime();
+        const QDateTime next = qMax(data->value().toDateTime(), newest).addMSecs(1);
+        const Query::Event afterPost = std::exchange(DataSet->AfterPost, Query::Event());
+        const auto restore = qScopeGuard([&] { DataSet->AfterPost = afterPost; });
+        data->setValue(next);
+        DataSet->post();
     }
-    DataSet->commitUpdates();
 }
 
 void TF_PropriedadeRural::DBGrid1TitleClick(int Column)

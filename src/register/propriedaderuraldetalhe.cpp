@@ -5,6 +5,7 @@
 #include "framework/speedbutton.h"
 #include "platform/app/guard.h"
 #include "platform/app/dialogs.h"
+#include "platform/db/changescope.h"
 #include "platform/db/datasource.h"
 #include "platform/db/query.h"
 #include "platform/error.h"
@@ -100,6 +101,7 @@ TF_PropriedadeRuralDetalhe::TF_PropriedadeRuralDetalhe(TF_PropriedadeRural *brow
     connect(cxGridDocumentos, &GridView::hyperlinkClicked, this,
             [](const QString &link) { guarded([&] { openLink(link); }); });
     Q_Documentos->AfterInsert = [this](Query *q) { Q_DocumentosAfterInsert(q); };
+    Q_Documentos->BeforePost = [this](Query *q) { Q_DocumentosBeforePost(q); };
     Q_Documentos->AfterPost = [this](Query *q) { Q_DocumentosAfterPost(q); };
     installChecks();
 
@@ -535,17 +537,10 @@ void TF_PropriedadeRuralDetalhe::SpeedButton7Click(QObject *)
         d->cancel(); // never written: nothing to delete in the database
         return;
     }
-    try {
-        TransactionScope tx(database());
-        d->deleteRecord(); // written by the row's delete rule, inside this transaction
-        d->applyUpdates();
-        tx.commit();
-    } catch (...) {
-        d->cancelUpdates();
-        reopenDistances(); // what the database holds
-        throw;
-    }
-    d->commitUpdates();
+    // A failure shows the distances as the database holds them.
+    ChangeScope change(*d, OnFailure::CancelAndReread);
+    d->deleteRecord();
+    change.commit();
 }
 
 // Monitoring
@@ -580,8 +575,11 @@ void TF_PropriedadeRuralDetalhe::postPropertyRow()
     if (!row || !row->isEditing())
         return;
     // A property not yet in the database is saved first: its documents are written at once
-    // and must not point at a property that may never be saved.
+    // and must not point at a property that may never be saved. It is saved as "Grava" saves
+    // it, distance check included.
     if (row->state() == DataSetState::Insert || row->updateStatus() == UpdateStatus::Inserted) {
+        if (!readyToSave())
+            throw Abort();
         Grava();
         row->edit();
         return;
@@ -623,22 +621,18 @@ void TF_PropriedadeRuralDetalhe::btnExcluirDocumentoClick(QObject *)
         return;
     if (Dialogs::confirm(QStringLiteral("Deseja excluir registro?")) != QMessageBox::Yes)
         return;
-    // Sent to NicePlanet: kept, marked deleted.
-    if (docs->fieldByName(QStringLiteral("ID_INTEGRACAO"))->asFloat() <= 0) {
-        docs->deleteRecord();
-    } else {
-        docs->edit();
-        docs->fieldByName(QStringLiteral("EXCLUIDO"))->setValue(1);
-        docs->post();
+    {
+        ChangeScope change(*docs, OnFailure::CancelAndReread);
+        // Sent to NicePlanet: kept, marked deleted.
+        if (docs->fieldByName(QStringLiteral("ID_INTEGRACAO"))->asFloat() <= 0) {
+            docs->deleteRecord();
+        } else {
+            docs->edit();
+            docs->fieldByName(QStringLiteral("EXCLUIDO"))->setValue(1);
+            docs->post();
+        }
+        change.commit();
     }
-    try {
-        docs->applyUpdates();
-    } catch (...) {
-        docs->cancelUpdates();
-        docs->refresh();
-        throw;
-    }
-    docs->commitUpdates();
     docs->refresh();
 }
 
@@ -665,6 +659,24 @@ void TF_PropriedadeRuralDetalhe::Q_DocumentosAfterInsert(Query *DataSet)
     DataSet->fieldByName(QStringLiteral("TIPO"))->setValue(1);
 }
 
+void TF_PropriedadeRuralDetalhe::Q_DocumentosBeforePost(Query *DataSet)
+{
+    // The list shows a document by its subtype: a new one of a type that has subtypes is not
+    // stored without one.
+    if (DataSet->state() != DataSetState::Insert ||
+        !DataSet->fieldByName(QStringLiteral("SUB_TIPO"))->isNull())
+        return;
+    const QVariant subtypes = database().scalar(
+        QStringLiteral("SELECT COUNT(*) FROM KOVAL_PEC.V_SUBTIPO_DOC_PROPRIED_SMGEO "
+                       "WHERE CODIGO_TIPO = :TIPO"),
+        SqlParams().number(QStringLiteral("TIPO"),
+                           DataSet->fieldByName(QStringLiteral("TIPO"))->value()));
+    if (subtypes.toLongLong() == 0)
+        return;
+    Dialogs::warning(QStringLiteral("É necessário informar o SubTipo do documento!"));
+    throw Abort();
+}
+
 void TF_PropriedadeRuralDetalhe::Q_DocumentosAfterPost(Query *DataSet)
 {
     writeAtOnce(DataSet);
@@ -672,10 +684,14 @@ void TF_PropriedadeRuralDetalhe::Q_DocumentosAfterPost(Query *DataSet)
 
 // Saving and closing
 
+// The focused field is left here, its warnings held: the save asks about doubtful values
+// together below.
 bool TF_PropriedadeRuralDetalhe::readyToSave()
 {
-    const QScopedValueRollback hold(m_holdFieldWarnings, true);
-    ExecutaOnExit();
+    {
+        const QScopedValueRollback hold(m_holdFieldWarnings, true);
+        ExecutaOnExit();
+    }
     postPendingDistance();
     reopenDistances();
     if (Q_Propriedade_Rural_Distancia->isEmpty()) {
@@ -687,10 +703,19 @@ bool TF_PropriedadeRuralDetalhe::readyToSave()
     return confirmDoubtfulValues();
 }
 
+void TF_PropriedadeRuralDetalhe::ExecutaOnExit()
+{
+    if (!m_fieldLeft)
+        TF_DetailGrid5::ExecutaOnExit();
+}
+
 void TF_PropriedadeRuralDetalhe::B_GravaClick(QObject *Sender)
 {
-    if (readyToSave())
-        TF_DetailGrid5::B_GravaClick(Sender);
+    if (!readyToSave())
+        return;
+    // readyToSave left the field: a second run would check a typed CEP twice.
+    const QScopedValueRollback once(m_fieldLeft, true);
+    TF_DetailGrid5::B_GravaClick(Sender);
 }
 
 void TF_PropriedadeRuralDetalhe::Grava()
@@ -727,7 +752,10 @@ void TF_PropriedadeRuralDetalhe::B_NovoClick(QObject *Sender)
 {
     if (!readyToSave())
         return;
-    TF_DetailGrid5::B_NovoClick(Sender);
+    {
+        const QScopedValueRollback once(m_fieldLeft, true);
+        TF_DetailGrid5::B_NovoClick(Sender);
+    }
     PageControl1->setCurrentWidget(TabSheet1);
 }
 

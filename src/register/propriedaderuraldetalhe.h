@@ -159,6 +159,7 @@ public:
     void FormDestroy(QObject *Sender);
     void B_NovoClick(QObject *Sender) override;
     void B_GravaClick(QObject *Sender) override;
+    void ExecutaOnExit() override;
     void B_SairClick(QObject *Sender) override;
     // Saves the property; when another user changed it since it was read, nothing is written,
     // the user is told so and may reload it as stored (else the typing stays).
@@ -194,6 +195,7 @@ public:
     virtual void btnExcluirDocumentoClick(QObject *Sender);
     virtual void btnAbrirArquivoClick(QObject *Sender);
     virtual void Q_DocumentosAfterInsert(Query *DataSet);
+    virtual void Q_DocumentosBeforePost(Query *DataSet);
     virtual void Q_DocumentosAfterPost(Query *DataSet);
 
     // The NicePlanet monitoring of the property (request or consultation).
@@ -235,8 +237,8 @@ private:
     void postalCodeCheck();
     void applyLookup(bool withCep);
     void postPendingDistance();
-    // What saving needs first: the focused field finished, the distance row written and at
-    // least one distance; false (with the warning shown) when there is none.
+    // What saving needs first: the focused field left, the distance row written, at least one
+    // distance and the doubtful values confirmed; false (with the warning shown) otherwise.
     bool readyToSave();
     void reopenDistances();
     // Posts the property row to the pending changes (its checks run) and keeps it in edit.
@@ -258,6 +260,8 @@ private:
     bool m_distanceEditable = false;
     // While a save finishes the focused field, its doubt waits for the save's question.
     bool m_holdFieldWarnings = false;
+    // Grava and Novo left the focused field already: the base's save does not leave it again.
+    bool m_fieldLeft = false;
     // The doubt last shown for a field (or the coordinates): the same one is not repeated.
     QHash<QString, QString> m_warned;
     PropertyMapView *m_map = nullptr;

@@ -52,6 +52,7 @@ void TF_PropriedadeRuralDetalheDocumentos::FormShow(QObject *Sender)
             tipo->setValue(Q_Tipo->fieldByName(QStringLiteral("CODIGO"))->value());
             oldTipo = tipo->value();
             openSubtypes(tipo->value());
+            setFirstSubtype();
         }
         HabilitaControles(Panel1, true);
         return;
@@ -77,7 +78,14 @@ void TF_PropriedadeRuralDetalheDocumentos::typeChanged()
     if (tipo.toString() == oldTipo.toString())
         return;
     openSubtypes(tipo);
-    row->fieldByName(QStringLiteral("SUB_TIPO"))
+    setFirstSubtype();
+}
+
+void TF_PropriedadeRuralDetalheDocumentos::setFirstSubtype()
+{
+    // The lowest subtype of the type, 0 when it has none: a new document is never without one.
+    Q_SubTipo->first();
+    MainTable->fieldByName(QStringLiteral("SUB_TIPO"))
         ->setValue(Q_SubTipo->isEmpty() ? QVariant(0)
                                         : Q_SubTipo->fieldByName(QStringLiteral("CODIGO"))->value());
 }

@@ -58,4 +58,6 @@ private:
     // A new type brings its own subtypes; the subtype becomes the first of them.
     void typeChanged();
     void openSubtypes(const QVariant &tipo);
+    // SUB_TIPO := the lowest subtype of the type open in Q_SubTipo, 0 when it has none.
+    void setFirstSubtype();
 };

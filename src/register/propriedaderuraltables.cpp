@@ -330,13 +330,13 @@ QStringList documents()
 {
     return {QStringLiteral("SELECT /*PRG# 3398*/ D.*,"),
             QStringLiteral("       T.CODIGO || ' - ' || T.DESCRICAO DESCRICAO_TIPO,"),
-            QStringLiteral("       S.CODIGO || ' - ' || S.DESCRICAO DESCRICAO_SUBTIPO"),
-            QStringLiteral("  FROM KOVAL_PEC.PROPRIEDADE_RURAL_DOCUMENTOS D,"),
-            QStringLiteral("       KOVAL_PEC.V_TIPO_DOC_PROPRIEDADE_SMGEO T,"),
-            QStringLiteral("       KOVAL_PEC.V_SUBTIPO_DOC_PROPRIED_SMGEO S"),
-            QStringLiteral(" WHERE D.TIPO = T.CODIGO"),
-            QStringLiteral("   AND D.SUB_TIPO = S.CODIGO"),
-            QStringLiteral("   AND D.EXCLUIDO = 0"),
+            QStringLiteral("       CASE WHEN S.CODIGO IS NOT NULL"),
+            QStringLiteral("            THEN S.CODIGO || ' - ' || S.DESCRICAO END DESCRICAO_SUBTIPO"),
+            QStringLiteral("  FROM KOVAL_PEC.PROPRIEDADE_RURAL_DOCUMENTOS D"),
+            QStringLiteral("  JOIN KOVAL_PEC.V_TIPO_DOC_PROPRIEDADE_SMGEO T ON D.TIPO = T.CODIGO"),
+            // A document of a type without subtypes (0) or stored without one is listed too.
+            QStringLiteral("  LEFT JOIN KOVAL_PEC.V_SUBTIPO_DOC_PROPRIED_SMGEO S ON D.SUB_TIPO = S.CODIGO"),
+            QStringLiteral(" WHERE D.EXCLUIDO = 0"),
             QStringLiteral("   AND D.ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL"),
             QStringLiteral(" ORDER BY D.ID_PROPRIEDADE_RURAL_DOCTOS")};
 }

@@ -1,10 +1,9 @@
 #include "register/registerdata.h"
 
+#include "platform/db/changescope.h"
 #include "platform/db/query.h"
 #include "platform/error.h"
 #include "session/datamodule.h"
-
-#include <optional>
 
 namespace RegisterData {
 
@@ -35,20 +34,9 @@ bool hasRow(Query *q)
 
 void writeAtOnce(Query *q)
 {
-    try {
-        // One transaction, so that a row checked and locked before it is written stays so.
-        std::optional<TransactionScope> tx;
-        if (q->database() && !q->database()->inTransaction())
-            tx.emplace(*q->database());
-        q->applyUpdates();
-        if (tx)
-            tx->commit();
-    } catch (...) {
-        if (!q->isEditing() && q->currentRow() >= 0)
-            q->edit();
-        throw;
-    }
-    q->commitUpdates();
+    // One transaction, so that a row checked and locked before it is written stays so.
+    ChangeScope change(*q, OnFailure::KeepEditing);
+    change.commit();
 }
 
 } // namespace RegisterData

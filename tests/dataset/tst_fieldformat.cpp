@@ -1,7 +1,10 @@
+#include "platform/db/database.h"
 #include "platform/db/databaseerror.h"
 #include "platform/db/displayformat.h"
 #include "platform/db/editmask.h"
+#include "platform/db/field.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 class tst_FieldFormat : public QObject
@@ -16,6 +19,8 @@ private Q_SLOTS:
     void maskEditText_data();
     void maskEditText();
     void qtInputMask();
+    void typedNumbers_data();
+    void typedNumbers();
 };
 
 void tst_FieldFormat::formatFloat_data()
@@ -112,6 +117,62 @@ void tst_FieldFormat::qtInputMask()
     QCOMPARE(EditMask(QStringLiteral("00000\\-000;1;_")).qtInputMask(), QStringLiteral("99999-999;_"));
     QCOMPARE(EditMask(QStringLiteral("99.999.999/9999-99;1;_")).qtInputMask(),
              QStringLiteral("00.000.000/0000-00;_"));
+}
+
+void tst_FieldFormat::typedNumbers_data()
+{
+    QTest::addColumn<QString>("hostLocale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QVariant>("number"); // invalid: refused; null double: empty
+
+    for (const char *host : {"pt_BR", "en_US"}) {
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::addRow("%s, %s", host, name) << QString::fromLatin1(host);
+        };
+        row("thousands") << "1.234" << QVariant(1234.0);
+        row("decimal comma") << "450,5" << QVariant(450.5);
+        row("thousands and decimals") << "4.865,375" << QVariant(4865.375);
+        row("negative") << "-1.234,5" << QVariant(-1234.5);
+        row("as SQL writes it") << "1234.56" << QVariant(1234.56);
+        row("a fraction as SQL writes it") << "-0.5" << QVariant(-0.5);
+        row("whole") << "12345" << QVariant(12345.0);
+        row("blanks around") << " 12 " << QVariant(12.0);
+        row("exponent") << "1e3" << QVariant(1000.0);
+        row("empty") << "" << QVariant(QMetaType(QMetaType::Double));
+        row("letters") << "doze" << QVariant();
+        row("infinite") << "inf" << QVariant();
+    }
+}
+
+// A number typed by the user means the same whether it is bound as a parameter or stored in a
+// field, and the module reads it its own way whatever the host's locale.
+void tst_FieldFormat::typedNumbers()
+{
+    QFETCH(QString, hostLocale);
+    QFETCH(QString, typed);
+    QFETCH(QVariant, number);
+    const QLocale before;
+    QLocale::setDefault(QLocale(hostLocale));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    const Field field(nullptr, 0, QStringLiteral("VALOR"), QStringLiteral("VALOR"),
+                      FieldKind::Number, 0);
+    if (!number.isValid()) {
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, bindValue(typed, ParamType::Number));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, field.convert(typed));
+        return;
+    }
+    const QVariant bound = bindValue(typed, ParamType::Number);
+    const QVariant stored = field.convert(typed);
+    if (number.isNull()) {
+        QVERIFY(bound.isNull());
+        QVERIFY(stored.isNull());
+        return;
+    }
+    QCOMPARE(bound.toDouble(), number.toDouble());
+    QCOMPARE(stored.toDouble(), number.toDouble());
+    // A value that is a number already is never read as text.
+    QCOMPARE(bindValue(number, ParamType::Number).toDouble(), number.toDouble());
+    QCOMPARE(field.convert(number).toDouble(), number.toDouble());
 }
 
 QTEST_GUILESS_MAIN(tst_FieldFormat)

@@ -66,6 +66,8 @@ void tst_FiltroValor::numbers_data()
                                    << "450.5";
     QTest::newRow("thousands and comma") << "1.234,75"
                                          << "1234.75";
+    QTest::newRow("thousands, as every typed number") << "1.234"
+                                                      << "1234";
     QTest::newRow("blanks around") << " 12 "
                                    << "12";
     QTest::newRow("word") << "doze"
@@ -87,6 +89,11 @@ void tst_FiltroValor::numbers()
     QFETCH(QString, typed);
     QFETCH(QString, literal);
     QCOMPARE(filtro::numberLiteral(typed).value_or(QString()), literal);
+    // The same under a host that writes numbers in English.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const QString english = filtro::numberLiteral(typed).value_or(QString());
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    QCOMPARE(english, literal);
 }
 
 QTEST_MAIN(tst_FiltroValor)

@@ -8,11 +8,14 @@
 #include "postalcode/tf_cep.h"
 #include "scripteddialogs.h"
 #include "session/datamodule.h"
+#include "platform/db/roleauth.h"
 #include "testdatabase.h"
 #include "widgettest.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QProcess>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -94,6 +97,9 @@ private slots:
     void defectiveAnswers_data();
     void defectiveAnswers();
     void writtenBeforeFailureStays();
+    void answerThatIsNoList_data();
+    void answerThatIsNoList();
+    void twoSessionsStoreANewCepOnce();
     void missingSettings_data();
     void missingSettings();
     void refusedAccessCode();
@@ -409,6 +415,99 @@ void tst_Cep::writtenBeforeFailureStays()
     QCOMPARE(count("select count(*) from koval_fin.cep where cep = '68000-002'"), 0);
 }
 
+void tst_Cep::answerThatIsNoList_data()
+{
+    QTest::addColumn<QByteArray>("result");
+    QTest::addColumn<int>("items"); // -1: refused
+    const auto item = [](const char *cep) {
+        return QByteArray("<item><cod_munic>1500107</cod_munic><cep>") + cep +
+               "</cep><endereco>RUA A</endereco><uf>PA</uf><nome_munic>ABAETETUBA</nome_munic>"
+               "<bairro>CENTRO</bairro></item>";
+    };
+    QTest::newRow("a list of two") << "<return>" + item("68440000") + item("68440001") + "</return>"
+                                   << 2;
+    QTest::newRow("an empty list") << QByteArray("<return SOAP-ENC:arrayType=\"NS2:CepStruct[0]\"/>")
+                                   << 0;
+    QTest::newRow("nil") << QByteArray("<return xsi:nil=\"true\"/>") << 0;
+    QTest::newRow("a text") << QByteArray("<return xsi:type=\"xsd:string\">Acesso negado</return>")
+                            << -1;
+    QTest::newRow("one structure, not in a list")
+        << QByteArray("<return><cod_munic>1500107</cod_munic><cep>68440000</cep></return>") << -1;
+    QTest::newRow("no return at all") << QByteArray() << -1;
+}
+
+// What the service returns must be a list of postal codes: anything else is a failure of the
+// service, never "not found".
+void tst_Cep::answerThatIsNoList()
+{
+    QFETCH(QByteArray, result);
+    QFETCH(int, items);
+    const QByteArray xml =
+        "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+        "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\" "
+        "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><SOAP-ENV:Body>"
+        "<NS1:ConsultaCepResponse xmlns:NS1=\"urn:U_VOZ-ISDMCep\">" +
+        result + "</NS1:ConsultaCepResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    if (items < 0) {
+        QVERIFY_THROWS_EXCEPTION(Error, ISDMCep::readAnswer(xml));
+        return;
+    }
+    QCOMPARE(ISDMCep::readAnswer(xml).size(), items);
+
+    // Through the lookup, a service that answers with a text fails as every broken answer does.
+    if (items == 2) {
+        const int ceps = count("select count(*) from koval_fin.cep");
+        m_service.control({{"mode", "text"}});
+        QCOMPARE(m_form->Consulta(QStringLiteral("68390-000")), 9);
+        QVERIFY2(m_form->ultimaFalha().contains(QStringLiteral("não é uma lista")),
+                 qPrintable(m_form->ultimaFalha()));
+        QCOMPARE(count("select count(*) from koval_fin.cep"), ceps);
+    }
+}
+
+// Two buyers look the same new postal code up at the same moment, each in a session of its own
+// (a second run of this program): both are told it was found, and the city and the CEP are
+// stored once. This test's own session holds both tables until both buyers wait for them, so
+// that they go on at the same moment.
+void tst_Cep::twoSessionsStoreANewCepOnce()
+{
+    QSqlDatabase holder =
+        TestDatabase::openSuperuser(QStringLiteral("holder"), m_db->name());
+    QVERIFY(holder.isOpen());
+    {
+        QSqlQuery h(holder);
+        QVERIFY(h.exec(QStringLiteral("begin")));
+        QVERIFY(h.exec(QStringLiteral(
+            "lock table koval_fin.cidade, koval_fin.cep in access exclusive mode")));
+    }
+    QProcessEnvironment env = serviceEnv();
+    env.insert(QStringLiteral("KOVAL_TEST_DATABASE"), m_db->name());
+    env.insert(QStringLiteral("KOVAL_TEST_CEP_URL"),
+               m_service.base() + QStringLiteral("/WS/ConsultaCepWS.dll/soap/ISDMCep"));
+    env.insert(QStringLiteral("KOVAL_TEST_CA"), m_tls.filePath(QStringLiteral("ca.pem")));
+    QProcess buyers[2];
+    for (QProcess &p : buyers) {
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--consulta"), QStringLiteral("68390-000")});
+        QVERIFY(p.waitForStarted());
+    }
+    const auto waitingAtTheTables = [this] {
+        return count("select count(*) from pg_stat_activity where datname = current_database() "
+                     "and wait_event_type = 'Lock' and query ilike '%koval_fin.ci%'");
+    };
+    QVERIFY(QTest::qWaitFor([&] { return waitingAtTheTables() == 2; }, 30000));
+    QSqlQuery(holder).exec(QStringLiteral("commit"));
+    for (QProcess &p : buyers) {
+        QVERIFY(p.waitForFinished(30000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("0"));
+    }
+    QCOMPARE(count("select count(*) from koval_fin.cidade where descricao = 'OURILÂNDIA DO NORTE'"), 1);
+    QCOMPARE(count("select count(*) from koval_fin.cep where cep = '68390-000'"), 1);
+}
+
 void tst_Cep::missingSettings_data()
 {
     QTest::addColumn<QString>("key");
@@ -690,5 +789,54 @@ void tst_Cep::resultsSortAsABrazilianReadsThem()
     snap(m_form.get(), QStringLiteral("pesquisa-cep-ordenada"));
 }
 
-QTEST_MAIN(tst_Cep)
+namespace {
+
+// The second buyer of twoSessionsStoreANewCepOnce(): looks one CEP up in a session of its own
+// and prints the result.
+int lookUpInAnotherSession(const QString &cep)
+{
+    QSqlDatabase host = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("host"));
+    host.setHostName(TestDatabase::socketDir());
+    host.setPort(TestDatabase::port());
+    host.setDatabaseName(qEnvironmentVariable("KOVAL_TEST_DATABASE"));
+    host.setUserName(QStringLiteral("KOVAL"));
+    if (!host.open() ||
+        roleauth::enable(host, QStringLiteral("KOVAL_USER"), TestDatabase::rolePassword()).type() !=
+            QSqlError::NoError)
+        return 2;
+    QSqlQuery(host).exec(QStringLiteral("SET search_path = oracle, pg_catalog, \"$user\", public"));
+    QSqlQuery(host).exec(QStringLiteral("SELECT koval.pkg_koval__set_empresa(1)"));
+    DataModule_Library = new TDataModule_Library;
+    DataModule_Library->Database1->attach(QStringLiteral("host"));
+    ModuleSettings::setOverride(QStringLiteral("network/extra_ca_file"),
+                                qEnvironmentVariable("KOVAL_TEST_CA"));
+    ModuleSettings::setOverride(QStringLiteral("postalcode/service_url"),
+                                qEnvironmentVariable("KOVAL_TEST_CEP_URL"));
+    ModuleSettings::setOverride(QStringLiteral("postalcode/access_prefix"), kPrefix);
+    ModuleSettings::setOverride(QStringLiteral("postalcode/access_code"), kCode);
+    ModuleSettings::setOverride(QStringLiteral("postalcode/access_suffix"), kSuffix);
+    int result = 0;
+    {
+        TF_CEP form;
+        result = form.Consulta(cep);
+        if (result != 0)
+            qWarning("%s", qPrintable(form.ultimaFalha()));
+    }
+    delete DataModule_Library;
+    DataModule_Library = nullptr;
+    printf("%d\n", result);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--consulta") == 0)
+        return lookUpInAnotherSession(QString::fromUtf8(argv[2]));
+    tst_Cep test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_cep.moc"

@@ -107,6 +107,31 @@ void RegisterFixture::fillNewProperty(TF_PropriedadeRuralDetalhe *d, const QStri
     tab();
 }
 
+void RegisterFixture::addDistance(TF_PropriedadeRuralDetalhe *d, const QString &company,
+                                  const QString &asphalt, const QString &dirt)
+{
+    d->PageControl1->setCurrentWidget(d->TabSheet9);
+    d->SpeedButton5->click();
+    QCOMPARE(d->Q_Propriedade_Rural_Distancia->state(), DataSetState::Insert);
+    typeCell(d->DBGrid2, 0, company);
+    typeCell(d->DBGrid2, 2, asphalt);
+    typeCell(d->DBGrid2, 3, dirt);
+    d->DBGrid2->setSelectedColumn(0); // leaving the column fills the name and the total
+}
+
+void RegisterFixture::typeCell(DbGrid *grid, int column, const QString &text)
+{
+    grid->setFocus(Qt::OtherFocusReason);
+    grid->setSelectedColumn(column);
+    if (text.isEmpty())
+        return;
+    QTest::keyClick(grid, text.at(0).toLatin1());
+    QWidget *editor = QApplication::focusWidget();
+    keys(editor, text.mid(1));
+    QTest::keyClick(editor, Qt::Key_Return); // the editor hands its text to the cell
+    QTest::qWait(10);
+}
+
 void RegisterFixture::keys(QWidget *target, const QString &text)
 {
     for (const QChar c : text) {

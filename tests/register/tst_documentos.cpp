@@ -34,7 +34,10 @@ private Q_SLOTS:
     void deleteUnsentAndSent_data();
     void deleteUnsentAndSent();
     void sentDocumentIsLocked();
-    void withoutSubtypeNotListed();
+    void savedDocumentIsListed_data();
+    void savedDocumentIsListed();
+    void storedWithoutSubtypeIsListed();
+    void typeWithSubtypesNeedsOne();
     void newPropertySavedFirst();
     void openStoredPdf();
     void links_data();
@@ -251,30 +254,102 @@ void tst_Documentos::sentDocumentIsLocked()
     });
 }
 
-void tst_Documentos::withoutSubtypeNotListed()
+void tst_Documentos::savedDocumentIsListed_data()
 {
+    QTest::addColumn<QString>("type"); // empty: the one the window opens with
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("the first type, its first subtype") << QString() << "1|101";
+    QTest::newRow("a type without subtypes") << "5-Outros" << "5|0";
+}
+
+// What the user saves is on the page afterwards, whether or not its type has subtypes.
+void tst_Documentos::savedDocumentIsListed()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, stored);
     f.onDetailPage(QStringLiteral("101"), 2, &TF_PropriedadeRuralDetalhe::tabDocumentos, [&] {
         int key = 0;
         inEditor([&](TF_PropriedadeRuralDetalheDocumentos *e) {
             key = e->MainTable->fieldByName("ID_PROPRIEDADE_RURAL_DOCTOS")->asInteger();
             RegisterFixture::type(e->edtDescricao, QStringLiteral("Croqui da sede"));
-            e->cmbTipo->setFocus();
-            const int outros = e->cmbTipo->findText("5-Outros");
-            e->cmbTipo->setCurrentIndex(outros);
-            Q_EMIT e->cmbTipo->activated(outros);
-            RegisterFixture::tab();
-            QCOMPARE(e->cmbSubTipo->count(), 0); // the type has none
+            if (!type.isEmpty()) {
+                e->cmbTipo->setFocus();
+                const int index = e->cmbTipo->findText(type);
+                e->cmbTipo->setCurrentIndex(index);
+                Q_EMIT e->cmbTipo->activated(index);
+                RegisterFixture::tab();
+            }
             e->B_Grava->click();
+            QVERIFY(!e->isVisible());
         });
         detail()->btnInserirDocumento->click();
-        QCOMPARE(listed(), QStringList{"CCIR 2024"});
+        QCOMPARE(listed(), (QStringList{"CCIR 2024", "Croqui da sede"}));
         QCOMPARE(f.sql(QStringLiteral("select tipo || '|' || sub_tipo from "
                                       "koval_pec.propriedade_rural_documentos where "
                                       "id_propriedade_rural_doctos = %1")
                            .arg(key))
                      .toString(),
-                 QStringLiteral("5|0"));
+                 stored);
     });
+}
+
+// Documents stored earlier without a subtype are listed, and saved again as they are.
+void tst_Documentos::storedWithoutSubtypeIsListed()
+{
+    f.sql("insert into koval_pec.propriedade_rural_documentos (id_propriedade_rural_doctos, "
+          "id_propriedade_rural, descricao, tipo, sub_tipo, excluido) values "
+          "(900, 2, 'Licença antiga', 2, null, 0), (901, 2, 'Recibo antigo', 2, 0, 0)");
+    f.onDetailPage(QStringLiteral("101"), 2, &TF_PropriedadeRuralDetalhe::tabDocumentos, [&] {
+        TF_PropriedadeRuralDetalhe *d = detail();
+        QCOMPARE(listed(), (QStringList{"CCIR 2024", "Licença antiga", "Recibo antigo"}));
+        QVERIFY(d->Q_Documentos->locate("ID_PROPRIEDADE_RURAL_DOCTOS", 900));
+        QCOMPARE(d->Q_Documentos->fieldByName("DESCRICAO_TIPO")->asString(),
+                 QStringLiteral("2 - Ambiental"));
+        QVERIFY(d->Q_Documentos->fieldByName("DESCRICAO_SUBTIPO")->isNull());
+        inEditor([&](TF_PropriedadeRuralDetalheDocumentos *e) {
+            RegisterFixture::type(e->edtNumero, QStringLiteral("LAR-77"));
+            e->B_Grava->click();
+            QVERIFY(!e->isVisible());
+        });
+        d->btnAlterarDocumentos->click();
+        QCOMPARE(listed(), (QStringList{"CCIR 2024", "Licença antiga", "Recibo antigo"}));
+    });
+    QCOMPARE(f.sql("select numero from koval_pec.propriedade_rural_documentos where "
+                   "id_propriedade_rural_doctos = 900")
+                 .toString(),
+             QStringLiteral("LAR-77"));
+}
+
+// A type that has subtypes is saved with one of them: without one the save is refused with a
+// message, and the window stays for the user to choose it.
+void tst_Documentos::typeWithSubtypesNeedsOne()
+{
+    int key = 0;
+    f.onDetailPage(QStringLiteral("101"), 2, &TF_PropriedadeRuralDetalhe::tabDocumentos, [&] {
+        inEditor([&](TF_PropriedadeRuralDetalheDocumentos *e) {
+            key = e->MainTable->fieldByName("ID_PROPRIEDADE_RURAL_DOCTOS")->asInteger();
+            RegisterFixture::type(e->edtDescricao, QStringLiteral("Matrícula"));
+            e->MainTable->fieldByName("SUB_TIPO")->clear(); // a list left without a choice
+            f.dialogs().expect(QMessageBox::Ok);
+            e->B_Grava->click();
+            QCOMPARE(f.shown(), QStringList{"É necessário informar o SubTipo do documento!"});
+            QVERIFY(e->isVisible());
+            e->cmbSubTipo->setFocus();
+            const int matricula = e->cmbSubTipo->findText(QStringLiteral("102-Matrícula do Imóvel"));
+            e->cmbSubTipo->setCurrentIndex(matricula);
+            Q_EMIT e->cmbSubTipo->activated(matricula);
+            e->B_Grava->click();
+            QVERIFY(!e->isVisible());
+        });
+        detail()->btnInserirDocumento->click();
+        QCOMPARE(listed(), (QStringList{"CCIR 2024", "Matrícula"}));
+    });
+    QCOMPARE(f.sql(QStringLiteral("select tipo || '|' || sub_tipo from "
+                                  "koval_pec.propriedade_rural_documentos where "
+                                  "id_propriedade_rural_doctos = %1")
+                       .arg(key))
+                 .toString(),
+             QStringLiteral("1|102"));
 }
 
 void tst_Documentos::newPropertySavedFirst()
@@ -284,14 +359,26 @@ void tst_Documentos::newPropertySavedFirst()
         [&] {
             TF_PropriedadeRuralDetalhe *d = detail();
             const int property = f.browse()->MainTable->fieldByName("ID_PROPRIEDADE_RURAL")->asInteger();
+            const QString stored = QStringLiteral("select count(*) from koval_pec.propriedade_rural "
+                                                  "where id_propriedade_rural = %1")
+                                       .arg(property);
             RegisterFixture::fillNewProperty(d, QStringLiteral("fazenda dos documentos"));
+            // Saved as "Grava" saves it: without a distance it is not, and no document is
+            // started for it.
+            d->PageControl1->setCurrentWidget(d->tabDocumentos);
+            f.dialogs().expect(QMessageBox::Ok);
+            d->btnInserirDocumento->click();
+            QCOMPARE(f.shown(),
+                     QStringList{"É necessário informar a distância da propriedade rural"});
+            QCOMPARE(f.count(stored), 0);
+            QCOMPARE(f.browse()->MainTable->state(), DataSetState::Insert);
+
+            RegisterFixture::addDistance(d, QStringLiteral("1"), QStringLiteral("12"),
+                                         QStringLiteral("3"));
             d->PageControl1->setCurrentWidget(d->tabDocumentos);
             inEditor([&](TF_PropriedadeRuralDetalheDocumentos *e) {
                 // The property is in the database before its document.
-                QCOMPARE(f.count(QStringLiteral("select count(*) from koval_pec.propriedade_rural "
-                                                "where id_propriedade_rural = %1")
-                                     .arg(property)),
-                         1);
+                QCOMPARE(f.count(stored), 1);
                 RegisterFixture::type(e->edtDescricao, QStringLiteral("Matrícula"));
                 e->cmbSubTipo->setFocus();
                 const int matricula = e->cmbSubTipo->findText(QStringLiteral("102-Matrícula do Imóvel"));
@@ -302,6 +389,10 @@ void tst_Documentos::newPropertySavedFirst()
             d->btnInserirDocumento->click();
             QCOMPARE(listed(), QStringList{"Matrícula"});
             QCOMPARE(f.count(QStringLiteral("select count(*) from koval_pec.propriedade_rural_documentos "
+                                            "where id_propriedade_rural = %1")
+                                 .arg(property)),
+                     1);
+            QCOMPARE(f.count(QStringLiteral("select count(*) from koval_pec.propriedade_rural_distancia "
                                             "where id_propriedade_rural = %1")
                                  .arg(property)),
                      1);

@@ -476,6 +476,22 @@ void tst_NicePlanetButton::newPropertySavedFirst()
                               QStringLiteral("PA-1504208-0123456789ABCDEF0123456789ABCDEF"));
         RegisterFixture::tab();
         d->PageControl1->setCurrentWidget(d->tabHistoricoMonitoramento);
+        const QString stored = QStringLiteral("select count(*) from koval_pec.propriedade_rural "
+                                              "where id_propriedade_rural = %1")
+                                   .arg(property);
+
+        // Saved as "Grava" saves it: without a distance it is not, and nothing is asked of the
+        // platform.
+        f.dialogs().expect(QMessageBox::Ok);
+        d->btnIntegracaoNicePlanet->click();
+        QCOMPARE(f.dialogs().texts(),
+                 QStringList{"É necessário informar a distância da propriedade rural"});
+        QCOMPARE(f.count(stored), 0);
+        QCOMPARE(newest(property).rows, 0);
+        f.clearShown();
+        RegisterFixture::addDistance(d, QStringLiteral("1"), QStringLiteral("30"),
+                                     QStringLiteral("4"));
+        d->PageControl1->setCurrentWidget(d->tabHistoricoMonitoramento);
 
         // Not known to the platform yet: the failed request is recorded for the property, which
         // is in the database before it.
@@ -485,10 +501,7 @@ void tst_NicePlanetButton::newPropertySavedFirst()
         QCOMPARE(f.errors(), QStringList());
         QCOMPARE(f.dialogs().texts(),
                  QStringList{"Propriedade Rural não encontrado para este domínio!"});
-        QCOMPARE(f.count(QStringLiteral("select count(*) from koval_pec.propriedade_rural "
-                                        "where id_propriedade_rural = %1")
-                             .arg(property)),
-                 1);
+        QCOMPARE(f.count(stored), 1);
         const Newest row = newest(property);
         QCOMPARE(row.rows, 1);
         QCOMPARE(row.state.toInt(), 3);

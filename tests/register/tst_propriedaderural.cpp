@@ -156,6 +156,9 @@ private Q_SLOTS:
     void blockRefused_data();
     void blockRefused();
     void blockCancelledWritesNothing();
+    void blockedPropertyOpensUntouched_data();
+    void blockedPropertyOpensUntouched();
+    void blockOfARowItsChecksRefuse();
     void deleteProperty_data();
     void deleteProperty();
     void newNeedsARancher();
@@ -507,6 +510,79 @@ void tst_PropriedadeRural::blockCancelledWritesNothing()
              0);
     QCOMPARE(w->B_Bloquear->caption(), QStringLiteral("&Bloquear"));
     QVERIFY(!w->MainTable->updatesPending());
+}
+
+void tst_PropriedadeRural::blockedPropertyOpensUntouched_data()
+{
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("opened and left untouched: no question") << false;
+    QTest::newRow("a change typed and dropped with Não") << true;
+}
+
+// The status the block shows is the stored one: it is no change of the property that opening
+// it would ask about, and dropping a real change keeps it.
+void tst_PropriedadeRural::blockedPropertyOpensUntouched()
+{
+    QFETCH(bool, typed);
+    TF_PropriedadeRural *w = locate(QStringLiteral("101"));
+    Query *q = w->MainTable;
+    QVERIFY(q->locate("ID_PROPRIEDADE_RURAL", 2));
+    const int row = q->currentRow();
+    answerInput(QStringLiteral("Documentação vencida"));
+    w->B_Bloquear->click();
+    w->DBGrid1->clearFocus();
+    QVERIFY(rowLooksRed(row));
+    QVERIFY(!q->updatesPending());
+
+    f.drive([w] { w->B_Altera->click(); },
+            [&] {
+                TF_PropriedadeRuralDetalhe *d = f.detail();
+                if (typed) {
+                    RegisterFixture::type(d->DBEdit7, QStringLiteral("91 3333-4444"));
+                    f.dialogs().expect(QMessageBox::No);
+                }
+                d->B_Sair->click();
+                QVERIFY(!d->isVisible());
+            });
+    QCOMPARE(f.dialogs().texts(),
+             typed ? QStringList{QStringLiteral("Dados alterados. Deseja gravar o registro?")}
+                   : QStringList{});
+    QCOMPARE(q->state(), DataSetState::Browse);
+    QVERIFY(!q->updatesPending());
+    QCOMPARE(q->fieldByName("Situacao_Bloqueio")->asString(), QStringLiteral("B"));
+    QCOMPARE(w->B_Bloquear->caption(), QStringLiteral("&Desbloquear"));
+    w->DBGrid1->clearFocus();
+    QVERIFY(rowLooksRed(row));
+    QCOMPARE(f.count("select count(*) from koval_pec.historico_bloqueio_propriedade where "
+                     "id_propriedade_rural = 2"),
+             1);
+    QCOMPARE(f.sql("select telefone from koval_pec.propriedade_rural where "
+                   "id_propriedade_rural = 2")
+                 .toString(),
+             QStringLiteral("(94) 3302-0194"));
+}
+
+// A property the row checks would refuse as it stands (no district) is blocked all the same,
+// quietly: the block is no change of its own columns.
+void tst_PropriedadeRural::blockOfARowItsChecksRefuse()
+{
+    f.dialogs().expect(QMessageBox::Ok); // the rancher is inactive
+    TF_PropriedadeRural *w = locate(QStringLiteral("113"));
+    f.clearShown();
+    Query *q = w->MainTable;
+    QVERIFY(q->locate("ID_PROPRIEDADE_RURAL", 10));
+    const int row = q->currentRow();
+    answerInput(QStringLiteral("Sem bairro no cadastro"));
+    w->B_Bloquear->click();
+    QCOMPARE(f.shown(), QStringList());
+    QCOMPARE(q->state(), DataSetState::Browse);
+    QVERIFY(!q->updatesPending());
+    QCOMPARE(q->fieldByName("Situacao_Bloqueio")->asString(), QStringLiteral("B"));
+    w->DBGrid1->clearFocus();
+    QVERIFY(rowLooksRed(row));
+    QCOMPARE(f.count("select count(*) from koval_pec.historico_bloqueio_propriedade where "
+                     "id_propriedade_rural = 10 and tipo = 'B'"),
+             1);
 }
 
 void tst_PropriedadeRural::deleteProperty_data()

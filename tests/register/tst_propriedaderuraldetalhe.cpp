@@ -56,6 +56,8 @@ private Q_SLOTS:
     void localPostalCodes_data();
     void localPostalCodes();
     void postalCodeUnchangedKeepsTheAddress();
+    void postalCodeCheckedOnceOnSave_data();
+    void postalCodeCheckedOnceOnSave();
     void postalCodeMissingKeepsTheWindowOpen();
     void postalCodeSearchLocal();
     void webServicePostalCodes_data();
@@ -72,9 +74,6 @@ private Q_SLOTS:
     void adeparaDigitsAndDisposal();
 
 private:
-    // Adds a distance row through the page's button and types its cells.
-    void addDistance(TF_PropriedadeRuralDetalhe *d, const QString &company, const QString &asphalt,
-                     const QString &dirt);
     void useLocalPostalCodes() { f.sql("update koval.config_koval set utiliza_webservice_cep = 0"); }
     // The module's own postal-code windows, linked in as its load step links them, against the
     // fake postal-code service (started by the first test that needs it).
@@ -128,18 +127,6 @@ void tst_PropriedadeRuralDetalhe::pagesOfAProperty()
     QCOMPARE(f.shown().join(" | "), QString());
 }
 
-void tst_PropriedadeRuralDetalhe::addDistance(TF_PropriedadeRuralDetalhe *d, const QString &company,
-                                              const QString &asphalt, const QString &dirt)
-{
-    d->PageControl1->setCurrentWidget(d->TabSheet9);
-    d->SpeedButton5->click();
-    QCOMPARE(d->Q_Propriedade_Rural_Distancia->state(), DataSetState::Insert);
-    RegisterFixture::typeCell(d->DBGrid2, 0, company);
-    RegisterFixture::typeCell(d->DBGrid2, 2, asphalt);
-    RegisterFixture::typeCell(d->DBGrid2, 3, dirt);
-    d->DBGrid2->setSelectedColumn(0); // leaving the column fills the name and the total
-}
-
 void tst_PropriedadeRuralDetalhe::newPropertyWithItsDefaults()
 {
     useLocalPostalCodes();
@@ -179,7 +166,7 @@ void tst_PropriedadeRuralDetalhe::newPropertyWithItsDefaults()
               QCOMPARE(f.count("select count(*) from koval_pec.propriedade_rural where descricao = 'FAZENDA NOVA ESPERANÇA'"), 0);
               f.clearShown();
 
-              addDistance(d, QStringLiteral("1"), QStringLiteral("42"), QStringLiteral("7,5"));
+              RegisterFixture::addDistance(d, QStringLiteral("1"), QStringLiteral("42"), QStringLiteral("7,5"));
               Query *dist = d->Q_Propriedade_Rural_Distancia;
               QCOMPARE(dist->fieldByName("RAZAO_SOCIAL")->asString(),
                        QStringLiteral("KOVAL ALIMENTOS S.A. - UNIDADE MARABÁ"));
@@ -355,7 +342,7 @@ void tst_PropriedadeRuralDetalhe::exemptAndAbroad()
         if (country != 55)
             QCOMPARE(d->Label2->text(), QStringLiteral("Registro Produtor"));
         RegisterFixture::fillNewProperty(d, QStringLiteral("sítio isento"), registration);
-        addDistance(d, QStringLiteral("2"), QStringLiteral("10"), QStringLiteral("0"));
+        RegisterFixture::addDistance(d, QStringLiteral("2"), QStringLiteral("10"), QStringLiteral("0"));
         d->B_Grava->click();
         QVERIFY(!d->isVisible());
     });
@@ -375,7 +362,7 @@ void tst_PropriedadeRuralDetalhe::distanceRowFailsWithThePropertyChecks()
         // saved for its first distance.
         RegisterFixture::fillNewProperty(d, QStringLiteral("fazenda repetida"),
                                          QStringLiteral("151073317"));
-        addDistance(d, QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("5"));
+        RegisterFixture::addDistance(d, QStringLiteral("1"), QStringLiteral("5"), QStringLiteral("5"));
         f.dialogs().expect(QMessageBox::Ok);
         d->B_Grava->click();
         QCOMPARE(f.shown(), QStringList{"Não é permitido inserir a Propriedade Rural FAZENDA "
@@ -411,7 +398,7 @@ void tst_PropriedadeRuralDetalhe::distances()
                        QStringLiteral("Distância Total"));
 
               // Only one of the two distances: refused, the row stays.
-              addDistance(d, QStringLiteral("3"), QStringLiteral("12"), QString());
+              RegisterFixture::addDistance(d, QStringLiteral("3"), QStringLiteral("12"), QString());
               f.dialogs().expect(QMessageBox::Ok);
               d->B_Grava->click();
               QCOMPARE(f.shown(), QStringList{"Informe a distância corretamente! "});
@@ -476,7 +463,7 @@ void tst_PropriedadeRuralDetalhe::saveAndNew()
               TF_PropriedadeRuralDetalhe *d = detail();
               const int first = w->MainTable->fieldByName("ID_PROPRIEDADE_RURAL")->asInteger();
               RegisterFixture::fillNewProperty(d, QStringLiteral("fazenda um"));
-              addDistance(d, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"));
+              RegisterFixture::addDistance(d, QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1"));
               d->B_Novo->click();
               QVERIFY(d->isVisible());
               QCOMPARE(f.count(QStringLiteral("select count(*) from koval_pec.propriedade_rural where "
@@ -620,6 +607,42 @@ void tst_PropriedadeRuralDetalhe::localPostalCodes()
         d->B_Sair->click();
         QVERIFY(!d->isVisible());
     });
+}
+
+void tst_PropriedadeRuralDetalhe::postalCodeCheckedOnceOnSave_data()
+{
+    QTest::addColumn<bool>("andNew");
+    QTest::newRow("Grava") << false;
+    QTest::newRow("Novo") << true;
+}
+
+// A CEP typed and saved without leaving its box is checked once, as leaving it would.
+void tst_PropriedadeRuralDetalhe::postalCodeCheckedOnceOnSave()
+{
+    QFETCH(bool, andNew);
+    useLocalPostalCodes();
+    TF_PropriedadeRural *w = f.locate(QStringLiteral("101"), 1);
+    f.drive([w] { w->B_Altera->click(); },
+            [&] {
+                TF_PropriedadeRuralDetalhe *d = detail();
+                RegisterFixture::type(d->DBEdit6, QStringLiteral("68555000"));
+                f.dialogs().expect(QMessageBox::Ok);
+                (andNew ? d->B_Novo : d->B_Grava)->click();
+                QCOMPARE(d->isVisible(), andNew);
+                if (andNew) {
+                    QCOMPARE(w->MainTable->state(), DataSetState::Insert);
+                    f.dialogs().expect(QMessageBox::No); // the new row's defaults
+                    d->B_Sair->click();
+                }
+            });
+    QStringList expected{QStringLiteral("CEP Inválido!!")};
+    if (andNew)
+        expected << QStringLiteral("Dados alterados. Deseja gravar o registro?");
+    QCOMPARE(f.shown(), expected);
+    QCOMPARE(f.sql("select cep || '|' || endereco from koval_pec.propriedade_rural where "
+                   "id_propriedade_rural = 1")
+                 .toString(),
+             QStringLiteral("68555-000|RODOVIA PA-279, KM 15"));
 }
 
 void tst_PropriedadeRuralDetalhe::postalCodeUnchangedKeepsTheAddress()

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void positional_data();
     void positional();
     void parameterNames();
+    void firstRowsAlone_data();
+    void firstRowsAlone();
     void translate_data();
     void translate();
     void oracleIsIdentity();
@@ -79,6 +81,43 @@ void tst_SqlText::parameterNames()
 {
     QCOMPARE(sql::Statement("a = :X or b = :y or c = :x or d = '::z'").parameterNames(),
              (QStringList{"X", "y"}));
+}
+
+void tst_SqlText::firstRowsAlone_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("alone");
+    QTest::newRow("ordered") << "select id, nome from t order by nome, id" << true;
+    QTest::newRow("the outer select sorts")
+        << "SELECT * FROM(\nselect id, nome \"Nome\" from t order by id\n)\n"
+           "/* Clausula ORDER BY */\nORDER BY \"Nome\" DESC, id"
+        << true;
+    QTest::newRow("the inner select sorts, the outer filters")
+        << "SELECT * FROM(\nselect id, valor from t order by id\n)\nWHERE valor > 95" << true;
+    QTest::newRow("no order") << "select id from t where valor > 100" << false;
+    QTest::newRow("order only inside a sub-select")
+        << "select id from t where id in (select id from u order by id)" << false;
+    QTest::newRow("locking") << "select id from t order by id for update" << false;
+    QTest::newRow("into") << "select id into x from t order by id" << false;
+    QTest::newRow("draws a sequence value") << "select s.nextval, id from t order by id" << false;
+    QTest::newRow("distinct") << "select distinct id from t order by id" << false;
+    QTest::newRow("grouped inside the outer select")
+        << "SELECT * FROM (select nome, count(*) n from t group by nome order by nome) X" << false;
+    QTest::newRow("two statements") << "select id from t order by id; select 1 from dual" << false;
+    QTest::newRow("not a select") << "update t set a = 1" << false;
+}
+
+// Whether a statement's first rows may be read by a bounded read of their own, before the
+// statement itself runs; and that bounded read.
+void tst_SqlText::firstRowsAlone()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, alone);
+    const sql::Statement statement(sql);
+    QCOMPARE(statement.readsFirstRowsAlone(), alone);
+    if (alone)
+        QCOMPARE(statement.firstRows(51).text(),
+                 QStringLiteral("SELECT * FROM (\n%1\n) FIRST_ROWS LIMIT 51").arg(sql));
 }
 
 void tst_SqlText::translate_data()

@@ -128,6 +128,21 @@ QByteArray inlineXml(const QString &operation, const QList<Address> &rows)
     return out;
 }
 
+// A well-formed answer whose return is a plain text instead of the list of postal codes.
+QByteArray textXml(const QString &operation, const QString &text)
+{
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    openBody(w, QStringLiteral("SOAP-ENV"), QStringLiteral("SOAP-ENC"));
+    w.writeNamespace(kServiceNs, QStringLiteral("NS1"));
+    w.writeStartElement(kServiceNs, operation + QStringLiteral("Response"));
+    w.writeStartElement(QStringLiteral("return"));
+    w.writeAttribute(kXsiNs, QStringLiteral("type"), QStringLiteral("xsd:string"));
+    w.writeCharacters(text);
+    w.writeEndDocument();
+    return out;
+}
+
 // The same data as another toolkit writes it: other prefixes, the array and each structure
 // as multi-reference elements after the response, members in another order, no xsi:type on
 // the members.
@@ -226,6 +241,7 @@ const fakeserver::ModeName<Mode> kModes[] = {
     {Mode::Normal, "normal"}, {Mode::MultiRef, "multiref"}, {Mode::Fault, "fault"},
     {Mode::Garbage, "garbage"}, {Mode::Slow, "slow"},       {Mode::Drop, "drop"},
     {Mode::Error, "error"},    {Mode::Trickle, "trickle"}, {Mode::Huge, "huge"},
+    {Mode::Text, "text"},
 };
 
 } // namespace
@@ -404,6 +420,9 @@ void Service::soap(const httplib::Request &req, httplib::Response &res)
             throw Fault{QStringLiteral("Server"), sw.message};
         case Mode::Error:
             reply(503, "<html><body><h1>503 Service Unavailable</h1></body></html>", "text/html");
+            return;
+        case Mode::Text:
+            reply(200, textXml(call.operation, sw.message), "text/xml; charset=utf-8");
             return;
         case Mode::Garbage: {
             // A proxy cut the answer short: the XML just stops.

@@ -17,7 +17,7 @@ namespace fakecep {
 
 // Failure switches that tests turn on to see how a client copes. MultiRef is no failure: it
 // answers with the same data written as multi-reference elements.
-enum class Mode { Normal, MultiRef, Fault, Garbage, Slow, Drop, Error, Trickle, Huge };
+enum class Mode { Normal, MultiRef, Fault, Garbage, Slow, Drop, Error, Trickle, Huge, Text };
 
 std::optional<Mode> modeFromName(const QString &name);
 QString modeName(Mode mode);

@@ -2,6 +2,7 @@
 
 #include "platform/app/settings.h"
 #include "platform/db/displayformat.h"
+#include "platform/db/numbers.h"
 #include "platform/db/roleauth.h"
 #include "platform/ui/busycursor.h"
 
@@ -9,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSysInfo>
@@ -245,36 +247,25 @@ std::optional<bool> committed(const QSqlDatabase &db, const CommitWitness &w)
 
 QVariant toNumber(const QVariant &value, const QString &name)
 {
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return value.toLongLong();
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return value.toDouble();
-    case QMetaType::Bool:
+    const int type = value.metaType().id();
+    if (type == QMetaType::Bool)
         return value.toBool() ? 1 : 0;
-    default:
-        break;
-    }
+    if (num::isWholeNumberType(type))
+        return value.toLongLong();
+    if (num::isNumberType(type))
+        return value.toDouble();
     const QString s = value.toString().trimmed();
     if (s.isEmpty())
         return QVariant(QMetaType(QMetaType::Double));
+    // Digits alone are bound whole, so that no key loses a digit on the way.
     bool ok = false;
     const qlonglong n = s.toLongLong(&ok);
     if (ok)
         return n;
-    double d = QLocale::c().toDouble(s, &ok);
-    if (!ok)
-        d = fmt::moduleLocale().toDouble(s, &ok);
-    if (!ok)
+    const std::optional<double> d = num::typed(s);
+    if (!d)
         badValue(value, ParamType::Number, name);
-    return d;
+    return *d;
 }
 
 QVariant toDateTime(const QVariant &value, ParamType type, const QString &name)
@@ -447,7 +438,7 @@ void Database::detach()
         return;
     closeDatasets();
     m_hostConnection.clear();
-    m_inTransaction = false;
+    forgetTransaction();
 }
 
 bool Database::isConnected() const
@@ -481,7 +472,7 @@ void Database::reattach()
 {
     // What was under way on the lost session died with it: its transaction and the rest of
     // any result being read.
-    m_inTransaction = false;
+    forgetTransaction();
     abandonPendingResults();
     QSqlDatabase db = QSqlDatabase::database(m_hostConnection, false);
     db.close();
@@ -557,7 +548,7 @@ void Database::close()
         QSqlDatabase::removeDatabase(name);
         m_ownOpen = false;
     }
-    m_inTransaction = false;
+    forgetTransaction();
 }
 
 QSqlDatabase Database::sqlDatabase()
@@ -567,7 +558,7 @@ QSqlDatabase Database::sqlDatabase()
         QSqlDatabase::database(isAttached() ? m_hostConnection : ownConnectionName(), false);
     // A session that ended while nothing was under way on it is opened again at once, so that
     // the user's next action after a server restart just works.
-    if (!m_inTransaction && m_pending.isEmpty() && sessionEnded(db))
+    if (!m_inTransaction && !firstUnread(DatabaseReader::Unread::Result) && sessionEnded(db))
         reopen();
     return db;
 }
@@ -593,7 +584,7 @@ void Database::fail(const QSqlError &error, const QString &statement)
     if (sessionLost(error, db)) {
         // The server rolled back the open transaction; the next statement connects again.
         // The other results being read ended with the session: this one message covers them.
-        m_inTransaction = false;
+        forgetTransaction();
         abandonPendingResults();
         throw ConnectionLostError(kConnectionLost, error.nativeErrorCode(), statement);
     }
@@ -682,17 +673,34 @@ void Database::startTransaction()
 
 void Database::commit()
 {
+    if (m_transactionFailed) {
+        rollback();
+        throw DatabaseError(QStringLiteral("Nada foi gravado: uma parte da gravação falhou e tudo "
+                                           "foi desfeito."));
+    }
     finishPendingResults();
     QSqlDatabase db = sqlDatabase();
     m_inTransaction = false;
     const CommitWitness witness = commitWitness(db);
-    if (db.commit())
+    if (db.commit()) {
+        transactionEnded(true);
         return;
+    }
     const QSqlError error = db.lastError();
-    if (witness.xid.isEmpty() || !sessionLost(error, db))
-        fail(error, QStringLiteral("COMMIT"));
+    if (witness.xid.isEmpty() || !sessionLost(error, db)) {
+        try {
+            fail(error, QStringLiteral("COMMIT"));
+        } catch (const ConnectionLostError &) {
+            throw;
+        } catch (...) {
+            transactionEnded(false);
+            throw;
+        }
+    }
     // The session was lost while the server committed: the server that takes writes now says
-    // whether it did, once the session is open again.
+    // whether it did, once the session is open again. What waited for this transaction's end
+    // hears of it only when it is known to be stored.
+    const QList<TransactionEnd> waiting = std::exchange(m_transactionEnds, {});
     abandonPendingResults();
     std::optional<bool> done;
     try {
@@ -706,11 +714,14 @@ void Database::commit()
     if (!*done)
         throw ConnectionLostError(kConnectionLost, error.nativeErrorCode(),
                                   QStringLiteral("COMMIT"));
+    m_transactionEnds = waiting;
+    transactionEnded(true);
 }
 
 void Database::rollback()
 {
     m_inTransaction = false;
+    const auto ended = qScopeGuard([this] { transactionEnded(false); });
     if (!isConnected())
         return;
     finishPendingResults();
@@ -719,35 +730,82 @@ void Database::rollback()
         fail(db.lastError(), QStringLiteral("ROLLBACK"));
 }
 
-void Database::registerDataset(QObject *dataset, std::function<void()> close)
+void Database::markTransactionFailed()
 {
-    m_datasets.append({dataset, std::move(close), {}});
+    if (m_inTransaction)
+        m_transactionFailed = true;
 }
 
-void Database::unregisterDataset(QObject *dataset)
+void Database::whenTransactionEnds(QObject *context, std::function<void(bool committed)> then)
 {
-    m_datasets.removeIf([dataset](const DatasetEntry &e) { return e.dataset == dataset; });
+    m_transactionEnds.append({context, std::move(then)});
 }
 
-void Database::setPendingResult(QObject *owner, std::function<void()> finish,
-                                std::function<void()> lost)
+void Database::transactionEnded(bool committed)
 {
-    clearPendingResult(owner);
-    m_pending.append({owner, std::move(finish), std::move(lost)});
+    m_transactionFailed = false;
+    const QList<TransactionEnd> ends = std::exchange(m_transactionEnds, {});
+    for (const TransactionEnd &e : ends) {
+        if (!e.context)
+            continue;
+        try {
+            e.then(committed);
+        } catch (...) {
+            // What waited is finished as far as it goes; the transaction's end stands.
+        }
+    }
+}
+
+void Database::forgetTransaction()
+{
+    m_inTransaction = false;
+    m_transactionFailed = false;
+    m_transactionEnds.clear();
+}
+
+void Database::addReader(DatabaseReader *reader)
+{
+    m_readers.append({reader, DatabaseReader::Unread::Nothing, 0});
+}
+
+void Database::removeReader(DatabaseReader *reader)
+{
+    m_readers.removeIf([reader](const ReaderEntry &e) { return e.reader == reader; });
+}
+
+void Database::setUnread(DatabaseReader *reader, DatabaseReader::Unread unread)
+{
+    for (ReaderEntry &e : m_readers) {
+        if (e.reader == reader) {
+            if (e.unread != unread)
+                e.since = ++m_unreadCount;
+            e.unread = unread;
+            return;
+        }
+    }
+}
+
+DatabaseReader *Database::firstUnread(DatabaseReader::Unread unread) const
+{
+    const ReaderEntry *first = nullptr;
+    for (const ReaderEntry &e : m_readers) {
+        if (e.unread == unread && (!first || e.since < first->since))
+            first = &e;
+    }
+    return first ? first->reader : nullptr;
 }
 
 void Database::abandonPendingResults()
 {
-    const QList<DatasetEntry> lost = std::exchange(m_pending, {});
-    for (const DatasetEntry &e : lost)
-        if (e.lost)
-            e.lost();
-}
-
-void Database::setUnreadRest(QObject *owner, std::function<void()> read)
-{
-    clearPendingResult(owner);
-    m_unreadRests.append({owner, std::move(read), {}});
+    QList<DatabaseReader *> lost;
+    for (ReaderEntry &e : m_readers) {
+        if (e.unread == DatabaseReader::Unread::Result) {
+            e.unread = DatabaseReader::Unread::Nothing;
+            lost << e.reader;
+        }
+    }
+    for (DatabaseReader *r : std::as_const(lost))
+        r->resultLost();
 }
 
 void Database::finishBeforeTransaction()
@@ -755,45 +813,57 @@ void Database::finishBeforeTransaction()
     // A rest read may move a list's current row, and what a window hangs on that row may open
     // lists of its own: those are read in full as well.
     finishPendingResults();
-    while (!m_unreadRests.isEmpty()) {
-        const DatasetEntry e = m_unreadRests.takeFirst();
-        e.close();
+    while (DatabaseReader *r = firstUnread(DatabaseReader::Unread::Rest)) {
+        setUnread(r, DatabaseReader::Unread::Nothing);
+        r->readUnread();
         finishPendingResults();
     }
 }
 
-void Database::clearPendingResult(QObject *owner)
-{
-    m_unreadRests.removeIf([owner](const DatasetEntry &e) { return e.dataset == owner; });
-    m_pending.removeIf([owner](const DatasetEntry &e) { return e.dataset == owner; });
-}
-
 void Database::finishPendingResults()
 {
-    // Taken out before it runs, so a finish that fails is not retried by the next statement.
-    while (!m_pending.isEmpty()) {
-        const DatasetEntry e = m_pending.takeFirst();
-        e.close();
+    // Marked read before it reads, so a read that fails is not tried again by the next statement.
+    while (DatabaseReader *r = firstUnread(DatabaseReader::Unread::Result)) {
+        setUnread(r, DatabaseReader::Unread::Nothing);
+        r->readUnread();
     }
 }
 
 void Database::closeDatasets()
 {
-    const QList<DatasetEntry> copy = m_datasets;
-    for (const DatasetEntry &e : copy)
-        e.close();
+    QList<DatabaseReader *> readers;
+    for (const ReaderEntry &e : std::as_const(m_readers))
+        readers << e.reader;
+    for (DatabaseReader *r : std::as_const(readers)) {
+        // One closed earlier in the walk may have taken another with it.
+        if (std::any_of(m_readers.cbegin(), m_readers.cend(),
+                        [r](const ReaderEntry &e) { return e.reader == r; }))
+            r->connectionClosing();
+    }
 }
 
-TransactionScope::TransactionScope(Database &db) : m_db(db)
+TransactionScope::TransactionScope(Database &db) : m_db(db), m_startedHere(!db.inTransaction())
 {
-    if (!m_db.inTransaction())
+    if (m_startedHere)
         m_db.startTransaction();
 }
 
 TransactionScope::~TransactionScope()
 {
-    if (m_done || !m_db.inTransaction())
+    rollback();
+}
+
+void TransactionScope::rollback()
+{
+    if (m_done)
         return;
+    m_done = true;
+    if (!m_db.inTransaction())
+        return;
+    if (!m_startedHere) {
+        m_db.markTransactionFailed();
+        return;
+    }
     try {
         m_db.rollback();
     } catch (const std::exception &) {
@@ -803,7 +873,9 @@ TransactionScope::~TransactionScope()
 
 void TransactionScope::commit()
 {
+    if (m_done)
+        return;
     m_done = true;
-    if (m_db.inTransaction())
+    if (m_startedHere && m_db.inTransaction())
         m_db.commit();
 }

@@ -4,6 +4,7 @@
 #include "platform/db/oracletranslate.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
@@ -51,6 +52,32 @@ private:
 // invalid values become a NULL of that kind. Throws DatabaseError on a value that does not
 // fit (letters for a number).
 QVariant bindValue(const QVariant &value, ParamType type, const QString &name = {});
+
+// A dataset reading rows of a connection. The connection asks it to read what it left unread at
+// the moments the connection's rules say, and to close when the connection closes or changes.
+class DatabaseReader
+{
+public:
+    enum class Unread {
+        Nothing,
+        // A result read row by row: the driver drops it when another statement runs, so it is
+        // read into memory before any other statement, transaction start or end.
+        Result,
+        // First rows that came from a bounded read of their own: the rest comes from a statement
+        // of its own, run before a transaction starts so that it never comes from inside one
+        // that may be rolled back.
+        Rest,
+    };
+    // The connection closes or changes.
+    virtual void connectionClosing() = 0;
+    // Read what is left unread into memory, now.
+    virtual void readUnread() = 0;
+    // The session ended under the result being read: the rest will never come.
+    virtual void resultLost() = 0;
+
+protected:
+    ~DatabaseReader() = default;
+};
 
 // The module's database connection. It either uses the host's Qt connection (attached: the
 // same database session and transaction) or opens one of its own from its parameter list.
@@ -113,28 +140,26 @@ public:
     [[noreturn]] void fail(const QSqlError &error, const QString &statement);
 
     void startTransaction();
+    // Commits the open transaction; one marked failed is rolled back instead, and that is an
+    // error.
     void commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
+    // A part of the open transaction failed: it can only be rolled back.
+    void markTransactionFailed();
+    // Runs once the open transaction ends, told whether it was committed: what joined a
+    // transaction that an outer scope ends waits here. Dropped without a call when the session
+    // ends under the transaction, or when `context` goes first.
+    void whenTransactionEnds(QObject *context, std::function<void(bool committed)> then);
 
-    // Datasets built on this connection register here so that closing or re-attaching the
-    // connection closes them first.
-    void registerDataset(QObject *dataset, std::function<void()> close);
-    void unregisterDataset(QObject *dataset);
+    // Datasets reading from this connection; closing or re-attaching the connection closes
+    // them first.
+    void addReader(DatabaseReader *reader);
+    void removeReader(DatabaseReader *reader);
+    // What a reader has left unread (Nothing once it has read it or given it up).
+    void setUnread(DatabaseReader *reader, DatabaseReader::Unread unread);
     void closeDatasets();
-
-    // The driver keeps one pending result per connection and drops it when another statement
-    // runs. A dataset reading a result row by row registers how to read the rest of it into
-    // memory; that runs before any other statement, transaction start or end. `lost` runs
-    // instead when the session ends under the result: the rest will never come.
-    void setPendingResult(QObject *owner, std::function<void()> finish,
-                          std::function<void()> lost = {});
-    // A dataset that showed its first rows from a bounded read of its own and reads the rest
-    // with a statement of its own when needed: other statements lose nothing meanwhile, but the
-    // rest is read before a transaction starts, so that it never comes from inside one that may
-    // be rolled back. Cleared by clearPendingResult() as well.
-    void setUnreadRest(QObject *owner, std::function<void()> read);
-    void clearPendingResult(QObject *owner);
+    // Every result being read is read in full.
     void finishPendingResults();
 
 Q_SIGNALS:
@@ -156,32 +181,45 @@ private:
     void reopen();
     // The session ended: every result still being read is told so, quietly.
     void abandonPendingResults();
+    // The reader left `unread` the longest ago; null when none has.
+    DatabaseReader *firstUnread(DatabaseReader::Unread unread) const;
     // Before a transaction starts: every result and every unread rest read in full.
     void finishBeforeTransaction();
+    // The open transaction is over (committed or not): what waits for it runs.
+    void transactionEnded(bool committed);
+    // The session went, and the transaction with it: nothing waits for it any more.
+    void forgetTransaction();
 
     QString m_databaseName;
     QString m_hostConnection;
     bool m_ownOpen = false;
     bool m_inTransaction = false;
-    QStringList m_params;
-    struct DatasetEntry
+    bool m_transactionFailed = false;
+    struct TransactionEnd
     {
-        QObject *dataset;
-        std::function<void()> close;
-        std::function<void()> lost;
+        QPointer<QObject> context;
+        std::function<void(bool committed)> then;
     };
-    QList<DatasetEntry> m_datasets;
-    QList<DatasetEntry> m_pending;
-    QList<DatasetEntry> m_unreadRests;
+    QList<TransactionEnd> m_transactionEnds;
+    QStringList m_params;
+    struct ReaderEntry
+    {
+        DatabaseReader *reader;
+        DatabaseReader::Unread unread;
+        quint64 since; // when it was left unread: the oldest is read first
+    };
+    QList<ReaderEntry> m_readers;
+    quint64 m_unreadCount = 0;
 };
 
-// One unit of work on a Database: starts a transaction unless one is open already, and ends
-// the open transaction with it, the one it found included: commit() commits it, and leaving
-// the scope without commit() rolls it back (quietly: the failure that left it is the one to
-// report).
+// One unit of work on a Database. The outermost scope starts the transaction and ends it:
+// commit() commits it, and leaving without commit() rolls it back (quietly: the failure that
+// left it is the one to report). A scope opened while a transaction is open joins it and ends
+// nothing it did not start: its commit() leaves the decision to the outermost scope, and leaving
+// it without commit() marks the transaction failed, so that the outermost can only roll it back.
 //
 //     TransactionScope tx(*db);
-//     table->applyUpdates();
+//     db->execute(...);
 //     tx.commit();
 class TransactionScope
 {
@@ -189,10 +227,15 @@ public:
     explicit TransactionScope(Database &db);
     ~TransactionScope();
     void commit();
+    // Ends it now without committing: the outermost rolls back, a joined one marks it failed.
+    void rollback();
+    bool startedHere() const { return m_startedHere; }
+    Database &database() const { return m_db; }
     TransactionScope(const TransactionScope &) = delete;
     TransactionScope &operator=(const TransactionScope &) = delete;
 
 private:
     Database &m_db;
+    bool m_startedHere = false;
     bool m_done = false;
 };

@@ -1,9 +1,11 @@
 #include "platform/db/field.h"
 
 #include "platform/db/displayformat.h"
+#include "platform/db/numbers.h"
 #include "platform/db/query.h"
 
 #include <QLocale>
+#include <QSqlField>
 #include <cmath>
 
 namespace {
@@ -106,9 +108,8 @@ QVariant Field::normalise(FieldKind kind, const QVariant &v)
         if (v.metaType().id() == QMetaType::Double)
             return v;
         if (v.metaType().id() == QMetaType::QString) {
-            bool ok = false;
-            const double d = v.toString().toDouble(&ok);
-            return ok ? QVariant(d) : QVariant();
+            const std::optional<double> d = num::stored(v.toString());
+            return d ? QVariant(*d) : QVariant();
         }
         return v.toDouble();
     case FieldKind::Text:
@@ -140,31 +141,18 @@ QVariant Field::convert(const QVariant &v) const
     };
     switch (m_kind) {
     case FieldKind::Number: {
-        switch (v.metaType().id()) {
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Long:
-        case QMetaType::Short:
-            return v.toDouble();
-        case QMetaType::Bool:
+        const int type = v.metaType().id();
+        if (type == QMetaType::Bool)
             return v.toBool() ? 1.0 : 0.0;
-        default:
-            break;
-        }
+        if (num::isNumberType(type))
+            return v.toDouble();
         const QString s = v.toString().trimmed();
         if (s.isEmpty())
             return {};
-        bool ok = false;
-        double d = fmt::moduleLocale().toDouble(s, &ok);
-        if (!ok)
-            d = QLocale::c().toDouble(s, &ok);
-        if (!ok || !std::isfinite(d))
+        const std::optional<double> d = num::typed(s);
+        if (!d)
             bad();
-        return d;
+        return *d;
     }
     case FieldKind::Text:
     case FieldKind::LongText: {
@@ -299,4 +287,30 @@ void Field::setEditText(const QString &text)
         return;
     }
     setValue(text);
+}
+
+FieldKind fieldKindOf(const QSqlField &column)
+{
+    constexpr int TextOid = 25; // PostgreSQL's unbounded text: our long text
+    const int type = column.metaType().id();
+    if (num::isNumberType(type))
+        return FieldKind::Number;
+    switch (type) {
+    case QMetaType::QDate:
+        return FieldKind::Date;
+    case QMetaType::QDateTime:
+        return FieldKind::DateTime;
+    case QMetaType::QByteArray:
+        return FieldKind::Blob;
+    default:
+        return column.typeID() == TextOid ? FieldKind::LongText : FieldKind::Text;
+    }
+}
+
+bool holdsWholeNumbers(const QSqlField &column)
+{
+    const int type = column.metaType().id();
+    if (type == QMetaType::Double)
+        return column.precision() == 0 && column.length() > 0; // NUMBER(p) / numeric(p, 0)
+    return num::isWholeNumberType(type);
 }

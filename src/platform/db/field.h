@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+class QSqlField;
 class Query;
 
 enum class FieldKind { Number, Text, LongText, DateTime, Date, Blob };
@@ -98,3 +99,22 @@ private:
     bool m_integer = false;
     int m_displayWidth = 0;
 };
+
+// The kind of field a column of a result becomes.
+FieldKind fieldKindOf(const QSqlField &column);
+// A number column that holds whole numbers only (an integer type, or a decimal of scale 0).
+bool holdsWholeNumbers(const QSqlField &column);
+
+// The field named `name`, else the one labelled so, without regard to case; null when none.
+template <class Fields> Field *findFieldIn(const Fields &fields, const QString &name)
+{
+    for (const auto &f : fields) {
+        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return &*f;
+    }
+    for (const auto &f : fields) {
+        if (f->displayLabel().compare(name, Qt::CaseInsensitive) == 0)
+            return &*f;
+    }
+    return nullptr;
+}

@@ -2,20 +2,20 @@
 
 #include "platform/db/database.h"
 #include "platform/db/field.h"
-#include "platform/db/rowstore.h"
+#include "platform/db/resultreader.h"
+#include "platform/db/rowcache.h"
 #include "platform/db/updatesql.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
+class ChangeScope;
 class DataSource;
 
 
@@ -51,21 +51,20 @@ struct LocateOptions
     bool partialKey = false;
 };
 
-// A dataset over one statement with client-side cached updates.
-//
-// Rows are read as they are needed: opening reads the first batch, navigation and views read
-// more, and the rest is read into memory before any other statement runs on the connection.
-// A plain ordered SELECT on PostgreSQL opens with a bounded read of its first batch (the server
-// then plans for the first rows instead of sorting the whole result first); the statement
-// itself runs when more is needed, and its rows replace those shown where they differ.
-// Edits, inserts and deletes stay in the cache (each row keeps its values as read) until
-// applyUpdates() sends them through the update object, commitUpdates() makes them the new
-// original values, or cancelUpdates() brings every row back as read.
+// A dataset over one statement with client-side cached updates: what forms and grids work
+// with (state, events, navigation, fields). Its rows come through its result reader, which reads
+// them as they are needed: opening reads the first batch (a plain ordered SELECT on PostgreSQL
+// by a bounded read of its own, the statement itself running when more is needed), navigation
+// and views read more, and the rest is read into memory before any other statement runs on the
+// connection. Its rows live in its row cache: edits, inserts and deletes stay there (each row
+// keeps its values as read) until applyUpdates() sends them through the update object,
+// commitUpdates() makes them the new original values, or cancelUpdates() brings every row back
+// as read. Writing goes through a ChangeScope, which does those steps in a transaction.
 //
 // Events are plain function members, so wiring a handler is one assignment and a descendant
 // can keep the previous handler and call it from its own. An exception thrown by a Before…
 // event leaves the state as it was.
-class Query : public QObject
+class Query : public QObject, private DatabaseReader
 {
     Q_OBJECT
 public:
@@ -141,9 +140,9 @@ public:
     // Rows read so far, and reading more. A read the end of the database session cut short
     // keeps its rows but is not complete: asking for more rows reads the list again (unless
     // changes not yet applied are in it).
-    int loadedRowCount() const { return int(m_rows.size()); }
-    bool fetchedAll() const { return !m_result.has_value() && !m_restUnread && !m_cutShort; }
-    bool readCutShort() const { return m_cutShort; }
+    int loadedRowCount() const { return m_cache.size(); }
+    bool fetchedAll() const { return m_reader.complete(); }
+    bool readCutShort() const { return m_reader.cutShort(); }
     int fetchMore(int rows);
     void fetchAll();
 
@@ -195,6 +194,11 @@ public:
     // Closes and reopens, keeping the row position when it still exists.
     void refresh();
 
+    // The current row as it is stored now (read again, or written by a statement of the
+    // caller's own): these values become its values as read and its current ones, with no
+    // change pending for them; a row being edited keeps what was typed in its other fields.
+    void takeStoredValues(const QList<std::pair<Field *, QVariant>> &values);
+
     // Events, in the order they fire (see the tests).
     Event BeforeOpen, AfterOpen, BeforeClose, AfterClose;
     Event BeforeInsert, AfterInsert, OnNewRecord, BeforeEdit, AfterEdit;
@@ -225,35 +229,23 @@ Q_SIGNALS:
     void fieldPropertiesChanged(Field *field); // label, format, mask or visibility
 
 private:
-    // A row keeps its values as read (or last committed) packed in m_store; a row changed
-    // here also keeps its current values unpacked until the change is committed or cancelled.
-    struct Row
-    {
-        const char *packed = nullptr; // nullptr: every value NULL (a row inserted here)
-        std::unique_ptr<QList<QVariant>> changed;
-        UpdateStatus status = UpdateStatus::Unmodified;
-        qint64 seq = -1; // order read; -1 for rows inserted here
-    };
-    QVariant rowValue(const Row &row, int fieldIndex) const;
-    QList<QVariant> rowValues(const Row &row) const;
-    QVariant originalValue(const Row &row, int fieldIndex) const;
-    void packChanges(Row &row);
+    friend class ChangeScope;
+
+    void connectionClosing() override;
+    void readUnread() override;
+    void resultLost() override;
 
     void fire(const Event &event);
     void becomeOpen();
     void setState(DataSetState state);
     void createFields(const QSqlRecord &record);
-    void finishResult();
-    // The session ended under the result being read.
-    void abandonResult();
     // A read cut short, done again where the list stands; false when it may not be.
     bool readAgain();
     bool opensBounded() const;
     ParamBinder paramBinder();
-    int readRows(int rows);
     void readRest();
     void scrollTo(int row);
-    void applyRow(const Row &row, UpdateStatus kind);
+    RowCache::Target writeTarget() const;
     void requireActive() const;
     void requireNotEmpty();
     void beginInsert(bool atEnd);
@@ -268,13 +260,8 @@ private:
 
     DataSetState m_state = DataSetState::Inactive;
     std::vector<std::unique_ptr<Field>> m_fields;
-    std::vector<std::unique_ptr<Row>> m_rows;
-    std::vector<std::unique_ptr<Row>> m_deleted;
-    RowStore m_store;
-    std::optional<QSqlQuery> m_result;
-    bool m_cutShort = false;
-    bool m_restUnread = false; // the rows shown came from a bounded read of the first batch
-    qint64 m_nextSeq = 0;
+    RowCache m_cache;
+    ResultReader m_reader{*this};
     int m_current = -1;
     int m_peekRow = -1;
     bool m_bof = true;
@@ -283,4 +270,5 @@ private:
     QList<QVariant> m_snapshot; // that row's values when the edit began
     bool m_modified = false;
     QList<DataSource *> m_sources;
+    ChangeScope *m_changeScope = nullptr; // the change being written, when one is
 };

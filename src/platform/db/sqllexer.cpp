@@ -166,4 +166,50 @@ bool Statement::changesData() const
     return false;
 }
 
+bool Statement::readsFirstRowsAlone() const
+{
+    QList<const Token *> t;
+    for (const Token &token : m_tokens) {
+        if (!token.isTrivia())
+            t << &token;
+    }
+    if (t.isEmpty() || !t.first()->isWord("SELECT"))
+        return false;
+    const auto punct = [&](qsizetype i, char c) {
+        return i < t.size() && t[i]->kind == Token::Punct && t[i]->text == QLatin1Char(c);
+    };
+    const bool wrapped = punct(1, '*') && t.size() > 3 && t[2]->isWord("FROM") && punct(3, '(');
+    int depth = 0;
+    bool inWrapper = false;
+    bool ordered = false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const Token &k = *t[i];
+        if (k.kind == Token::Punct) {
+            if (k.text == QLatin1Char('(')) {
+                ++depth;
+                inWrapper = inWrapper || (wrapped && i == 3);
+            } else if (k.text == QLatin1Char(')')) {
+                if (--depth == 0)
+                    inWrapper = false;
+            } else if (k.text == QLatin1Char(';')) {
+                return false;
+            }
+            continue;
+        }
+        if (k.isWord("FOR") || k.isWord("INTO") || k.isWord("NEXTVAL"))
+            return false;
+        const bool listLevel = depth == 0 || (inWrapper && depth == 1);
+        if (listLevel && (k.isWord("DISTINCT") || k.isWord("GROUP")))
+            return false;
+        if (k.isWord("ORDER") && i + 1 < t.size() && t[i + 1]->isWord("BY") && listLevel)
+            ordered = true;
+    }
+    return ordered && depth == 0;
+}
+
+Statement Statement::firstRows(int rows) const
+{
+    return Statement(QStringLiteral("SELECT * FROM (\n%1\n) FIRST_ROWS LIMIT %2").arg(m_text).arg(rows));
+}
+
 } // namespace sql

@@ -50,6 +50,15 @@ public:
     bool isOnlyComments() const;
     // An INSERT, UPDATE or DELETE.
     bool changesData() const;
+    // Whether its first rows may be read on their own, by a bounded read of them (firstRows())
+    // before the statement itself runs: one SELECT in a defined order (its own ORDER BY, or the
+    // one inside the SELECT * FROM (...) around it) that locks nothing, stores nothing and draws
+    // no sequence value, since it then runs twice. A DISTINCT or GROUP BY at that level needs
+    // every row before the first, so bounding it saves nothing and reading everything would
+    // cost twice.
+    bool readsFirstRowsAlone() const;
+    // Its first `rows` rows only (PostgreSQL).
+    Statement firstRows(int rows) const;
 
 private:
     QString m_text;

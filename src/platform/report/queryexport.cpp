@@ -1,10 +1,10 @@
 #include "platform/report/queryexport.h"
 
+#include "platform/db/numbers.h"
 #include "platform/db/query.h"
 #include "platform/error.h"
 #include "platform/report/spreadsheet.h"
 
-#include <QLocale>
 #include <optional>
 #include <vector>
 
@@ -15,14 +15,6 @@ bool isNull(const QVariant &v)
     return !v.isValid() || v.isNull();
 }
 
-std::optional<double> readNumber(const QString &text)
-{
-    bool ok = false;
-    double n = QLocale().toDouble(text, &ok);
-    if (!ok)
-        n = QLocale::c().toDouble(text, &ok);
-    return ok ? std::optional<double>(n) : std::nullopt;
-}
 
 QDateTime readDate(const QString &text)
 {
@@ -65,7 +57,7 @@ void writeQueryToSpreadsheet(Query *query, const QString &path, const QuerySheet
             const QString text = f->displayTextOf(v);
             if (byText) {
                 const QString plain = f->textOf(v);
-                if (const auto n = readNumber(plain))
+                if (const auto n = num::typed(plain))
                     xls.writeNumber(r + 1, c, *n);
                 else if (const QDateTime dt = readDate(plain); dt.isValid())
                     xls.writeDateTime(r + 1, c, dt);

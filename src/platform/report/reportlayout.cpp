@@ -1,6 +1,7 @@
 #include "platform/report/reportlayout.h"
 
 #include "platform/db/displayformat.h"
+#include "platform/db/numbers.h"
 #include "platform/error.h"
 #include "platform/report/reportfont_p.h"
 
@@ -425,11 +426,9 @@ QString Layouter::dataText(const CompiledElement &c, int row) const
     const QVariant v = m_data->value(row, c.field);
     if (isNull(v))
         return {};
-    switch (v.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
+    if (num::isNumberType(v.metaType().id()))
         return fmt::formatFloat(e.format, v.toDouble());
+    switch (v.metaType().id()) {
     case QMetaType::QDate:
         return v.toDate().toString(e.format);
     case QMetaType::QDateTime:
