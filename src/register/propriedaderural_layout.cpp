@@ -50,7 +50,6 @@ TCF_PropriedadeRural::TCF_PropriedadeRural(QWidget *parent) : TF_EntryGrid5(pare
         QStringLiteral("B_Geolocalizacao"), QStringLiteral("&Geolocalização"),
         QStringLiteral("Exportar a localização das propriedades listadas (arquivo GeoJSON)"),
         style()->standardIcon(QStyle::SP_DriveNetIcon));
-    B_Geolocalizacao->setAccessibleName(QStringLiteral("Exportar geolocalização"));
     Geolocalizacao1 = addMenuItem(PopupMenu1, "Geolocalizacao1",
                                   QStringLiteral("Exportar &Geolocalização..."),
                                   {QKeySequence(Qt::CTRL | Qt::Key_G)});

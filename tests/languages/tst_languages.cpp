@@ -165,13 +165,14 @@ QStringList shownAll(QWidget *window, const QStringList &probes)
 QStringList portugueseWords(const QString &language)
 {
     QStringList words{"Aguarde",  "Salvar",    "Planilhas", "Excluir",     "Nenhuma",
-                      "impressora", "Impressora", "Gerando", "Exportando", "Imprimindo",
+                      "impressora", "Impressora", "Gerando",  "Imprimindo",
                       "salvo",    "Sim",       "Não",       "Atenção",     "Confirmação",
                       "Informação", "Arquivo", "arquivo",   "Arquivos",    "Pasta",
                       "pasta",    "Voltar",    "Avançar",   "Nome",        "Opções",
                       "Cópias",   "Fechar",    "Localizar"};
+    // Words Spanish writes the same way count only against English.
     if (language == QLatin1String("3"))
-        words << "Cancelar" << "Documentos" << "Imprimir" << "Erro" << "Propriedades"
+        words << "Exportando" << "Cancelar" << "Documentos" << "Imprimir" << "Erro" << "Propriedades"
               << "Páginas" << "Tipo" << "Aviso";
     return words;
 }
@@ -819,28 +820,31 @@ void tst_Languages::dialogsFollowTheLanguage()
     whenShown<QInputDialog>(QStringLiteral("InputQuery"), [](QInputDialog *d) { d->reject(); });
     w->B_Bloquear->click();
 
-    // The listing on screen, printed (no printer here: into a PDF file), closed; then the
-    // report form comes up.
-    whenShown<TF_Preview>(QString(), [&](TF_Preview *p) {
-        QTRY_VERIFY(p->Executed);
-        answerBox(QMessageBox::Yes, [&] {
-            answerFileDialog(QStringLiteral("SaveDialogPdf"), pdf);
-            answerBox(QMessageBox::Ok);
-        });
-        p->B_Imprime->click();
-        p->close();
-    });
+    // Print on the browse brings up the report form (the register lists none of its grids).
     w->B_Print->click();
-    QTRY_VERIFY(QFile::exists(pdf));
     auto *form = qobject_cast<TF_RPropriedadeRural *>(w->F_RPropriedadeRural.data());
     QVERIFY(form && form->isVisible());
 
-    // The property report on screen, then printed into the same file, which is asked first.
-    whenShown<TF_Preview>(QString(), [](TF_Preview *p) {
-        QTRY_VERIFY(p->Executed);
-        p->close();
-    });
+    // The property report on screen, printed from the preview (no printer here: into a PDF
+    // file) and closed; then printed from the form into the same file, which is asked first.
+    // The preview lays the report out when it first gets the focus, under a progress dialog
+    // that lets events through: wait for the report before touching the window.
+    whenShown(
+        [](QWidget *w) {
+            auto *p = qobject_cast<TF_Preview *>(w);
+            return p && p->Executed;
+        },
+        [&](QWidget *w) {
+            auto *p = static_cast<TF_Preview *>(w);
+            const auto close = qScopeGuard([p] { p->close(); });
+            answerBox(QMessageBox::Yes, [&] {
+                answerFileDialog(QStringLiteral("SaveDialogPdf"), pdf);
+                answerBox(QMessageBox::Ok);
+            });
+            p->B_Imprime->click();
+        });
     form->B_Visualiza->click();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdf), 30000);
     answerBox(QMessageBox::Yes, [&] {
         answerFileDialog(QStringLiteral("SaveDialogPdf"), pdf);
         answerBox(QMessageBox::Yes, [] { answerBox(QMessageBox::Ok); });
@@ -848,10 +852,10 @@ void tst_Languages::dialogsFollowTheLanguage()
     form->B_Imprime->click();
     form->close();
 
-    // The filter's criteria: a row added, its removal asked and refused, the filter given up.
+    // The filter's criteria: a row added and removed (its navigator deletes without asking),
+    // the filter given up.
     whenShown<TF_FiltroGlobal2>(QString(), [](TF_FiltroGlobal2 *f) {
         f->DBNavigator1->insertButton()->click();
-        answerBox(QMessageBox::No);
         f->DBNavigator1->deleteButton()->click();
         f->reject();
     });

@@ -91,7 +91,13 @@ shots=${KOVAL_SCREENSHOTS:-$tmp/shots}
 mkdir -p "$shots"
 shot=$shots/package-register.png
 rm -f "$shot" "${shot%.png}-1.png"
-cp "$tmp/root/$doc/examples/propriedaderural.ini" "$tmp/propriedaderural.ini"
+# The site's settings: the example, with the role password set as the administrator sets it
+# (the test run's own, from its settings file).
+role_password=$(sed -n 's/^role_password=//p' "$KOVAL_CONFIG" | head -n 1)
+sed "s|^;role_password=\$|role_password=$role_password|" \
+    "$tmp/root/$doc/examples/propriedaderural.ini" >"$tmp/propriedaderural.ini"
+chmod 600 "$tmp/propriedaderural.ini"
+check "role password set in the site's settings" grep -q "^role_password=." "$tmp/propriedaderural.ini"
 installed() {
     env -u KOVAL_MODULE QT_QPA_PLATFORM=offscreen KOVAL_CONFIG="$tmp/propriedaderural.ini" \
         LD_LIBRARY_PATH="$tmp/root/usr/lib/$arch" "$@"

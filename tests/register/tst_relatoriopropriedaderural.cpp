@@ -90,17 +90,17 @@ void tst_RelatorioPropriedadeRural::interval_data()
     QTest::addColumn<QStringList>("codes"); // ranchers listed, by name
 
     const QString all = QStringLiteral("Pecuarista :   < Todos >");
-    // Ranchers with a rancher row and properties, by name as the database sorts them (the
-    // customer 114 owns one but is no rancher).
+    // Ranchers with a rancher row and properties, by name as a Brazilian reads them (JOÃO
+    // before JOSÉ; the customer 114 owns one but is no rancher).
     const QStringList everyone{"117", "110", "104", "101", "108", "106", "111",
-                               "103", "105", "107", "102", "109", "113", "112"};
+                               "105", "103", "107", "102", "109", "113", "112"};
     QTest::newRow("both codes 0") << 0 << 0 << all << everyone;
     QTest::newRow("initial 0: up to the final code, header without it")
-        << 0 << 105 << all << QStringList{"104", "101", "103", "105", "102"};
+        << 0 << 105 << all << QStringList{"104", "101", "105", "103", "102"};
     QTest::newRow("a range") << 103 << 106
                              << "Pecuarista :   103 - JOSÉ ROBERTO ALMEIDA até 106 - FAZENDAS "
                                 "REUNIDAS BOA VISTA S.A."
-                             << QStringList{"104", "106", "103", "105"};
+                             << QStringList{"104", "106", "105", "103"};
     QTest::newRow("final 0: no upper limit")
         << 112 << 0 << "Pecuarista :   112 - SEBASTIÃO RIBEIRO COSTA até < Todos >"
         << QStringList{"117", "113", "112"};
