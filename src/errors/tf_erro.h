@@ -11,6 +11,12 @@ class QToolButton;
 
 // Layout of the error dialog: a small borderless white window with a picture, an icon, the
 // message and an OK button.
+//
+// A plain dialog, not a ModuleWindow: it is where the exception guard ends, run by the
+// application object for every failure the windows route, so its own events must not pass
+// through that guard (a failure while it shows would be routed back into it). It has none of
+// the window handlers, and keeps a plain dialog's keys: Esc closes it, Enter in the message
+// is its "Fechar".
 class TCF_Erro : public QDialog
 {
     Q_OBJECT

@@ -24,7 +24,7 @@ public:
 
     void ExecutaOnExit() override;
 
-    virtual void FormCreate(QObject *Sender);
+    void FormCreate(QObject *Sender) override;
     void FormShow(QObject *Sender) override;
     void FormClose(QObject *Sender, CloseAction &Action) override;
     void B_NovoClick(QObject *Sender) override;

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QShowEvent>
 #include <QSqlQuery>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -56,7 +57,6 @@ void ownedComponents(QObject *parent, QList<QObject *> &out)
 DetailGridForm::DetailGridForm(const Variant &variant, QWidget *parent) : ModuleWindow(parent)
 {
     buildLayout(variant);
-    OnShow = [this](QObject *s) { FormShow(s); };
     B_Novo->OnClick = [this] { B_NovoClick(B_Novo); };
     B_Grava->OnClick = [this] { B_GravaClick(B_Grava); };
     B_Sair->OnClick = [this] { B_SairClick(B_Sair); };
@@ -221,23 +221,13 @@ void DetailGridForm::runModal()
     showModal();
 }
 
-void DetailGridForm::shown()
+void DetailGridForm::showEvent(QShowEvent *event)
 {
+    ModuleWindow::showEvent(event);
     // Activation may come late or not at all (another window keeps it); the commands must be
-    // locked before the user can reach them, also when the show handler fails.
-    const auto lock = qScopeGuard([this] {
-        if (SaveObjectsNow)
-            enterViewOnly();
-    });
-    if (OnShow)
-        OnShow(this);
-}
-
-bool DetailGridForm::mayClose()
-{
-    CloseAction action = CloseAction::Hide;
-    FormClose(this, action);
-    return action != CloseAction::None;
+    // locked before the user can reach them, also when the show handler failed.
+    if (!event->spontaneous() && SaveObjectsNow)
+        guarded([this] { enterViewOnly(); });
 }
 
 void DetailGridForm::FormActivate(QObject *)

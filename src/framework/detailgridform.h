@@ -19,12 +19,6 @@ class Query;
 class SpeedButton;
 class ToolBar;
 
-// A handler of a window event, with the object that raised it.
-using TNotifyEvent = std::function<void(QObject *Sender)>;
-
-// What a close handler decides: keep the window open or let it close.
-enum class CloseAction { None, Hide };
-
 // One entry of the saved-state table of view-only mode.
 struct TSavedObject
 {
@@ -74,9 +68,8 @@ public:
 
     QPointer<Query> MainTable;
     QPointer<QWidget> FirstTabField;
-    // The window's show handler (FormShow): run each time the window is shown and by B_Novo;
+    // OnShow, the window's show handler, runs each time the window is shown and by B_Novo;
     // view-only mode detaches it for a while.
-    TNotifyEvent OnShow;
     // Run inside the save and delete transactions, after the cached changes were sent and
     // before the commit: false after a save, true after a delete. A throw rolls back.
     std::function<void(bool Exclusao)> OnCommit;
@@ -97,10 +90,8 @@ public:
     virtual void ExecutaOnExit() = 0;
     virtual void CliqueTitulo(DbGrid *Grid, int Column);
 
-    virtual void FormShow(QObject *Sender) = 0;
-    virtual void FormActivate(QObject *Sender);
-    virtual void FormClose(QObject *Sender, CloseAction &Action) = 0;
-    virtual void FormKeyPress(QObject *Sender, QChar &Key);
+    void FormActivate(QObject *Sender) override;
+    void FormKeyPress(QObject *Sender, QChar &Key) override;
     virtual void B_NovoClick(QObject *Sender) = 0;
     virtual void B_GravaClick(QObject *Sender) = 0;
     virtual void B_SairClick(QObject *Sender);
@@ -139,11 +130,8 @@ protected:
     // The view-only step of activation.
     void enterViewOnly();
 
-    // The window's events, wired to the handlers above.
-    void shown() override;
-    void activated() override { FormActivate(this); }
-    bool mayClose() override;
-    void keyTyped(QChar &key) override { FormKeyPress(this, key); }
+    // Locks the commands of view-only mode once the show handler ran.
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The captions both variants share; each variant sets its own hints.
     void retranslate() override;

@@ -59,7 +59,7 @@ public:
     QString ULTIMA_CONDICAO_EXTRA;
 
 protected:
-    void FormCreate(QObject *Sender);
+    void FormCreate(QObject *Sender) override;
     void FormDestroy(QObject *Sender);
 
 private:

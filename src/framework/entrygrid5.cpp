@@ -143,7 +143,7 @@ void TF_EntryGrid5::FormShow(QObject *)
     Ativa_Desativa_Botoes();
 }
 
-void TF_EntryGrid5::FormClose(QObject *)
+void TF_EntryGrid5::FormClose(QObject *, CloseAction &)
 {
     // The kept filter criteria last as long as the window stays open.
     Q_Criterio_Filtro2->close();

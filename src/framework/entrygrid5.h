@@ -49,7 +49,7 @@ public:
     ~TF_EntryGrid5() override;
 
     void FormShow(QObject *Sender) override;
-    void FormClose(QObject *Sender) override;
+    void FormClose(QObject *Sender, CloseAction &Action) override;
     void FormKeyPress(QObject *Sender, QChar &Key) override;
     virtual void B_LocalizaClick(QObject *Sender);
     void B_FiltroClick(QObject *Sender) override;
@@ -67,7 +67,7 @@ public:
     void Ativa_Desativa_Botoes();
 
 protected:
-    void FormCreate(QObject *Sender);
+    void FormCreate(QObject *Sender) override;
     void FormDestroy(QObject *Sender);
 
 private:

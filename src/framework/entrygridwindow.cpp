@@ -136,12 +136,6 @@ void EntryGridWindow::readPermissions()
     NO_Delete = flags.NO_Delete;
 }
 
-void EntryGridWindow::FormShow(QObject *) {}
-
-void EntryGridWindow::FormClose(QObject *) {}
-
-void EntryGridWindow::FormKeyPress(QObject *, QChar &) {}
-
 void EntryGridWindow::B_SairClick(QObject *)
 {
     close();

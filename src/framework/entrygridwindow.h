@@ -53,10 +53,6 @@ public:
     // Below the toolbar band: the descendant's panels, top to bottom.
     QVBoxLayout *clientLayout() const { return m_client; }
 
-    // The window's events; a base or a descendant overrides them.
-    virtual void FormShow(QObject *Sender);
-    virtual void FormClose(QObject *Sender);
-    virtual void FormKeyPress(QObject *Sender, QChar &Key);
     // Closes the window.
     virtual void B_SairClick(QObject *Sender);
     // Do nothing here: a descendant re-wires them to its detail form.
@@ -98,14 +94,6 @@ protected:
     static void closeQuietly(Query *mainTable);
     // Reads the permission flags of the session user.
     void readPermissions();
-
-    void shown() override { FormShow(this); }
-    bool mayClose() override
-    {
-        FormClose(this);
-        return true;
-    }
-    void keyTyped(QChar &key) override { FormKeyPress(this, key); }
 
     bool NO_Insert = false;
     bool NO_Update = false;

@@ -43,13 +43,12 @@ public:
     QMenu *PopupMenu3;
     QAction *Sair1;
 
-    virtual void FormCreate(QObject *Sender);
-    virtual void FormKeyPress(QObject *Sender, QChar &Key);
+    void FormCreate(QObject *Sender) override;
+    void FormKeyPress(QObject *Sender, QChar &Key) override;
     virtual void B_SairClick(QObject *Sender);
     virtual void Sair1Click(QObject *Sender);
 
 protected:
-    void keyTyped(QChar &key) override { FormKeyPress(this, key); }
     void retranslate() override;
 };
 

@@ -13,6 +13,7 @@
 ModuleWindow::ModuleWindow(QWidget *parent) : QDialog(parent)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    OnShow = [this](QObject *Sender) { FormShow(Sender); };
 }
 
 ModuleWindow::~ModuleWindow()
@@ -100,7 +101,10 @@ void ModuleWindow::showEvent(QShowEvent *event)
     if (m_initialControl && m_initialControl->isEnabled())
         m_initialControl->setFocus(Qt::OtherFocusReason);
     m_showing = true;
-    const bool opened = guarded([this] { shown(); });
+    const bool opened = guarded([this] {
+        if (OnShow)
+            OnShow(this);
+    });
     m_showing = false;
     if (!opened) {
         // A window whose opening failed (its rows or permissions not read) does not stay
@@ -130,7 +134,15 @@ void ModuleWindow::done(int result)
     }
     bool allow = false;
     m_closing = true;
-    guarded([&] { allow = mayClose(); });
+    guarded([&] {
+        bool CanClose = true;
+        FormCloseQuery(this, CanClose);
+        if (!CanClose)
+            return;
+        CloseAction Action = CloseAction::Hide;
+        FormClose(this, Action);
+        allow = Action != CloseAction::None;
+    });
     m_closing = false;
     if (allow)
         QDialog::done(result);
@@ -148,7 +160,7 @@ bool ModuleWindow::dispatchKey(QKeyEvent *event)
         key = event->text().at(0);
     else
         return false;
-    guarded([&] { keyTyped(key); });
+    guarded([&] { FormKeyPress(this, key); });
     return key.isNull();
 }
 
@@ -185,7 +197,7 @@ void ModuleWindow::changeEvent(QEvent *event)
 bool ModuleWindow::event(QEvent *event)
 {
     if (event->type() == QEvent::WindowActivate)
-        guarded([this] { activated(); });
+        guarded([this] { FormActivate(this); });
     return QDialog::event(event);
 }
 

@@ -2,16 +2,25 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 
 class QMenu;
+
+// A handler of a window event, with the object that raised it.
+using TNotifyEvent = std::function<void(QObject *Sender)>;
+
+// What a close handler decides: keep the window open or let it close.
+enum class CloseAction { None, Hide };
 
 // The base of every window of the module: browse and detail forms, plain tool windows and
 // search dialogs. It owns what they share with the platform:
 //
-//  - the window's events reach its hooks inside the exception guard: shown() (a failure
-//    closes the window again), activated(), mayClose() (every way of closing asks it first:
-//    the close box, a close command, accept, reject, done) and keyTyped();
-//  - key preview: keyTyped() sees every typed character before the focused control does, or,
+//  - the window's handlers, declared here once and run inside the exception guard: FormShow
+//    through OnShow each time the window is shown (a failure closes the window again),
+//    FormActivate when it becomes active, FormCloseQuery and then FormClose on every way of
+//    closing (the close box, a close command, accept, reject, done), FormKeyPress for typed
+//    characters;
+//  - key preview: FormKeyPress sees every typed character before the focused control does, or,
 //    with preview off, only the keys that reach the window itself; Esc alone never closes a
 //    window (a window closes on Esc through a command of its own) and Enter clicks no button;
 //  - the control the layout names to get the focus on show, the focused control, taking the
@@ -20,9 +29,10 @@ class QMenu;
 //  - the window's texts in the module's language: retranslate() runs when the language
 //    changes, for open and hidden windows alike.
 //
-// A base's constructor wires these hooks to the handlers of its layout (FormShow, FormClose,
-// FormKeyPress, ...); a descendant overrides those handlers and calls the base ones where it
-// wants the base behaviour.
+// A descendant overrides the handlers and calls its base's where it wants the base behaviour.
+// FormCreate is the exception: a constructor cannot reach a descendant's override, so each
+// class that has one calls its own at the end of its constructor, outside the guard, and a
+// window whose creation failed is never shown.
 class ModuleWindow : public QDialog
 {
     Q_OBJECT
@@ -32,7 +42,7 @@ public:
 
     // Shows the window modally and returns its result once it has closed.
     int showModal() { return exec(); }
-    // Closes the window with `result` once mayClose() agrees.
+    // Closes the window with `result` once FormCloseQuery and FormClose agree.
     void done(int result) override;
 
     bool keyPreview() const { return m_keyPreview; }
@@ -63,12 +73,31 @@ public:
     // `menu` opens on a right click on `control`.
     static void setControlMenu(QWidget *control, QMenu *menu);
 
+    // The window's show handler: FormShow, unless the window detaches it for a while.
+    TNotifyEvent OnShow;
+
 protected:
-    virtual void shown() {}
-    virtual void activated() {}
-    virtual bool mayClose() { return true; }
-    // `key` is the typed character, '\r' for Enter; clearing it swallows the key.
-    virtual void keyTyped(QChar &key) { Q_UNUSED(key); }
+    virtual void FormCreate(QObject *Sender) { Q_UNUSED(Sender); }
+    virtual void FormShow(QObject *Sender) { Q_UNUSED(Sender); }
+    virtual void FormActivate(QObject *Sender) { Q_UNUSED(Sender); }
+    // Clearing CanClose keeps the window open; FormClose does not run then.
+    virtual void FormCloseQuery(QObject *Sender, bool &CanClose)
+    {
+        Q_UNUSED(Sender);
+        Q_UNUSED(CanClose);
+    }
+    // CloseAction::None keeps the window open.
+    virtual void FormClose(QObject *Sender, CloseAction &Action)
+    {
+        Q_UNUSED(Sender);
+        Q_UNUSED(Action);
+    }
+    // `Key` is the typed character, '\r' for Enter; clearing it swallows the key.
+    virtual void FormKeyPress(QObject *Sender, QChar &Key)
+    {
+        Q_UNUSED(Sender);
+        Q_UNUSED(Key);
+    }
     virtual void initialControlChanged(QWidget *control) { Q_UNUSED(control); }
     // Sets the window's captions, hints and menu items with tr(), in the active language.
     // Each class that has texts of its own overrides it, calls its base's first and calls it
@@ -92,7 +121,7 @@ private:
     bool m_sized = false;
     bool m_centred = false;
     bool m_closing = false;
-    bool m_showing = false; // inside shown()
+    bool m_showing = false; // inside the show handler
     QPointer<QWidget> m_initialControl;
     QPointer<QMenu> m_popupMenu;
 };

@@ -53,7 +53,7 @@ public:
     // Column `index` (from 1) of the row chosen at the last confirmed Open.
     QVariant GetResults(int index) const;
 
-    virtual void FormShow(QObject *Sender);
+    void FormShow(QObject *Sender) override;
     virtual void B_PesquisaClick(QObject *Sender);
     virtual void Localizar1Click(QObject *Sender);
     virtual void DBGrid1TitleClick(int Column);
@@ -62,9 +62,6 @@ public:
     // The statement `sql` sorted by `field`: ascending, or descending when it was ascending by
     // that field; no sort when its sort was that field alone. Conditions stay.
     static QString sortedStatement(const QString &sql, const QString &field);
-
-protected:
-    void shown() override { FormShow(this); }
 
 private:
     QVariantList m_results;

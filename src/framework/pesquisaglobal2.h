@@ -39,7 +39,7 @@ public:
 
     static QString Predicado(const QString &operador, const QString &valor);
 
-    virtual void FormShow(QObject *Sender);
+    void FormShow(QObject *Sender) override;
     virtual void B_PesquisaClick(QObject *Sender);
     virtual void Localizar1Click(QObject *Sender);
     virtual void DBGrid1TitleClick(int Column);
@@ -47,7 +47,6 @@ public:
     virtual void DBGrid1KeyDown(QKeyEvent *Key);
 
 protected:
-    void shown() override { FormShow(this); }
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
 

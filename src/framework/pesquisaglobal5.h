@@ -50,16 +50,13 @@ public:
     // as a text literal with its single quotes doubled.
     static QString Predicado(const QString &operador, const QString &valor);
 
-    virtual void FormShow(QObject *Sender);
+    void FormShow(QObject *Sender) override;
     virtual void B_LocalizaClick(QObject *Sender);
     virtual void Word_SearchChange(QObject *Sender);
     virtual void Localizar1Click(QObject *Sender);
     virtual void DBGrid1TitleClick(int Column);
     virtual void DBGrid1DblClick(QObject *Sender);
     virtual void QueryAfterOpen(::Query *DataSet);
-
-protected:
-    void shown() override { FormShow(this); }
 };
 
 // The module-wide instance, created at load and freed at exit (host/module.h).

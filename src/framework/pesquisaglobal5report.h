@@ -75,7 +75,7 @@ public:
     // when the user cancels or anything fails; the parameters are reset in every case.
     std::optional<QStringList> Open();
 
-    virtual void FormShow(QObject *Sender);
+    void FormShow(QObject *Sender) override;
     virtual void B_LocalizaClick(QObject *Sender);
     virtual void Word_SearchChange(QObject *Sender);
     virtual void Localizar1Click(QObject *Sender);
@@ -93,7 +93,6 @@ public:
     void inverteAtual();
 
 protected:
-    void shown() override { FormShow(this); }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -67,7 +67,7 @@ public:
     // The report shown: its page count, and any page laid out again on demand.
     report::PagedReport *document() const;
 
-    virtual void FormShow(QObject *Sender);
+    void FormShow(QObject *Sender) override;
     virtual void B_ImprimeClick(QObject *Sender);
     virtual void B_SairClick(QObject *Sender);
     void NumEdit1Enter();
@@ -77,7 +77,6 @@ public:
     void AdrockComboBox1Change();
 
 protected:
-    void shown() override { FormShow(this); }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

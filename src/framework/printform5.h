@@ -82,10 +82,7 @@ public:
     using LeaveCheck = std::function<void(QWidget *Sender)>;
     void setLeaveCheck(QWidget *control, LeaveCheck check);
 
-    virtual void FormKeyPress(QObject *Sender, QChar &Key);
-
-protected:
-    void keyTyped(QChar &key) override { FormKeyPress(this, key); }
+    void FormKeyPress(QObject *Sender, QChar &Key) override;
 
 private:
     void botaoClick(QObject *sender, void (TF_Print_Form5::*handler)(QObject *));

@@ -44,13 +44,10 @@ public:
     report::Report *ppRelatorio = nullptr;
     int NumeroTotalColunas = 0;
 
-    virtual void FormShow(QObject *Sender);
+    void FormShow(QObject *Sender) override;
     virtual void b_arquivoClick(QObject *Sender);
     // "&Salvar".
     void B_LocalizaClick(QObject *Sender) override;
-
-protected:
-    void shown() override { FormShow(this); }
 
 private:
     TF_Print_Form5 *F_Print;

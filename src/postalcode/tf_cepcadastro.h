@@ -41,6 +41,6 @@ public:
     virtual void Q_CepAfterOpen(::Query *DataSet);
 
 protected:
-    void FormCreate(QObject *Sender);
+    void FormCreate(QObject *Sender) override;
     void FormDestroy(QObject *Sender);
 };

@@ -43,14 +43,11 @@ public:
     bool vNovaSolicitacao = false;
 
     void FormCreate(QObject *Sender) override;
-    virtual void FormShow(QObject *Sender);
+    void FormShow(QObject *Sender) override;
     virtual void btnSolicitarClick(QObject *Sender);
 
     // The chosen item of rdgPrioridade (-1 for none) and its value as sent ("0" or "1").
     int itemPrioridade() const;
     void setItemPrioridade(int index);
     QString prioridade() const;
-
-protected:
-    void shown() override { FormShow(this); }
 };

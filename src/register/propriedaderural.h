@@ -96,7 +96,7 @@ public:
     QPointer<QWidget> F_RPropriedadeRural;
 
 private:
-    void FormCreate(QObject *Sender);
+    void FormCreate(QObject *Sender) override;
     void FormDestroy(QObject *Sender);
     // The registration column's title, by the configuration and the current row.
     void setRegistrationTitle();

@@ -783,13 +783,6 @@ void TF_PropriedadeRuralDetalhe::FormCloseQuery(QObject *, bool &CanClose)
     CanClose = false;
 }
 
-bool TF_PropriedadeRuralDetalhe::mayClose()
-{
-    bool CanClose = true;
-    FormCloseQuery(this, CanClose);
-    return CanClose && TF_DetailGrid5::mayClose();
-}
-
 void TF_PropriedadeRuralDetalhe::FormClose(QObject *Sender, CloseAction &Action)
 {
     postPendingDistance();

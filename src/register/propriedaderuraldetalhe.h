@@ -155,7 +155,7 @@ public:
     void FormCreate(QObject *Sender) override;
     void FormShow(QObject *Sender) override;
     void FormClose(QObject *Sender, CloseAction &Action) override;
-    virtual void FormCloseQuery(QObject *Sender, bool &CanClose);
+    void FormCloseQuery(QObject *Sender, bool &CanClose) override;
     void FormDestroy(QObject *Sender);
     void B_NovoClick(QObject *Sender) override;
     void B_GravaClick(QObject *Sender) override;
@@ -227,9 +227,6 @@ public:
     {
         return m_prioridade;
     }
-
-protected:
-    bool mayClose() override;
 
 private:
     bool webServiceCep() const;
