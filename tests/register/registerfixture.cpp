@@ -142,19 +142,6 @@ void RegisterFixture::keys(QWidget *target, const QString &text)
     }
 }
 
-void RegisterFixture::typeCell(DbGrid *grid, int column, const QString &text)
-{
-    grid->setFocus(Qt::OtherFocusReason);
-    grid->setSelectedColumn(column);
-    if (text.isEmpty())
-        return;
-    QTest::keyClick(grid, text.at(0).toLatin1());
-    QWidget *editor = QApplication::focusWidget();
-    keys(editor, text.mid(1));
-    QTest::keyClick(editor, Qt::Key_Return); // the editor hands its text to the cell
-    QTest::qWait(10);
-}
-
 void RegisterFixture::tab()
 {
     if (QWidget *w = QApplication::focusWidget())

@@ -68,9 +68,6 @@ public:
     // button, then company, asphalt and dirt typed into their cells.
     static void addDistance(TF_PropriedadeRuralDetalhe *d, const QString &company,
                             const QString &asphalt, const QString &dirt);
-    // Types into a cell of a plain grid: the first key opens the cell's editor, Enter hands
-    // the text to the cell.
-    static void typeCell(DbGrid *grid, int column, const QString &text);
     // Types into an edit as the user does: focus, select all, keys.
     static void type(QLineEdit *edit, const QString &text);
     // Keys typed into `target`, accented letters included.
