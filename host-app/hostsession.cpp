@@ -2,6 +2,7 @@
 
 #include "platform/app/settings.h"
 #include "platform/db/roleauth.h"
+#include "platform/db/serverlist.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -45,9 +46,8 @@ QString openHostSession(const QString &connectionName, const HostOptions &o)
     db.setPassword(o.password);
     // With several servers only the one that takes writes will do; reopening a lost session
     // then finds whichever is the primary by then.
-    QStringList options{QStringLiteral("connect_timeout=10"), QStringLiteral("port=") + o.port};
-    if (hosts.size() > 1)
-        options << QStringLiteral("target_session_attrs=read-write");
+    const QStringList options = QStringList{QStringLiteral("connect_timeout=10")} +
+                                serverlist::libpqOptions(o.host, o.port);
     db.setConnectOptions(options.join(u';'));
     if (!db.open())
         return errorText(db.lastError());

@@ -4,6 +4,7 @@
 #include "platform/db/displayformat.h"
 #include "platform/db/numbers.h"
 #include "platform/db/roleauth.h"
+#include "platform/db/serverlist.h"
 #include "platform/ui/busycursor.h"
 
 #include <QDateTime>
@@ -158,10 +159,7 @@ struct ServerList
             if (!ports.isEmpty())
                 db.setPort(ports.toInt());
         } else {
-            if (!ports.isEmpty())
-                options << QStringLiteral("port=") + ports;
-            if (hosts.contains(u','))
-                options << QStringLiteral("target_session_attrs=read-write");
+            options << serverlist::libpqOptions(hosts, ports);
         }
         db.setConnectOptions(options.join(u';'));
     }
