@@ -55,7 +55,7 @@ QString openHostSession(const QString &connectionName, const HostOptions &o)
 
     // The role that may change the KOVAL tables, enabled with the installation's role password.
     const QString rolePassword =
-        ModuleSettings::value(QStringLiteral("database/role_password")).toString();
+        modulesettings::value(QStringLiteral("database/role_password")).toString();
     if (rolePassword.isEmpty())
         return QStringLiteral("Senha do papel KOVAL_USER não configurada (database/role_password)");
     const QSqlError roleError = roleauth::enable(db, QStringLiteral("KOVAL_USER"), rolePassword);

@@ -214,7 +214,7 @@ int main(int argc, char **argv)
     QList<double> regPlain, regLimit, regCursor, regQuery, regGrid, regPlainAll, regCursorAll, regQueryAll;
     // The register's own list statement, for the session's company 1 and code 0 (every rancher).
     QSqlQuery(db).exec(QStringLiteral("select koval.pkg_koval__set_empresa(1)"));
-    const QStringList regLines = PropriedadeRuralTables::propertyList();
+    const QStringList regLines = propertytables::propertyList();
     const QString regText = regLines.join(u'\n');
     const ParamBinder codeZero = [](const QString &name) { return bindValue(0, ParamType::Number, name); };
     // A cursor's statement cannot be prepared: the code goes in as a constant there.

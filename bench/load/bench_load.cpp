@@ -109,8 +109,8 @@ public:
         DataModule_Library->Database1->attach(QStringLiteral("host"));
         DataModule_Library->SetEmpresa(1);
         F_PesquisaGlobal5 = new TF_PesquisaGlobal5;
-        Module::fillServices();
-        ModuleSettings::setOverride(QStringLiteral("insce/library"),
+        lifecycle::fillServices();
+        modulesettings::setOverride(QStringLiteral("insce/library"),
                                     QStringLiteral(KOVAL_LIB_DIR "/libinsce.so"));
         ModuleApplication::instance()->setExceptionHandler(
             [this](const std::exception &e) { m_errors << errorMessage(e); });

@@ -124,8 +124,8 @@ int main(int argc, char **argv)
     db.attach(QStringLiteral("host"));
     DataModule_Library->SetEmpresa(1);
     F_PesquisaGlobal5 = new TF_PesquisaGlobal5;
-    Module::fillServices();
-    ModuleSettings::setOverride(QStringLiteral("insce/library"),
+    lifecycle::fillServices();
+    modulesettings::setOverride(QStringLiteral("insce/library"),
                                 src + QStringLiteral("/build/lib/libinsce.so"));
     ScopedScriptedDialogs dialogs; // no box is expected; any would be counted
 
@@ -137,8 +137,8 @@ int main(int argc, char **argv)
                                   QStringLiteral("CODIGO_ENTIDADE,"), QStringLiteral("NOME"),
                                   QStringLiteral("FROM KOVAL_VEN.ENTIDADE"),
                                   QStringLiteral("WHERE CODIGO_ENTIDADE = :ENTIDADE")});
-    const QString list = lines(PropriedadeRuralTables::propertyList());
-    const QString history = lines(PropriedadeRuralTables::blockHistory());
+    const QString list = lines(propertytables::propertyList());
+    const QString history = lines(propertytables::blockHistory());
 
     // The rancher checks of a code other than 0: the rancher's role and whether it is active.
     const QString role = QStringLiteral(
@@ -210,9 +210,9 @@ int main(int argc, char **argv)
             readAll(db, QStringLiteral("SELECT NVL(koval.pkg_koval.get_NO_INSERT,0) NO_INSERT, "
                                        "NVL(koval.pkg_koval.get_NO_UPDATE,0) NO_UPDATE, "
                                        "NVL(koval.pkg_koval.get_NO_DELETE,0) NO_DELETE from DUAL"));
-            readAll(db, lines(PropriedadeRuralTables::distances()), key);
-            readAll(db, lines(PropriedadeRuralTables::documents()), key);
-            readAll(db, lines(PropriedadeRuralTables::monitoring()),
+            readAll(db, lines(propertytables::distances()), key);
+            readAll(db, lines(propertytables::documents()), key);
+            readAll(db, lines(propertytables::monitoring()),
                     SqlParams().number(QStringLiteral("id_propriedade_rural"), kProperty));
             readAll(db, QStringLiteral("select KOVAL.PKG_KOVAL.Get_Empresa EMPRESA from dual"));
             readAll(db, lines(d->Q_Parametro_Compra->sql()),
@@ -260,7 +260,7 @@ int main(int argc, char **argv)
             // in one transaction; the postal code looked up by the close check.
             Query *row = w->MainTable;
             SqlParams values;
-            for (const PropriedadeRuralTables::Column &c : PropriedadeRuralTables::columns()) {
+            for (const propertytables::Column &c : propertytables::columns()) {
                 Field *f = row->fieldByName(QString::fromUtf8(c.label));
                 values.set(QString::fromUtf8(c.label), f->paramType(), f->value());
             }
@@ -270,13 +270,13 @@ int main(int argc, char **argv)
             const QString cep = row->fieldByName(QStringLiteral("CEP"))->asString();
             QElapsedTimer t;
             t.start();
-            readAll(db, lines(PropriedadeRuralTables::distances()),
+            readAll(db, lines(propertytables::distances()),
                     SqlParams().number(QStringLiteral("ID_PROPRIEDADE_RURAL"), kProperty));
             {
                 TransactionScope tx(db);
-                readAll(db, lines(PropriedadeRuralTables::propertyLock()), key);
-                db.execute(lines(PropriedadeRuralTables::propertyModify()), values);
-                readAll(db, lines(PropriedadeRuralTables::propertyLock()), key);
+                readAll(db, lines(propertytables::propertyLock()), key);
+                db.execute(lines(propertytables::propertyModify()), values);
+                readAll(db, lines(propertytables::propertyLock()), key);
                 tx.commit();
             }
             readAll(db,

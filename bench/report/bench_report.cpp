@@ -147,7 +147,7 @@ int oneReport(const QString &kind, int properties, int pages)
     DataModule_Library->Database1->attach(QStringLiteral("report"));
     DataModule_Library->SetEmpresa(1);
     RelatoriosPropriedadeRural reports(DataModule_Library->Database1);
-    report::Report &report = reports.relatorio(RelatorioPropriedadeRural::TodasInformacoes);
+    report::Report &report = reports.relatorio(propertyreport::TodasInformacoes);
     QTemporaryDir dir;
     QElapsedTimer t;
     t.start();
@@ -163,7 +163,7 @@ int oneReport(const QString &kind, int properties, int pages)
     if (kind == QLatin1String("pdf")) {
         const QString pdf = dir.filePath(QStringLiteral("propriedades.pdf"));
         t.restart();
-        ReportOutput::writePdf(report, pdf, nullptr);
+        reportoutput::writePdf(report, pdf, nullptr);
         done = seconds(t);
         bytes = QFileInfo(pdf).size();
         QProcess info;

@@ -124,7 +124,7 @@ inline QString enableRole(const QSqlDatabase &db)
     const auto attempt = [&db] {
         return roleauth::enable(
             db, QStringLiteral("KOVAL_USER"),
-            ModuleSettings::value(QStringLiteral("database/role_password")).toString());
+            modulesettings::value(QStringLiteral("database/role_password")).toString());
     };
     QSqlError e = attempt();
     if (e.type() != QSqlError::NoError &&

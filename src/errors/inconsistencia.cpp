@@ -182,5 +182,5 @@ void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(QObject *)
     report::ReportDefinition &def = Relatorio->definition;
     def.pageHeader.element(QStringLiteral("pplbEmpresa"))->text = sEmpresaContabil;
     def.pageHeader.element(QStringLiteral("pplbPeriodo"))->text = sPeriodoContabil;
-    ReportOutput::print(*Relatorio, this, false);
+    reportoutput::print(*Relatorio, this, false);
 }

@@ -380,7 +380,7 @@ void DetailGridForm::finishFocusedField(bool onlyEdits)
 
 void DetailGridForm::CliqueTitulo(DbGrid *Grid, int Column)
 {
-    TitleSort::sortGrid(Grid, Column);
+    titlesort::sortGrid(Grid, Column);
 }
 
 void DetailGridForm::FormKeyPress(QObject *, QChar &Key)

@@ -173,12 +173,12 @@ void TF_EntryGrid2::B_PrintClick(QObject *)
 void TF_EntryGrid2::OnCliqueTitulo(DbGrid *pGrid, int Column)
 {
     const BusyCursor busy;
-    const TitleSort::Target target = TitleSort::target(pGrid, Column);
+    const titlesort::Target target = titlesort::target(pGrid, Column);
     Query *q = target.query;
     if (!q)
         return;
     const QString quoted = sql::quoteIdentifier(target.sqlName);
-    q->setSql(TitleSort::toggleSort(sql::lines(q->sqlText()), quoted));
+    q->setSql(titlesort::toggleSort(sql::lines(q->sqlText()), quoted));
     q->open();
     // The filter dialog starts from this sort next time.
     for (QObject *o = q->parent(); o; o = o->parent()) {

@@ -91,7 +91,7 @@ TCF_EntryGrid5::TCF_EntryGrid5(QWidget *parent) : EntryGridWindow(parent)
     Upd_Criterio->setObjectName(QStringLiteral("Upd_Criterio"));
     Q_Criterio_Filtro2 = new Query(this, db);
     Q_Criterio_Filtro2->setObjectName(QStringLiteral("Q_Criterio_Filtro2"));
-    filtro::prepareCriteriaTable(Q_Criterio_Filtro2, Upd_Criterio);
+    filterinput::prepareCriteriaTable(Q_Criterio_Filtro2, Upd_Criterio);
 
     TCF_EntryGrid5::retranslate();
     addClientLayout(root);
@@ -246,12 +246,12 @@ void TF_EntryGrid5::Ativa_Desativa_Botoes()
 void TF_EntryGrid5::CliqueTitulo(DbGrid *pGrid, int Column)
 {
     const BusyCursor busy;
-    const TitleSort::Target target = TitleSort::target(pGrid, Column);
+    const titlesort::Target target = titlesort::target(pGrid, Column);
     Query *q = target.query;
     if (!q)
         return;
     const QString orderBy = QStringLiteral("ORDER BY ") + sql::quoteIdentifier(target.sqlName);
-    q->setSql(TitleSort::replaceSort(sql::lines(q->sqlText()), orderBy));
+    q->setSql(titlesort::replaceSort(sql::lines(q->sqlText()), orderBy));
     q->open();
 }
 
@@ -277,9 +277,9 @@ void TF_EntryGrid5::CliqueTituloCxGrid(GridView *pGrid, int Column)
     const bool descending = pGrid->sortOrder(column) == ColumnSort::Ascending;
     const QString orderBy =
         QStringLiteral("ORDER BY ") +
-        sql::quoteIdentifier(TitleSort::sqlName(q, pGrid->column(column).fieldName)) +
+        sql::quoteIdentifier(titlesort::sqlName(q, pGrid->column(column).fieldName)) +
         (descending ? QStringLiteral(" DESC") : QStringLiteral(" ASC"));
-    q->setSql(TitleSort::replaceSort(sql::lines(q->sqlText()), orderBy));
+    q->setSql(titlesort::replaceSort(sql::lines(q->sqlText()), orderBy));
     q->open();
     // The header shows the order the rows now have, and the next click reverses it.
     pGrid->setSortOrder(column, descending ? ColumnSort::Descending : ColumnSort::Ascending);

@@ -8,7 +8,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
-namespace filtro {
+namespace filterinput {
 
 ColumnKind columnKind(const Field *field)
 {
@@ -96,4 +96,4 @@ void prepareCriteriaTable(Query *criteria, UpdateSql *update)
     criteria->setUpdateObject(update);
 }
 
-} // namespace filtro
+} // namespace filterinput

@@ -11,7 +11,7 @@ class UpdateSql;
 // How the filter dialogs write a value the user typed for a column of the browse query. A
 // typed value only ever becomes a literal: a text in quotes (inner quotes doubled), a date
 // through TO_DATE, or a number that was read as a number.
-namespace filtro {
+namespace filterinput {
 
 enum class ColumnKind { Text, Date, Number };
 // The kind of a column of the browse query; a column that is not there counts as text.
@@ -33,4 +33,4 @@ void prepareCriteriaTable(Query *criteria, UpdateSql *update);
 // The message of a day that cannot be read; the dialogs word its second line differently.
 QString invalidDateMessage(const QString &styleWord);
 
-} // namespace filtro
+} // namespace filterinput

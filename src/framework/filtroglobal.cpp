@@ -439,18 +439,18 @@ QString TF_FiltroGlobal::selectedColumn(const Field **field) const
 
 std::optional<QString> TF_FiltroGlobal::valueFor(const Field *field, const QString &value) const
 {
-    switch (filtro::columnKind(field)) {
-    case filtro::ColumnKind::Text:
+    switch (filterinput::columnKind(field)) {
+    case filterinput::ColumnKind::Text:
         return sql::quoteLiteral(value);
-    case filtro::ColumnKind::Date:
-        if (const auto d = filtro::dateLiteral(value))
+    case filterinput::ColumnKind::Date:
+        if (const auto d = filterinput::dateLiteral(value))
             return d;
-        Dialogs::error(filtro::invalidDateMessage(QStringLiteral("Estilo")));
+        Dialogs::error(filterinput::invalidDateMessage(QStringLiteral("Estilo")));
         return std::nullopt;
-    case filtro::ColumnKind::Number:
+    case filterinput::ColumnKind::Number:
         break;
     }
-    if (const auto n = filtro::numberLiteral(value))
+    if (const auto n = filterinput::numberLiteral(value))
         return n;
     Dialogs::error(QStringLiteral("Número Inválido!"));
     return std::nullopt;

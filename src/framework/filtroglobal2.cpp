@@ -78,7 +78,7 @@ TCF_FiltroGlobal2::TCF_FiltroGlobal2(QWidget *parent) : FiltroDialog(parent)
     Upd_Criterio->setObjectName(QStringLiteral("Upd_Criterio"));
     Q_Criterio = new Query(this, db);
     Q_Criterio->setObjectName(QStringLiteral("Q_Criterio"));
-    filtro::prepareCriteriaTable(Q_Criterio, Upd_Criterio);
+    filterinput::prepareCriteriaTable(Q_Criterio, Upd_Criterio);
     DS_Criterio = new DataSource(this, Q_Criterio);
     DS_Criterio->setObjectName(QStringLiteral("DS_Criterio"));
     QryTeste = new Query(this, db);
@@ -294,19 +294,19 @@ void TF_FiltroGlobal2::updateValueEdits()
 QString TF_FiltroGlobal2::valuePart(const QString &operador, const QString &valor1,
                                     const QString &valor2, const Field *field) const
 {
-    const filtro::ColumnKind kind = filtro::columnKind(field);
+    const filterinput::ColumnKind kind = filterinput::columnKind(field);
     const auto write = [kind](const QString &value) -> QString {
         switch (kind) {
-        case filtro::ColumnKind::Text:
+        case filterinput::ColumnKind::Text:
             return sql::quoteLiteral(value);
-        case filtro::ColumnKind::Date:
-            if (const auto d = filtro::dateLiteral(value))
+        case filterinput::ColumnKind::Date:
+            if (const auto d = filterinput::dateLiteral(value))
                 return *d;
-            throw Refused{filtro::invalidDateMessage(QStringLiteral("Formato"))};
-        case filtro::ColumnKind::Number:
+            throw Refused{filterinput::invalidDateMessage(QStringLiteral("Formato"))};
+        case filterinput::ColumnKind::Number:
             break;
         }
-        if (const auto n = filtro::numberLiteral(value))
+        if (const auto n = filterinput::numberLiteral(value))
             return *n;
         throw Refused{ErroCriterio};
     };

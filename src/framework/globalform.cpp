@@ -117,5 +117,5 @@ void TF_Consult_Form5::B_LocalizaClick(QObject *)
 
 void TF_Consult_Form5::CliqueTitulo(DbGrid *Grid, int Column)
 {
-    TitleSort::sortGrid(Grid, Column);
+    titlesort::sortGrid(Grid, Column);
 }

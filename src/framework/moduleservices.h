@@ -48,7 +48,7 @@ private:
 };
 
 // The module's replaceable services, all in one place. The module's load step fills every
-// slot (Module::fillServices); tests put their own in for a while (ScopedServiceOverride).
+// slot (lifecycle::fillServices); tests put their own in for a while (ScopedServiceOverride).
 struct ModuleServices
 {
     ServiceSlot<FiltroGlobal2Dialog> filter{"O filtro por critérios (TF_FiltroGlobal2)"};

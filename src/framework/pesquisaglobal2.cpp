@@ -15,7 +15,7 @@
 #include <QScopeGuard>
 #include <QStyle>
 
-using namespace pesquisa;
+using namespace searchstatement;
 
 QPointer<TF_PesquisaGlobal2> F_PesquisaGlobal2;
 

@@ -13,7 +13,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 
-using namespace pesquisa;
+using namespace searchstatement;
 
 QPointer<TF_PesquisaGlobal5> F_PesquisaGlobal5;
 

@@ -27,7 +27,7 @@
 #include <QStyleOptionButton>
 #include <QVBoxLayout>
 
-using namespace pesquisa;
+using namespace searchstatement;
 
 namespace {
 

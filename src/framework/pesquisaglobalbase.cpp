@@ -23,7 +23,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-using namespace pesquisa;
+using namespace searchstatement;
 
 PesquisaGlobalDialog::PesquisaGlobalDialog(QWidget *parent) : ModuleWindow(parent)
 {

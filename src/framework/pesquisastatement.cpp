@@ -2,7 +2,7 @@
 
 #include "platform/db/sqltext.h"
 
-namespace pesquisa {
+namespace searchstatement {
 
 const QStringList operadores{
     QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
@@ -80,4 +80,4 @@ void setSort(QStringList &lines, const QString &dbName)
     lines << sql::OrderByMarker << QStringLiteral("ORDER BY ") + sql::quoteIdentifier(dbName);
 }
 
-} // namespace pesquisa
+} // namespace searchstatement

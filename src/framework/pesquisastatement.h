@@ -7,7 +7,7 @@
 // wrapped as "SELECT * FROM (", the select, ") T" (PostgreSQL wants an alias on a derived
 // table, Oracle takes one as well), followed by the WHERE and ORDER BY marker lines; a typed
 // word goes after the WHERE marker, a sort after the ORDER BY marker.
-namespace pesquisa {
+namespace searchstatement {
 
 // The comparisons of the pick list, in the order of the current search dialogs.
 extern const QStringList operadores;
@@ -33,4 +33,4 @@ void setCondition(QStringList &lines, const QStringList &condition);
 // Replaces the sort: the ORDER BY marker and one ascending ORDER BY line at the end.
 void setSort(QStringList &lines, const QString &dbName);
 
-} // namespace pesquisa
+} // namespace searchstatement

@@ -211,7 +211,7 @@ void TF_Preview::render()
     m_rendered = true;
     try {
         ppViewer1->setStatus(QStringLiteral("Gerando o relatório..."));
-        m_document = ReportOutput::produce(*m_report, this);
+        m_document = reportoutput::produce(*m_report, this);
         ppViewer1->setDocument(m_document);
         Executed = true;
     } catch (...) {
@@ -305,7 +305,7 @@ void TF_Preview::B_ImprimeClick(QObject *)
 {
     render();
     if (m_document)
-        ReportOutput::print(*m_document, this, true);
+        reportoutput::print(*m_document, this, true);
 }
 
 void TF_Preview::B_SairClick(QObject *)

@@ -215,22 +215,22 @@ void TF_Print_Form5::Preview(QObject *, report::Report *Report)
 
 void TF_Print_Form5::Print(report::Report *Report)
 {
-    ReportOutput::print(reportGiven(Report), this, true);
+    reportoutput::print(reportGiven(Report), this, true);
 }
 
 void TF_Print_Form5::exportar_pdf(report::Report *ppRelatorio, const QString &caminho)
 {
     report::Report &report = reportGiven(ppRelatorio);
-    if (!ReportOutput::confirmOverwrite(caminho))
+    if (!reportoutput::confirmOverwrite(caminho))
         return;
-    ReportOutput::writePdf(report, caminho, this);
+    reportoutput::writePdf(report, caminho, this);
     Dialogs::information(QStringLiteral("Relatório exportado com sucesso"));
 }
 
 void TF_Print_Form5::exportar_excel2(Query *Q_Registro, const QString &caminho)
 {
     // Replacing a file goes through the same question as the other exports.
-    if (!ReportOutput::confirmOverwrite(caminho))
+    if (!reportoutput::confirmOverwrite(caminho))
         return;
     try {
         BusyCursor busy;
@@ -251,7 +251,7 @@ void TF_Print_Form5::exportar_excel2(Query *Q_Registro, const QString &caminho)
 void TF_Print_Form5::exportar_excel(Query *Q_Registro, const QString &caminho,
                                     int NumeroTotalColunas)
 {
-    if (!ReportOutput::confirmOverwrite(caminho))
+    if (!reportoutput::confirmOverwrite(caminho))
         return;
     {
         BusyCursor busy;
@@ -277,7 +277,7 @@ void TF_Print_Form5::exportar_relatorio(Query *Q_Registro, report::Report *ppRel
 
 void TF_Print_Form5::openSpreadsheet(const QString &path)
 {
-    if (ReportOutput::openDocument(path))
+    if (reportoutput::openDocument(path))
         return;
     Dialogs::show(Dialogs::Kind::Warning, QStringLiteral(".:: Advertência ::."),
                   QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\n"

@@ -78,9 +78,9 @@ void TF_RelatorioExportar::FormShow(QObject *)
 void TF_RelatorioExportar::b_arquivoClick(QObject *)
 {
     const bool pdf = cxComboFormaExportar->currentText() == QStringLiteral("PDF");
-    const QString path = ReportOutput::askSavePath(
+    const QString path = reportoutput::askSavePath(
         this, QStringLiteral("SaveDialog1"),
-        pdf ? ReportOutput::pdfFilter() : ReportOutput::spreadsheetFilter(),
+        pdf ? reportoutput::pdfFilter() : reportoutput::spreadsheetFilter(),
         pdf ? QStringLiteral("pdf") : QStringLiteral("xlsx"), caminho->text());
     if (!path.isEmpty())
         caminho->setText(path);

@@ -18,7 +18,7 @@
 #include <QSaveFile>
 #include <QUrl>
 
-namespace ReportOutput {
+namespace reportoutput {
 namespace {
 
 // The texts of this unit in the module's language.
@@ -196,4 +196,4 @@ bool openDocument(const QString &path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
 }
 
-} // namespace ReportOutput
+} // namespace reportoutput

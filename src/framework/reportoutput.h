@@ -15,7 +15,7 @@ class Report;
 // What the report windows do with a report: lay it out, write it to a PDF file, print it,
 // open a written file on the desktop. Long work shows progress and can be cancelled (which
 // ends in Abort, with no file left half-written).
-namespace ReportOutput {
+namespace reportoutput {
 
 // Lays the report out to count its pages, with progress; its pages are laid out again as they
 // are wanted.
@@ -46,4 +46,4 @@ void print(report::Report &report, QWidget *parent, bool askPrinter);
 // started.
 bool openDocument(const QString &path);
 
-} // namespace ReportOutput
+} // namespace reportoutput

@@ -6,7 +6,7 @@
 #include "platform/ui/busycursor.h"
 #include "platform/ui/dbgrid.h"
 
-namespace TitleSort {
+namespace titlesort {
 
 namespace {
 
@@ -97,4 +97,4 @@ void sortGrid(DbGrid *grid, int column)
     t.query->open();
 }
 
-} // namespace TitleSort
+} // namespace titlesort

@@ -10,7 +10,7 @@ class Query;
 // "SELECT * FROM(" around an inner select whose columns carry their captions, so a condition
 // and a sort can follow the closing parenthesis, after the marker lines (platform/db/sqltext.h).
 // Each window base keeps its own rule; the marker lines are found the same way by all.
-namespace TitleSort {
+namespace titlesort {
 
 // The browse windows' sort: drops the last ORDER BY marker line (not the first line of the
 // text) and all after it, adds the WHERE marker when the text has none, then the ORDER BY
@@ -42,4 +42,4 @@ QString sqlName(Query *query, const QString &fieldName);
 // under the busy cursor.
 void sortGrid(DbGrid *grid, int column);
 
-} // namespace TitleSort
+} // namespace titlesort

@@ -21,7 +21,7 @@ void entry(F &&f)
 __attribute__((constructor)) void onLoad()
 {
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        Module::load();
+        lifecycle::load();
 }
 
 __attribute__((destructor)) void onUnload()
@@ -35,16 +35,16 @@ __attribute__((destructor)) void onUnload()
 KOVAL_EXPORT void DBSync(void *, void *handle, void *)
 {
     entry([handle] {
-        Module::dbSync(handle ? QString::fromUtf8(static_cast<const char *>(handle)) : QString());
+        lifecycle::dbSync(handle ? QString::fromUtf8(static_cast<const char *>(handle)) : QString());
     });
 }
 
 KOVAL_EXPORT void Ex_F_PropriedadeRural(void *, unsigned int flag)
 {
-    entry([flag] { Module::exFPropriedadeRural(flag); });
+    entry([flag] { lifecycle::exFPropriedadeRural(flag); });
 }
 
 KOVAL_EXPORT void LibExit()
 {
-    entry([] { Module::libExit(); });
+    entry([] { lifecycle::libExit(); });
 }

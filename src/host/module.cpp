@@ -42,7 +42,7 @@ template <class W> void freeRef(QPointer<W> &ref)
 
 } // namespace
 
-namespace Module {
+namespace lifecycle {
 
 bool isLoaded()
 {
@@ -149,7 +149,7 @@ void libExit()
     freeRef(F_PesquisaGlobal2);
     freeRef(F_PesquisaGlobal5);
     freeRef(F_PesquisaGlobal5Report);
-    StoredFiles::removeAll();
+    storedfiles::removeAll();
     // No handler of the module may point at the error dialog while it goes or after.
     ModuleApplication::instance()->clearExceptionHandler();
     freeRef(F_Erro);
@@ -160,4 +160,4 @@ void libExit()
     s_loaded = false;
 }
 
-} // namespace Module
+} // namespace lifecycle

@@ -11,7 +11,7 @@ class TF_PesquisaGlobal5Report;
 
 // The module-wide objects that live from load to exit, and the steps behind the three
 // exported functions.
-namespace Module {
+namespace lifecycle {
 
 // Load step: creates the module-wide objects (idempotent).
 void load();
@@ -28,7 +28,7 @@ void libExit();
 // True when the two clocks are at most 0.125 day apart.
 bool clocksAgree(const QDateTime &server, const QDateTime &local);
 
-} // namespace Module
+} // namespace lifecycle
 
 // The shared search dialogs (framework/pesquisaglobal*.h), one of each per loaded module;
 // F_PesquisaGlobal2 and F_PesquisaGlobal5 are declared with their classes.

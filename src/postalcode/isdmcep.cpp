@@ -47,7 +47,7 @@ CepStructArray readArray(const soap::Value &result)
 
 QString settingsFileText()
 {
-    const QString file = ModuleSettings::filePath();
+    const QString file = modulesettings::filePath();
     return file.isEmpty() ? QStringLiteral("no arquivo de configurações do módulo "
                                            "(nenhum arquivo encontrado)")
                           : QStringLiteral("em %1").arg(file);
@@ -63,7 +63,7 @@ QString settingsFileText()
 // A fixed part of the access code: exactly `digits` decimal digits.
 QString fixedPart(const QString &key, int digits)
 {
-    const QString value = ModuleSettings::value(key).toString().trimmed();
+    const QString value = modulesettings::value(key).toString().trimmed();
     if (value.isEmpty())
         notConfigured(key, QStringLiteral("não foi informada"));
     static const QRegularExpression onlyDigits(QStringLiteral("^[0-9]+$"));
@@ -113,7 +113,7 @@ namespace postalcode {
 ISDMCep service()
 {
     const QString key = QStringLiteral("postalcode/service_url");
-    const QString text = ModuleSettings::value(key).toString().trimmed();
+    const QString text = modulesettings::value(key).toString().trimmed();
     if (text.isEmpty())
         notConfigured(key, QStringLiteral("não foi informada"));
     const QUrl url(text, QUrl::StrictMode);

@@ -14,7 +14,7 @@
 #include <netcdf.h>
 #include <vector>
 
-namespace BrazilMap {
+namespace brazilmap {
 namespace {
 
 const char *const kStates[] = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO",
@@ -54,7 +54,7 @@ QPainterPath readState(int file, const char *uf)
         lon.steps.size() != lat.steps.size())
         return {};
     // Pieces the chart gives to a state they lie far outside of are left out.
-    const Coordinates::Box *extent = Coordinates::stateBox(QString::fromLatin1(uf));
+    const geocoordinates::Box *extent = geocoordinates::stateBox(QString::fromLatin1(uf));
     QPainterPath path;
     QPolygonF ring;
     const auto closeRing = [&] {
@@ -106,7 +106,7 @@ QList<StateOutline> read(const QString &path)
 
 QString chartPath()
 {
-    return ModuleSettings::value(QStringLiteral("map/dcw_file"),
+    return modulesettings::value(QStringLiteral("map/dcw_file"),
                                  QStringLiteral("/usr/share/gmt-dcw/dcw-gmt.nc"))
         .toString();
 }
@@ -121,7 +121,7 @@ const QList<StateOutline> &states()
     return *it;
 }
 
-} // namespace BrazilMap
+} // namespace brazilmap
 
 PropertyMapView::PropertyMapView(QWidget *parent) : QWidget(parent)
 {
@@ -156,14 +156,14 @@ void PropertyMapView::paintEvent(QPaintEvent *)
     p.drawText(QRectF(8, 4, width() - 16, line), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("Localização"));
 
-    const QList<BrazilMap::StateOutline> &states = BrazilMap::states();
+    const QList<brazilmap::StateOutline> &states = brazilmap::states();
     if (states.isEmpty()) {
         p.drawText(area.adjusted(6, 0, -6, 0), Qt::AlignCenter | Qt::TextWordWrap,
                    QStringLiteral("Mapa indisponível: os contornos dos estados não foram "
                                   "encontrados (pacote gmt-dcw)."));
     } else {
         // Degrees to pixels, with the longitudes shortened as at Brazil's middle latitude.
-        const Coordinates::Box &br = Coordinates::brazil();
+        const geocoordinates::Box &br = geocoordinates::brazil();
         const double squeeze = std::cos(qDegreesToRadians(-14.0));
         const double w = (br.east - br.west) * squeeze, h = br.north - br.south;
         const double scale = std::min(area.width() / w, area.height() / h);
@@ -173,7 +173,7 @@ void PropertyMapView::paintEvent(QPaintEvent *)
         t.scale(scale * squeeze, -scale);
         t.translate(-br.west, -br.north);
         const QColor land(0xf1, 0xee, 0xe4), own(0xcf, 0xe0, 0xf0), border(0x8c, 0x8c, 0x8c);
-        for (const BrazilMap::StateOutline &s : states) {
+        for (const brazilmap::StateOutline &s : states) {
             p.setPen(QPen(border, 0.7));
             p.setBrush(s.uf == m_uf ? own : land);
             p.drawPath(t.map(s.path));

@@ -10,7 +10,7 @@
 // The outlines of Brazil's states, read at run time from the Digital Chart of the World that
 // Debian's gmt-dcw package installs (a netCDF file). Without the package, or with a file it
 // cannot read, there are no outlines and the map says so.
-namespace BrazilMap {
+namespace brazilmap {
 
 struct StateOutline
 {
@@ -24,7 +24,7 @@ QString chartPath();
 // missing or unreadable.
 const QList<StateOutline> &states();
 
-} // namespace BrazilMap
+} // namespace brazilmap
 
 // A property's point on the outline of Brazil's states, its state shaded.
 class PropertyMapView : public QWidget

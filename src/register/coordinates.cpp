@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <cmath>
 
-namespace Coordinates {
+namespace geocoordinates {
 namespace {
 
 // The states' extents, from the state outlines of the Digital Chart of the World (DCW-GMT
@@ -114,7 +114,7 @@ std::optional<double> degreesMinutesReading(const QString &text, double value)
 
 QString placeName(const QString &uf)
 {
-    const Identifiers::State *s = Identifiers::stateByUf(uf);
+    const identifiers::State *s = identifiers::stateByUf(uf);
     return s ? QStringLiteral("%1 (%2)").arg(QString::fromUtf8(s->name), QLatin1String(s->uf))
              : QStringLiteral("o Brasil");
 }
@@ -343,4 +343,4 @@ std::optional<QPointF> position(const QString &latitude, const QString &longitud
     return QPointF(*lon, *lat);
 }
 
-} // namespace Coordinates
+} // namespace geocoordinates

@@ -7,7 +7,7 @@
 // A farm's coordinates as people type them (stored as typed): decimal degrees with a point or
 // a comma ("-15.601234", "-15,601234"), or degrees, minutes and seconds with the hemisphere
 // ("15°36'04,5\" S", "56 05 43 O"). WGS 84, latitude south and longitude west negative.
-namespace Coordinates {
+namespace geocoordinates {
 
 enum class Axis { Latitude, Longitude };
 
@@ -73,4 +73,4 @@ QString checkOne(const QString &text, Axis axis);
 // otherwise.
 std::optional<QPointF> position(const QString &latitude, const QString &longitude);
 
-} // namespace Coordinates
+} // namespace geocoordinates

@@ -9,7 +9,7 @@
 #include <QSaveFile>
 #include <cmath>
 
-namespace GeolocationExport {
+namespace geolocationexport {
 namespace {
 
 QByteArray jsonString(const QString &text)
@@ -60,8 +60,8 @@ QString why(const QString &lat, const QString &lon)
         return QStringLiteral("sem latitude");
     if (lon.isEmpty())
         return QStringLiteral("sem longitude");
-    if (!Coordinates::parse(lat, Coordinates::Axis::Latitude) ||
-        !Coordinates::parse(lon, Coordinates::Axis::Longitude))
+    if (!geocoordinates::parse(lat, geocoordinates::Axis::Latitude) ||
+        !geocoordinates::parse(lon, geocoordinates::Axis::Longitude))
         return QStringLiteral("coordenadas ilegíveis");
     return QStringLiteral("coordenadas fora do Brasil");
 }
@@ -85,7 +85,7 @@ Collected collect(Query *list)
         const auto value = [&](int c) { return list->valueAt(row, c); };
         const auto text = [&](int c) { return value(c).toString().trimmed(); };
         const QString lat = text(cLat), lon = text(cLon);
-        const std::optional<QPointF> at = Coordinates::position(lat, lon);
+        const std::optional<QPointF> at = geocoordinates::position(lat, lon);
         if (!at) {
             out.leftOut << QStringLiteral("%1 - %2 (%3)").arg(text(cKey), text(cName), why(lat, lon));
             continue;
@@ -148,4 +148,4 @@ void write(const QString &path, const QList<Property> &properties)
         throw failed();
 }
 
-} // namespace GeolocationExport
+} // namespace geolocationexport

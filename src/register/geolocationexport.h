@@ -10,7 +10,7 @@ class Query;
 // The farms' positions as a GeoJSON file (RFC 7946): a FeatureCollection of Point features in
 // WGS 84, longitude first, six decimals, each with the property's CAR, name, rancher,
 // municipality, state, area in hectares and whether it is cleared for the European Union.
-namespace GeolocationExport {
+namespace geolocationexport {
 
 struct Property
 {
@@ -43,4 +43,4 @@ QByteArray geoJson(const QList<Property> &properties);
 // Throws Error with the user's text when it cannot be written.
 void write(const QString &path, const QList<Property> &properties);
 
-} // namespace GeolocationExport
+} // namespace geolocationexport

@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-namespace Identifiers {
+namespace identifiers {
 namespace {
 
 // IBGE's state codes: the first two digits of every municipality code of the state.
@@ -170,4 +170,4 @@ QString checkIncra(const QString &code)
         .arg(code.trimmed());
 }
 
-} // namespace Identifiers
+} // namespace identifiers

@@ -5,7 +5,7 @@
 // The public forms of a rural property's identifiers, checked where they are typed. Each check
 // gives the doubt it has about a value in the user's words, or an empty text when it has none;
 // an empty value raises no doubt (the fields are optional).
-namespace Identifiers {
+namespace identifiers {
 
 // A Brazilian state: its abbreviation, the IBGE code that opens its municipalities' codes and
 // its name.
@@ -49,4 +49,4 @@ QString checkCib(const QString &cib);
 bool incraCodeInForm(const QString &code);
 QString checkIncra(const QString &code);
 
-} // namespace Identifiers
+} // namespace identifiers

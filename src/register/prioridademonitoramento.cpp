@@ -34,7 +34,7 @@ TCF_OrdemCompraDetalhePrioridadeMonitoramento::TCF_OrdemCompraDetalhePrioridadeM
     B_Sair->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     B_Sair->setProperty("tag", 2);
 
-    Q_Propriedade = RegisterData::newQuery(
+    Q_Propriedade = registerdata::newQuery(
         this, "Q_Propriedade",
         {QStringLiteral("SELECT PR.ID_PROPRIEDADE_RURAL,"),
          QStringLiteral("       PR.DESCRICAO \"Descrição\","),

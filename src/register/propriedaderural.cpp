@@ -28,7 +28,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
-using namespace RegisterData;
+using namespace registerdata;
 
 namespace {
 

@@ -37,10 +37,10 @@ void TF_PropriedadeRural::B_GeolocalizacaoClick(QObject *)
             "ou mude o filtro."));
         return;
     }
-    GeolocationExport::Collected found;
+    geolocationexport::Collected found;
     {
         BusyCursor busy;
-        found = GeolocationExport::collect(MainTable);
+        found = geolocationexport::collect(MainTable);
     }
     if (found.exported.isEmpty()) {
         Dialogs::information(
@@ -53,14 +53,14 @@ void TF_PropriedadeRural::B_GeolocalizacaoClick(QObject *)
     const QString proposed = code.isEmpty() || code == u'0'
                                  ? QStringLiteral("propriedades.geojson")
                                  : QStringLiteral("propriedades_pecuarista_%1.geojson").arg(code);
-    const QString path = ReportOutput::askSavePath(this, QStringLiteral("SaveDialogGeoJson"),
+    const QString path = reportoutput::askSavePath(this, QStringLiteral("SaveDialogGeoJson"),
                                                    QStringLiteral("GeoJSON (*.geojson *.json)"),
                                                    QStringLiteral("geojson"), proposed);
-    if (path.isEmpty() || !ReportOutput::confirmOverwrite(path))
+    if (path.isEmpty() || !reportoutput::confirmOverwrite(path))
         return;
     {
         BusyCursor busy;
-        GeolocationExport::write(path, found.exported);
+        geolocationexport::write(path, found.exported);
     }
     QString message = QStringLiteral("Localização de %1 exportada para %2.")
                           .arg(count(found.exported.size()), QDir::toNativeSeparators(path));

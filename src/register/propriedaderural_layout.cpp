@@ -115,14 +115,14 @@ TCF_PropriedadeRural::TCF_PropriedadeRural(QWidget *parent) : TF_EntryGrid5(pare
     clientLayout()->addWidget(Panel2, 1);
     setTabOrder(Edit1, DBGrid1);
 
-    using namespace PropriedadeRuralTables;
+    using namespace propertytables;
     MainTable->setSql(propertyList());
     UPD_MainTable->setInsertSql(propertyInsert());
     UPD_MainTable->setModifySql(propertyModify());
     UPD_MainTable->setDeleteSql(propertyDelete());
     UPD_MainTable->setLockSql(propertyLock());
 
-    Q_Entidade = RegisterData::newQuery(this, "Q_Entidade",
+    Q_Entidade = registerdata::newQuery(this, "Q_Entidade",
                        {QStringLiteral("SELECT /*PRG# 3397*/ ID_ENTIDADE,"),
                         QStringLiteral("CODIGO_ENTIDADE,"), QStringLiteral("NOME"),
                         QStringLiteral("FROM KOVAL_VEN.ENTIDADE"),
@@ -132,7 +132,7 @@ TCF_PropriedadeRural::TCF_PropriedadeRural(QWidget *parent) : TF_EntryGrid5(pare
     DBText1->setDataSource(DS_Entidade);
     DBText1->setDataField(QStringLiteral("NOME"));
 
-    Q_Tipo_Entidade = RegisterData::newQuery(this, "Q_Tipo_Entidade",
+    Q_Tipo_Entidade = registerdata::newQuery(this, "Q_Tipo_Entidade",
                             {QStringLiteral("SELECT /*PRG# 3397*/ ID_TIPO_ENTIDADE,"),
                              QStringLiteral("DESCRICAO"),
                              QStringLiteral("FROM KOVAL_VEN.TIPO_ENTIDADE"),
@@ -143,18 +143,18 @@ TCF_PropriedadeRural::TCF_PropriedadeRural(QWidget *parent) : TF_EntryGrid5(pare
     UPD_BloqueioPropriedade->setInsertSql(blockHistoryInsert());
     UPD_BloqueioPropriedade->setModifySql(blockHistoryModify());
     UPD_BloqueioPropriedade->setDeleteSql(blockHistoryDelete());
-    Q_HistoricoBloqueioPropriedade = RegisterData::newQuery(this, "Q_HistoricoBloqueioPropriedade", blockHistory());
+    Q_HistoricoBloqueioPropriedade = registerdata::newQuery(this, "Q_HistoricoBloqueioPropriedade", blockHistory());
     Q_HistoricoBloqueioPropriedade->setCachedUpdates(true);
     Q_HistoricoBloqueioPropriedade->setUpdateObject(UPD_BloqueioPropriedade);
     DS_HistoricoBloqueioPropriedade = new DataSource(this, Q_HistoricoBloqueioPropriedade);
     DS_HistoricoBloqueioPropriedade->setObjectName(QStringLiteral("DS_HistoricoBloqueioPropriedade"));
 
-    Q_Permissao = RegisterData::newQuery(this, "Q_Permissao",
+    Q_Permissao = registerdata::newQuery(this, "Q_Permissao",
                         {QStringLiteral("SELECT /*PRG# 3397*/ PERMITE_BLOQUEAR_PROPRIEDADE"),
                          QStringLiteral("FROM koval_rh.funcionario"),
                          QStringLiteral("WHERE username = USER")});
-    Q_VerificaBloqueio = RegisterData::newQuery(this, "Q_VerificaBloqueio", currentBlock());
-    Q_ConfigKoval = RegisterData::newQuery(this, "Q_ConfigKoval",
+    Q_VerificaBloqueio = registerdata::newQuery(this, "Q_VerificaBloqueio", currentBlock());
+    Q_ConfigKoval = registerdata::newQuery(this, "Q_ConfigKoval",
                           {QStringLiteral("SELECT /*PRG# 3397*/"),
                            QStringLiteral("CODIGO_PAIS_EMPRESA,"),
                            QStringLiteral("UTILIZA_WEBSERVICE_CEP,"),

@@ -31,7 +31,7 @@
 #include <QTimer>
 #include <QUrl>
 
-using namespace RegisterData;
+using namespace registerdata;
 
 namespace {
 
@@ -646,7 +646,7 @@ void TF_PropriedadeRuralDetalhe::btnAbrirArquivoClick(QObject *)
         Dialogs::information(QStringLiteral("Este documento não tem arquivo anexado."));
         return;
     }
-    StoredFiles::open(content, docs->fieldByName(QStringLiteral("NOME_ARQUIVO"))->asString());
+    storedfiles::open(content, docs->fieldByName(QStringLiteral("NOME_ARQUIVO"))->asString());
 }
 
 void TF_PropriedadeRuralDetalhe::Q_DocumentosAfterInsert(Query *DataSet)

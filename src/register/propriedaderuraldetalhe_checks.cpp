@@ -94,11 +94,11 @@ void TF_PropriedadeRuralDetalhe::updateMap()
         return;
     }
     const QString lat = text(row, "LATITUDE"), lon = text(row, "LONGITUDE"), uf = text(row, "UF");
-    const std::optional<QPointF> at = Coordinates::position(lat, lon);
+    const std::optional<QPointF> at = geocoordinates::position(lat, lon);
     QString note;
     if (at)
-        note = QStringLiteral("Lat %1  Lon %2").arg(Coordinates::format(at->y()),
-                                                    Coordinates::format(at->x()));
+        note = QStringLiteral("Lat %1  Lon %2").arg(geocoordinates::format(at->y()),
+                                                    geocoordinates::format(at->x()));
     else if (lat.isEmpty() || lon.isEmpty())
         note = QStringLiteral("Coordenadas não informadas");
     else
@@ -127,19 +127,19 @@ TF_PropriedadeRuralDetalhe::doubtfulValues(bool changedOnly) const
             out.append({control, doubt});
     };
     if (wanted({"NIRF"}))
-        add(edtNIRF, Identifiers::checkCib(text(row, "NIRF")));
+        add(edtNIRF, identifiers::checkCib(text(row, "NIRF")));
     if (wanted({"INCRA"}))
-        add(edtINCRA, Identifiers::checkIncra(text(row, "INCRA")));
+        add(edtINCRA, identifiers::checkIncra(text(row, "INCRA")));
     if (wanted({"LATITUDE", "LONGITUDE"})) {
         const QString lat = text(row, "LATITUDE"), lon = text(row, "LONGITUDE");
         // The user is sent to the longitude only when the latitude is fine by itself.
-        const bool latitudeFine = Coordinates::parse(lat, Coordinates::Axis::Latitude).has_value();
-        const bool longitudeFine = Coordinates::parse(lon, Coordinates::Axis::Longitude).has_value();
+        const bool latitudeFine = geocoordinates::parse(lat, geocoordinates::Axis::Latitude).has_value();
+        const bool longitudeFine = geocoordinates::parse(lon, geocoordinates::Axis::Longitude).has_value();
         add(latitudeFine && !longitudeFine ? edtLongitude : edtLatitude,
-            Coordinates::check(lat, lon, uf).message);
+            geocoordinates::check(lat, lon, uf).message);
     }
     if (wanted({"NUMERO_CAR"}))
-        add(edtNumeroCAR, Identifiers::checkCar(text(row, "NUMERO_CAR"), uf));
+        add(edtNumeroCAR, identifiers::checkCar(text(row, "NUMERO_CAR"), uf));
     return out;
 }
 
@@ -152,19 +152,19 @@ void TF_PropriedadeRuralDetalhe::checkFieldLeft(QWidget *control)
     const QString key = coordinates ? kCoordinates : control->objectName();
     QString doubt;
     if (control == edtNIRF && changed(row, "NIRF")) {
-        doubt = Identifiers::checkCib(text(row, "NIRF"));
+        doubt = identifiers::checkCib(text(row, "NIRF"));
     } else if (control == edtINCRA && changed(row, "INCRA")) {
-        doubt = Identifiers::checkIncra(text(row, "INCRA"));
+        doubt = identifiers::checkIncra(text(row, "INCRA"));
     } else if (control == edtNumeroCAR && changed(row, "NUMERO_CAR")) {
-        doubt = Identifiers::checkCar(text(row, "NUMERO_CAR"), text(row, "UF"));
+        doubt = identifiers::checkCar(text(row, "NUMERO_CAR"), text(row, "UF"));
     } else if (coordinates && (changed(row, "LATITUDE") || changed(row, "LONGITUDE"))) {
         const QString lat = text(row, "LATITUDE"), lon = text(row, "LONGITUDE");
         // The other field is still to be typed: only what this one is can be doubted.
         if (lat.isEmpty() || lon.isEmpty())
-            doubt = control == edtLatitude ? Coordinates::checkOne(lat, Coordinates::Axis::Latitude)
-                                           : Coordinates::checkOne(lon, Coordinates::Axis::Longitude);
+            doubt = control == edtLatitude ? geocoordinates::checkOne(lat, geocoordinates::Axis::Latitude)
+                                           : geocoordinates::checkOne(lon, geocoordinates::Axis::Longitude);
         else
-            doubt = Coordinates::check(lat, lon, text(row, "UF")).message;
+            doubt = geocoordinates::check(lat, lon, text(row, "UF")).message;
     }
     if (doubt.isEmpty()) {
         m_warned.remove(key);

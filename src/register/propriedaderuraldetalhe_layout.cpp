@@ -23,7 +23,7 @@
 #include <QStyle>
 #include <QTabWidget>
 
-using namespace RegisterWidgets;
+using namespace registerwidgets;
 
 namespace {
 
@@ -357,12 +357,12 @@ TCF_PropriedadeRuralDetalhe::TCF_PropriedadeRuralDetalhe(TF_PropriedadeRural *br
         auto *box = new QHBoxLayout(TabSheet9);
         box->setContentsMargins(8, 8, 8, 8);
         UPD_Propriedade_Rural_Distancia = updates(this, "UPD_Propriedade_Rural_Distancia",
-                                                  PropriedadeRuralTables::distanceInsert(),
-                                                  PropriedadeRuralTables::distanceModify(),
-                                                  PropriedadeRuralTables::distanceDelete());
-        UPD_Propriedade_Rural_Distancia->setLockSql(PropriedadeRuralTables::distanceLock());
+                                                  propertytables::distanceInsert(),
+                                                  propertytables::distanceModify(),
+                                                  propertytables::distanceDelete());
+        UPD_Propriedade_Rural_Distancia->setLockSql(propertytables::distanceLock());
         Q_Propriedade_Rural_Distancia =
-            RegisterData::newQuery(this, "Q_Propriedade_Rural_Distancia", PropriedadeRuralTables::distances());
+            registerdata::newQuery(this, "Q_Propriedade_Rural_Distancia", propertytables::distances());
         Q_Propriedade_Rural_Distancia->setCachedUpdates(true);
         Q_Propriedade_Rural_Distancia->setUpdateObject(UPD_Propriedade_Rural_Distancia);
         DS_Propriedade_Rural_Distancia = new DataSource(this, Q_Propriedade_Rural_Distancia);
@@ -403,10 +403,10 @@ TCF_PropriedadeRuralDetalhe::TCF_PropriedadeRuralDetalhe(TF_PropriedadeRural *br
     {
         auto *box = new QHBoxLayout(tabDocumentos);
         box->setContentsMargins(8, 8, 8, 8);
-        UPD_Documentos = updates(this, "UPD_Documentos", PropriedadeRuralTables::documentInsert(),
-                                 PropriedadeRuralTables::documentModify(),
-                                 PropriedadeRuralTables::documentDelete());
-        Q_Documentos = RegisterData::newQuery(this, "Q_Documentos", PropriedadeRuralTables::documents());
+        UPD_Documentos = updates(this, "UPD_Documentos", propertytables::documentInsert(),
+                                 propertytables::documentModify(),
+                                 propertytables::documentDelete());
+        Q_Documentos = registerdata::newQuery(this, "Q_Documentos", propertytables::documents());
         Q_Documentos->setCachedUpdates(true);
         Q_Documentos->setUpdateObject(UPD_Documentos);
         DS_Documentos = new DataSource(this, Q_Documentos);
@@ -474,10 +474,10 @@ TCF_PropriedadeRuralDetalhe::TCF_PropriedadeRuralDetalhe(TF_PropriedadeRural *br
     {
         auto *box = new QHBoxLayout(tabHistoricoMonitoramento);
         box->setContentsMargins(8, 8, 8, 8);
-        UPD_Monitoramento = updates(this, "UPD_Monitoramento", PropriedadeRuralTables::monitoringInsert(),
-                                    PropriedadeRuralTables::monitoringModify(),
-                                    PropriedadeRuralTables::monitoringDelete());
-        Q_Monitoramento = RegisterData::newQuery(this, "Q_Monitoramento", PropriedadeRuralTables::monitoring());
+        UPD_Monitoramento = updates(this, "UPD_Monitoramento", propertytables::monitoringInsert(),
+                                    propertytables::monitoringModify(),
+                                    propertytables::monitoringDelete());
+        Q_Monitoramento = registerdata::newQuery(this, "Q_Monitoramento", propertytables::monitoring());
         Q_Monitoramento->setCachedUpdates(true);
         Q_Monitoramento->setUpdateObject(UPD_Monitoramento);
         DS_Monitoramento = new DataSource(this, Q_Monitoramento);
@@ -542,7 +542,7 @@ TCF_PropriedadeRuralDetalhe::TCF_PropriedadeRuralDetalhe(TF_PropriedadeRural *br
         box->addLayout(buttons);
     }
 
-    Q_Parametro_Compra = RegisterData::newQuery(
+    Q_Parametro_Compra = registerdata::newQuery(
         this, "Q_Parametro_Compra",
         {QStringLiteral("SELECT /*PRG# 3356*/ CODIGO_EMPRESA,"),
          QStringLiteral("       CATEGORIA_ENTRADA_CT,"),
@@ -561,7 +561,7 @@ TCF_PropriedadeRuralDetalhe::TCF_PropriedadeRuralDetalhe(TF_PropriedadeRural *br
          QStringLiteral("       COTA_ABATE_DATA_DIGITACAO"),
          QStringLiteral("  FROM KOVAL_PEC.PARAMETRO_ORDEM_COMPRA_GADO"),
          QStringLiteral(" WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA")});
-    Q_Cidade = RegisterData::newQuery(this, "Q_Cidade",
+    Q_Cidade = registerdata::newQuery(this, "Q_Cidade",
                      {QStringLiteral("SELECT /*PRG# 3398*/ C.DESCRICAO, C.UF, C.ID_CIDADE"),
                       QStringLiteral("  FROM KOVAL_FIN.CEP CEP, KOVAL_FIN.CIDADE C"),
                       QStringLiteral(" WHERE CEP.CODIGO_CIDADE = C.ID_CIDADE"),

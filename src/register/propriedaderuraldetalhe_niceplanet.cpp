@@ -14,7 +14,7 @@
 
 #include <memory>
 
-using namespace RegisterData;
+using namespace registerdata;
 
 // The NicePlanet button: while the newest monitoring request of the property is open, it asks
 // the platform for that request's state and answer; otherwise it asks for a new monitoring.

@@ -121,7 +121,7 @@ void TF_PropriedadeRuralDetalheDocumentos::btnArquivoClick(QObject *)
         row->edit();
     }
     DataModule_Library->Database1->execute(
-        PropriedadeRuralTables::documentFileUpdate().join(u'\n'),
+        propertytables::documentFileUpdate().join(u'\n'),
         SqlParams()
             .blob(QStringLiteral("ARQUIVO"), content)
             .text(QStringLiteral("NOME_ARQUIVO"), name)

@@ -14,7 +14,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-using namespace RegisterWidgets;
+using namespace registerwidgets;
 
 TCF_PropriedadeRuralDetalheDocumentos::TCF_PropriedadeRuralDetalheDocumentos(
     TF_PropriedadeRuralDetalhe *detail)

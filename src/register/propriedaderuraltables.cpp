@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace PropriedadeRuralTables {
+namespace propertytables {
 
 namespace {
 
@@ -431,4 +431,4 @@ QStringList monitoringDelete()
             QStringLiteral("  ID_ORDEM_COMPRA_MONITORAMENTO = :OLD_ID_ORDEM_COMPRA_MONITORAMENTO")};
 }
 
-} // namespace PropriedadeRuralTables
+} // namespace propertytables

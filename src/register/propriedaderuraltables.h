@@ -6,7 +6,7 @@
 // The statements by which the register reads and writes its tables: the property row with its
 // captioned columns, and the rows of distances, block history, documents and monitoring
 // requests of a property. Each is a list of lines, as the queries and update objects take them.
-namespace PropriedadeRuralTables {
+namespace propertytables {
 
 // A stored column of KOVAL_PEC.PROPRIEDADE_RURAL and the label it has in the property row.
 struct Column
@@ -60,4 +60,4 @@ QStringList monitoringInsert();
 QStringList monitoringModify();
 QStringList monitoringDelete();
 
-} // namespace PropriedadeRuralTables
+} // namespace propertytables

@@ -5,7 +5,7 @@
 #include "platform/error.h"
 #include "session/datamodule.h"
 
-namespace RegisterData {
+namespace registerdata {
 
 Database &database()
 {
@@ -39,4 +39,4 @@ void writeAtOnce(Query *q)
     change.commit();
 }
 
-} // namespace RegisterData
+} // namespace registerdata

@@ -8,7 +8,7 @@ class Query;
 class QObject;
 
 // Small data helpers the register's windows share.
-namespace RegisterData {
+namespace registerdata {
 
 // The module's connection; throws when the data module is not there.
 Database &database();
@@ -21,4 +21,4 @@ bool hasRow(Query *q);
 // was typed, and the failure goes on.
 void writeAtOnce(Query *q);
 
-} // namespace RegisterData
+} // namespace registerdata

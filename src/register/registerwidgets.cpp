@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
-namespace RegisterWidgets {
+namespace registerwidgets {
 
 namespace {
 template <class C> C *bind(C *control, const char *name, DataSource *source, const char *field)
@@ -106,4 +106,4 @@ void tabOrder(const QList<QWidget *> &controls)
         QWidget::setTabOrder(controls.at(i - 1), controls.at(i));
 }
 
-} // namespace RegisterWidgets
+} // namespace registerwidgets

@@ -16,7 +16,7 @@ class QWidget;
 
 // Building blocks of the register's window layouts: controls bound to a field, each with its
 // caption as a label whose buddy it is, so the caption is also its accessible name.
-namespace RegisterWidgets {
+namespace registerwidgets {
 
 // A grid of caption and control pairs filling `page`.
 QGridLayout *formGrid(QWidget *page);
@@ -45,4 +45,4 @@ public:
     using SpeedButton::SpeedButton;
 };
 
-} // namespace RegisterWidgets
+} // namespace registerwidgets

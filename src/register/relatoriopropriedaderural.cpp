@@ -5,7 +5,7 @@
 
 using namespace report;
 
-namespace RelatorioPropriedadeRural {
+namespace propertyreport {
 namespace {
 
 // A yes/no column as the report prints it.
@@ -443,14 +443,14 @@ ReportDefinition layout(Nivel nivel)
     return def;
 }
 
-} // namespace RelatorioPropriedadeRural
+} // namespace propertyreport
 
 RelatoriosPropriedadeRural::RelatoriosPropriedadeRural(Database *database)
     : m_query(std::make_unique<Query>(nullptr, database))
 {
-    using namespace RelatorioPropriedadeRural;
+    using namespace propertyreport;
     m_query->setObjectName(QStringLiteral("q_PropriedadeRural"));
-    m_query->setSql(RelatorioPropriedadeRural::sql());
+    m_query->setSql(propertyreport::sql());
     for (int i = 0; i < 3; ++i) {
         Report &r = m_reports[i];
         r.definition = layout(Nivel(i + 1));
@@ -477,7 +477,7 @@ void RelatoriosPropriedadeRural::abrir(double pecuaristaInicial, double pecuaris
     m_query->open();
 }
 
-report::Report &RelatoriosPropriedadeRural::relatorio(RelatorioPropriedadeRural::Nivel nivel)
+report::Report &RelatoriosPropriedadeRural::relatorio(propertyreport::Nivel nivel)
 {
     return m_reports[qBound(1, int(nivel), 3) - 1];
 }

@@ -10,7 +10,7 @@ class Query;
 
 // The property report: the statement q_PropriedadeRural over a range of rancher codes and
 // its three layouts, one group per rancher.
-namespace RelatorioPropriedadeRural {
+namespace propertyreport {
 
 enum Nivel {
     DadosGerais = 1,               // one line per property; ranchers follow one another
@@ -26,7 +26,7 @@ QStringList sql();
 QString titulo(Nivel nivel);
 report::ReportDefinition layout(Nivel nivel);
 
-} // namespace RelatorioPropriedadeRural
+} // namespace propertyreport
 
 // The query and the three reports, as the report window holds them. Before each printing a
 // report gets the user in its footer; the company's logo is read the first time each report
@@ -40,7 +40,7 @@ public:
     Query *q_PropriedadeRural() const { return m_query.get(); }
     // Closes and opens the query for the range of codes.
     void abrir(double pecuaristaInicial, double pecuaristaFinal);
-    report::Report &relatorio(RelatorioPropriedadeRural::Nivel nivel);
+    report::Report &relatorio(propertyreport::Nivel nivel);
 
 private:
     std::unique_ptr<Query> m_query;

@@ -157,7 +157,7 @@ TF_RPropriedadeRural::TF_RPropriedadeRural(QWidget *parent)
       m_relatorios(std::make_unique<RelatoriosPropriedadeRural>(
           DataModule_Library ? DataModule_Library->Database1 : nullptr))
 {
-    ppRelatorio = &relatorio(RelatorioPropriedadeRural::DadosGerais);
+    ppRelatorio = &relatorio(propertyreport::DadosGerais);
     b_PecuaristaInicial->OnClick = [this] { b_PecuaristaInicialClick(b_PecuaristaInicial); };
     b_PecuaristaFinal->OnClick = [this] { b_PecuaristaFinalClick(b_PecuaristaFinal); };
     onF3(edtPecuaristaInicial, [this] { b_PecuaristaInicialClick(edtPecuaristaInicial); });

@@ -56,7 +56,7 @@ public:
     Query *q_PropriedadeRural() const { return m_relatorios->q_PropriedadeRural(); }
     report::Report &relatorio(int nivel)
     {
-        return m_relatorios->relatorio(RelatorioPropriedadeRural::Nivel(nivel));
+        return m_relatorios->relatorio(propertyreport::Nivel(nivel));
     }
 
     void B_VisualizaClick(QObject *Sender) override { B_ImprimirClick(Sender); }

@@ -35,7 +35,7 @@ QString safeName(const QString &name)
 
 } // namespace
 
-namespace StoredFiles {
+namespace storedfiles {
 
 QString write(const QByteArray &content, const QString &name)
 {
@@ -71,4 +71,4 @@ void removeAll()
     folder().reset();
 }
 
-} // namespace StoredFiles
+} // namespace storedfiles

@@ -37,7 +37,7 @@ QStringList TDataModule_Library::configuredParams()
 {
     // Where to connect and as whom are installation settings with no built-in value.
     auto setting = [](const char *key) {
-        return ModuleSettings::value(QLatin1String(key)).toString();
+        return modulesettings::value(QLatin1String(key)).toString();
     };
     QStringList p{
         QStringLiteral("SERVER NAME=") + setting("database/server_name"),
@@ -89,7 +89,7 @@ namespace {
 void enableKovalRole(Database &db)
 {
     const QString rolePassword =
-        ModuleSettings::value(QStringLiteral("database/role_password")).toString();
+        modulesettings::value(QStringLiteral("database/role_password")).toString();
     if (rolePassword.isEmpty())
         throw DatabaseError(
             QStringLiteral("Senha do papel KOVAL_USER não configurada (database/role_password)"));

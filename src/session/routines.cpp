@@ -140,7 +140,7 @@ int EntidadeAtiva(double idEntidade)
 
 QString inscricaoEstadualLibrary()
 {
-    return ModuleSettings::value(QStringLiteral("insce/library"), QStringLiteral("libinsce.so"))
+    return modulesettings::value(QStringLiteral("insce/library"), QStringLiteral("libinsce.so"))
         .toString();
 }
 

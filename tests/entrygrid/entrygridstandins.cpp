@@ -11,7 +11,7 @@
 
 #include <QWidget>
 
-namespace StandIns {
+namespace standins {
 
 Filtro2 &filtro2()
 {
@@ -176,7 +176,7 @@ public:
     }
     QString Filtro(Query *MainTable, bool Oculto) override
     {
-        StandIns::Filtro &s = filtro();
+        standins::Filtro &s = filtro();
         s.oculto = Oculto;
         if (s.result.isEmpty())
             return sql::statementText(MainTable->sql());
@@ -254,4 +254,4 @@ void uninstall()
     installed().reset();
 }
 
-} // namespace StandIns
+} // namespace standins

@@ -12,7 +12,7 @@ struct GridViewColumn;
 // Stand-ins for the filter dialogs and the listings, put into the module's services from
 // install() to uninstall(): what the user does in them is scripted, and what the browse window
 // handed over is recorded.
-namespace StandIns {
+namespace standins {
 
 void install();
 void uninstall();
@@ -67,4 +67,4 @@ GridViewColumn viewColumn(const QString &field);
 // The rows of a query, each as its field values in text.
 QList<QStringList> rows(Query *q);
 
-} // namespace StandIns
+} // namespace standins

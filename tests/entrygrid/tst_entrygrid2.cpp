@@ -51,7 +51,7 @@ public:
         DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
         DBGrid1->setDataSource(DS_Cep);
         DBGrid1->setReadOnly(true);
-        using StandIns::gridColumn;
+        using standins::gridColumn;
         DBGrid1->setColumns(
             {gridColumn(QStringLiteral("CEP"), QStringLiteral("Cep"), 90),
              gridColumn(QStringLiteral("LOGRADOURO"), QStringLiteral("Logradouro"), 280),
@@ -117,12 +117,12 @@ void tst_EntryGrid2::initTestCase()
     DataModule_Library = new TDataModule_Library;
     ModuleApplication::instance()->setExceptionHandler(
         [this](const std::exception &e) { m_errors << errorMessage(e); });
-    StandIns::install();
+    standins::install();
 }
 
 void tst_EntryGrid2::cleanupTestCase()
 {
-    StandIns::uninstall();
+    standins::uninstall();
     ModuleApplication::instance()->clearExceptionHandler();
     delete DataModule_Library;
     DataModule_Library = nullptr;
@@ -132,7 +132,7 @@ void tst_EntryGrid2::cleanupTestCase()
 void tst_EntryGrid2::init()
 {
     m_errors.clear();
-    StandIns::reset();
+    standins::reset();
     m_dialogs = std::make_unique<ScopedScriptedDialogs>();
 }
 
@@ -164,7 +164,7 @@ QStringList tst_EntryGrid2::tail(int n) const
 QStringList tst_EntryGrid2::ceps() const
 {
     QStringList out;
-    for (const QStringList &r : StandIns::rows(m_form->Q_Cep))
+    for (const QStringList &r : standins::rows(m_form->Q_Cep))
         out << r.at(0);
     return out;
 }
@@ -320,7 +320,7 @@ void tst_EntryGrid2::filterAppliesAndKeepsCriteria()
     open();
     const QString initial = m_form->GetSQLPrincipal();
     QCOMPARE(initial, m_form->Q_Cep->sql().join('\n') + '\n');
-    StandIns::Filtro &dialog = StandIns::filtro();
+    standins::Filtro &dialog = standins::filtro();
     dialog.result = "SELECT * FROM ( " + initial +
                     ") X where (CIDADE = 'MARABÁ') /* Clausula ORDER BY */ order by CEP desc";
     dialog.parameters = {{QStringLiteral("68%"), QStringLiteral("PREFIXO"), ParamType::Text}};
@@ -368,7 +368,7 @@ void tst_EntryGrid2::unchangedFilterDoesNothing()
     open();
     int opens = 0;
     connect(m_form->Q_Cep, &Query::opened, this, [&] { ++opens; });
-    StandIns::Filtro &dialog = StandIns::filtro();
+    standins::Filtro &dialog = standins::filtro();
     if (!cancelled)
         dialog.result = m_form->GetSQLPrincipal().toLower();
     dialog.conditionOut = QStringLiteral("CEP LIKE '6%'");
@@ -386,7 +386,7 @@ void tst_EntryGrid2::aplicaFiltroKeepsExtraCondition()
 {
     open();
     const QString initial = m_form->GetSQLPrincipal();
-    StandIns::Filtro &dialog = StandIns::filtro();
+    standins::Filtro &dialog = standins::filtro();
     const QString extra = QStringLiteral("CIDADE = 'REDENÇÃO'");
     dialog.result = "SELECT * FROM ( " + initial + ") X where (" + extra + ")";
     m_form->AplicaFiltro(extra);
@@ -506,8 +506,8 @@ void tst_EntryGrid2::printListing()
     }
     m_form->Imprime1->trigger();
     DataModule_Library->siLangDispatcher_Main->setActiveLanguage(1);
-    QCOMPARE(StandIns::listing().calls, calls);
-    QCOMPARE(StandIns::listing().alive, 0);
+    QCOMPARE(standins::listing().calls, calls);
+    QCOMPARE(standins::listing().alive, 0);
     QCOMPARE(m_errors, QStringList());
 }
 

@@ -48,7 +48,7 @@ public:
         DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
         DBGrid1->setDataSource(DS_MainTable);
         DBGrid1->setReadOnly(true);
-        using StandIns::gridColumn;
+        using standins::gridColumn;
         DBGrid1->setColumns(
             {gridColumn(QStringLiteral("Código"), {}, 70),
              gridColumn(QStringLiteral("Descrição"), {}, 260),
@@ -154,12 +154,12 @@ void tst_EntryGrid5::initTestCase()
     DataModule_Library = new TDataModule_Library;
     ModuleApplication::instance()->setExceptionHandler(
         [this](const std::exception &e) { m_errors << errorMessage(e); });
-    StandIns::install();
+    standins::install();
 }
 
 void tst_EntryGrid5::cleanupTestCase()
 {
-    StandIns::uninstall();
+    standins::uninstall();
     ModuleApplication::instance()->clearExceptionHandler();
     delete DataModule_Library;
     DataModule_Library = nullptr;
@@ -169,7 +169,7 @@ void tst_EntryGrid5::cleanupTestCase()
 void tst_EntryGrid5::init()
 {
     m_errors.clear();
-    StandIns::reset();
+    standins::reset();
     m_dialogs = std::make_unique<ScopedScriptedDialogs>();
 }
 
@@ -209,7 +209,7 @@ void tst_EntryGrid5::clickTitle(QHeaderView *header, int section)
 QList<int> tst_EntryGrid5::codes() const
 {
     QList<int> out;
-    for (const QStringList &r : StandIns::rows(m_form->MainTable))
+    for (const QStringList &r : standins::rows(m_form->MainTable))
         out << r.at(0).toInt();
     return out;
 }
@@ -427,7 +427,7 @@ void tst_EntryGrid5::titleClicks()
 void tst_EntryGrid5::titleClickKeepsFilter()
 {
     open(QStringLiteral("KOVAL"));
-    StandIns::filtro2().addRows = {{"E", "UF", "IGUAL", "PA", ""}};
+    standins::filtro2().addRows = {{"E", "UF", "IGUAL", "PA", ""}};
     m_form->B_Filtro->click();
     QCOMPARE(codes(), (QList<int>{1, 4}));
 
@@ -437,8 +437,8 @@ void tst_EntryGrid5::titleClickKeepsFilter()
     QCOMPARE(codes(), (QList<int>{4, 1}));
 
     // A new filter keeps the sort after it; a value with a quote stays a literal.
-    StandIns::filtro2().clearRows = true;
-    StandIns::filtro2().addRows = {{"E", "Descrição", "IGUAL", "D'ÁGUA BRANCA", ""}};
+    standins::filtro2().clearRows = true;
+    standins::filtro2().addRows = {{"E", "Descrição", "IGUAL", "D'ÁGUA BRANCA", ""}};
     m_form->B_Filtro->click();
     QCOMPARE(tail(5),
              (QStringList{"/* Clausula WHERE */", "WHERE ", "  \"Descrição\" = 'D''ÁGUA BRANCA'",
@@ -468,7 +468,7 @@ void tst_EntryGrid5::failedSortRestoresCursor()
     open(QStringLiteral("KOVAL"));
     // A grid column over a name the outer select does not have.
     m_form->DBGrid1->addColumn(
-        StandIns::gridColumn(QStringLiteral("INEXISTENTE"), QStringLiteral("Inexistente"), 80));
+        standins::gridColumn(QStringLiteral("INEXISTENTE"), QStringLiteral("Inexistente"), 80));
     clickTitle(m_form->DBGrid1->horizontalHeader(), 4);
     QCOMPARE(m_errors.size(), 1);
     QVERIFY2(m_errors.first().contains("INEXISTENTE"), qPrintable(m_errors.first()));
@@ -482,9 +482,9 @@ void tst_EntryGrid5::toolkitViewSortsByFocusedColumn()
     auto *view = new GridView(m_form);
     view->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
     view->setDataSource(m_form->DS_MainTable);
-    view->setColumns({StandIns::viewColumn(QStringLiteral("Código")),
-                      StandIns::viewColumn(QStringLiteral("Descrição")),
-                      StandIns::viewColumn(QStringLiteral("Peso"))});
+    view->setColumns({standins::viewColumn(QStringLiteral("Código")),
+                      standins::viewColumn(QStringLiteral("Descrição")),
+                      standins::viewColumn(QStringLiteral("Peso"))});
     view->OnColumnHeaderClick = [this](GridView *v, int column) {
         m_form->CliqueTituloCxGrid(v, column);
     };
@@ -513,7 +513,7 @@ void tst_EntryGrid5::toolkitViewSortsByFocusedColumn()
 void tst_EntryGrid5::filterCriteriaKeptWhileOpen()
 {
     open(QStringLiteral("KOVAL"));
-    StandIns::Filtro2 &dialog = StandIns::filtro2();
+    standins::Filtro2 &dialog = standins::filtro2();
     dialog.addRows = {{"E", "UF", "IGUAL", "PA", ""}};
     m_form->B_Filtro->click();
     QCOMPARE(dialog.created, 1);
@@ -521,14 +521,14 @@ void tst_EntryGrid5::filterCriteriaKeptWhileOpen()
     QCOMPARE(dialog.alive, 0);
     QCOMPARE(dialog.rowsAtEntry, QList<QStringList>());
     const QList<QStringList> kept{{"E", "UF", "IGUAL", "PA", ""}};
-    QCOMPARE(StandIns::rows(m_form->Q_Criterio_Filtro2), kept);
+    QCOMPARE(standins::rows(m_form->Q_Criterio_Filtro2), kept);
 
     // Reopened, the dialog starts from the kept rows; cancelled, its changes are dropped.
     dialog.addRows = {{"OU", "UF", "IGUAL", "MT", ""}};
     dialog.ok = false;
     m_form->Filtro1->trigger();
     QCOMPARE(dialog.rowsAtEntry, kept);
-    QCOMPARE(StandIns::rows(m_form->Q_Criterio_Filtro2), kept);
+    QCOMPARE(standins::rows(m_form->Q_Criterio_Filtro2), kept);
     QCOMPARE(codes(), (QList<int>{1, 4}));
 
     dialog.addRows = {};
@@ -550,10 +550,10 @@ void tst_EntryGrid5::filterCriteriaKeptWhileOpen()
 void tst_EntryGrid5::failingFilterDialogIsFreed()
 {
     open(QStringLiteral("KOVAL"));
-    StandIns::filtro2().fail = true;
+    standins::filtro2().fail = true;
     m_form->B_Filtro->click();
     QCOMPARE(m_errors, QStringList{"O filtro falhou."});
-    QCOMPARE(StandIns::filtro2().alive, 0);
+    QCOMPARE(standins::filtro2().alive, 0);
     QVERIFY(m_form->Q_Criterio_Filtro2->isEmpty());
     QCOMPARE(m_form->MainTable->sql(), F_Lotes::defaultSql());
 }
@@ -603,8 +603,8 @@ void tst_EntryGrid5::printListing()
         m_form->cxGridBandTV->setObjectName("cxGridBandTV");
     }
     m_form->B_Print->click();
-    QCOMPARE(StandIns::listing().calls, calls);
-    QCOMPARE(StandIns::listing().alive, 0);
+    QCOMPARE(standins::listing().calls, calls);
+    QCOMPARE(standins::listing().alive, 0);
     QCOMPARE(m_errors, QStringList());
 }
 
@@ -661,7 +661,7 @@ void tst_EntryGrid5::menuFollowsButtons()
     QCOMPARE(m_form->log, (QStringList{"altera do descendente", "altera do descendente", "novo"}));
 
     QTest::keyClick(m_form->DBGrid1, Qt::Key_F, Qt::ControlModifier);
-    QCOMPARE(StandIns::filtro2().created, 1);
+    QCOMPARE(standins::filtro2().created, 1);
 
     // With no row the item is disabled and its shortcut does nothing.
     m_form->MainTable->paramByName(QStringLiteral("UF")).setAsString(QStringLiteral("XX"));

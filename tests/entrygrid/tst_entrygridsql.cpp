@@ -56,7 +56,7 @@ void tst_EntryGridSql::replaceSort()
     QFETCH(QStringList, lines);
     QFETCH(QString, orderBy);
     QFETCH(QStringList, expected);
-    QCOMPARE(TitleSort::replaceSort(lines, orderBy), expected);
+    QCOMPARE(titlesort::replaceSort(lines, orderBy), expected);
 }
 
 void tst_EntryGridSql::toggleSort_data()
@@ -92,7 +92,7 @@ void tst_EntryGridSql::toggleSort()
     QFETCH(QStringList, lines);
     QFETCH(QString, field);
     QFETCH(QStringList, expected);
-    QCOMPARE(TitleSort::toggleSort(lines, field), expected);
+    QCOMPARE(titlesort::toggleSort(lines, field), expected);
 }
 
 void tst_EntryGridSql::quotedName()

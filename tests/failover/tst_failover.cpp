@@ -180,12 +180,12 @@ void tst_Failover::init()
     m_setUp = true;
     f.sql("update koval.config_koval set utiliza_webservice_cep = 0");
     // A promotion takes a few seconds on a busy machine.
-    ModuleSettings::setOverride(QStringLiteral("database/reconnect_seconds"), 120);
+    modulesettings::setOverride(QStringLiteral("database/reconnect_seconds"), 120);
 }
 
 void tst_Failover::cleanup()
 {
-    ModuleSettings::setOverride(QStringLiteral("database/reconnect_seconds"), {});
+    modulesettings::setOverride(QStringLiteral("database/reconnect_seconds"), {});
     if (!m_setUp)
         return;
     QCOMPARE(f.dialogs().unexpected(), 0);
@@ -314,7 +314,7 @@ void tst_Failover::halfReadList()
     f.addProperties(3000, 1);
     const int total = f.count("select count(*) from koval_pec.propriedade_rural");
     Query list(nullptr, DataModule_Library->Database1);
-    list.setSql(PropriedadeRuralTables::propertyList());
+    list.setSql(propertytables::propertyList());
     list.paramByName("ENTIDADE").setAsNumber(0);
     list.open();
     list.fetchMore(list.fetchBatch());
@@ -382,7 +382,7 @@ void tst_Failover::betweenTwoSaves()
 
 void tst_Failover::noStandbyToPromote()
 {
-    ModuleSettings::setOverride(QStringLiteral("database/reconnect_seconds"), 2);
+    modulesettings::setOverride(QStringLiteral("database/reconnect_seconds"), 2);
     TF_PropriedadeRural *w = f.locate(QStringLiteral("102"), 4);
     f.drive([w] { w->B_Altera->click(); },
             [&] {

@@ -44,7 +44,7 @@ struct FilterFixture
         DataModule_Library->Database1->attach(QStringLiteral("host"));
         ModuleApplication::instance()->setExceptionHandler(
             [this](const std::exception &e) { errors << errorMessage(e); });
-        Module::fillServices(); // the module's own filter dialogs
+        lifecycle::fillServices(); // the module's own filter dialogs
     }
 
     void tearDown()

@@ -44,7 +44,7 @@ void tst_FiltroValor::dates()
 {
     QFETCH(QString, typed);
     QFETCH(QString, literal);
-    QCOMPARE(filtro::dateLiteral(typed).value_or(QString()), literal);
+    QCOMPARE(filterinput::dateLiteral(typed).value_or(QString()), literal);
 }
 
 void tst_FiltroValor::numbers_data()
@@ -88,10 +88,10 @@ void tst_FiltroValor::numbers()
 {
     QFETCH(QString, typed);
     QFETCH(QString, literal);
-    QCOMPARE(filtro::numberLiteral(typed).value_or(QString()), literal);
+    QCOMPARE(filterinput::numberLiteral(typed).value_or(QString()), literal);
     // The same under a host that writes numbers in English.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    const QString english = filtro::numberLiteral(typed).value_or(QString());
+    const QString english = filterinput::numberLiteral(typed).value_or(QString());
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     QCOMPARE(english, literal);
 }

@@ -324,7 +324,7 @@ void tst_GlobalForm::sortedByTitle()
     QFETCH(QStringList, lines);
     QFETCH(QString, field);
     QFETCH(QStringList, expected);
-    QCOMPARE(TitleSort::sortedByTitle(lines, field), expected);
+    QCOMPARE(titlesort::sortedByTitle(lines, field), expected);
 }
 
 QTEST_MAIN(tst_GlobalForm)

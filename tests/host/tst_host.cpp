@@ -74,12 +74,12 @@ void tst_Host::init()
 {
     m_db = std::make_unique<TestDatabase>();
     m_db->connect(QStringLiteral("host"));
-    Module::load();
+    lifecycle::load();
 }
 
 void tst_Host::cleanup()
 {
-    Module::libExit();
+    lifecycle::libExit();
     for (QWidget *w : QApplication::topLevelWidgets())
         w->close();
     m_db.reset();
@@ -107,12 +107,12 @@ void tst_Host::shiftServerClock(const QString &interval)
 
 void tst_Host::loadLeavesTheHostLocale()
 {
-    Module::libExit(); // loaded again below, in a host with its own locale
+    lifecycle::libExit(); // loaded again below, in a host with its own locale
     const QLocale before;
     const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
     const QLocale host(QLocale::English, QLocale::UnitedStates);
     QLocale::setDefault(host);
-    Module::load();
+    lifecycle::load();
     QCOMPARE(QLocale(), host);
     // The module still shows and reads numbers and dates its own way.
     QCOMPARE(fmt::formatFloat("##,###,##0.00", 1234.5), QStringLiteral("1.234,50"));
@@ -220,15 +220,15 @@ void tst_Host::loadFillsEveryService()
     QFETCH(QString, made);
     QCOMPARE(slotProbes().size(), 9); // a new slot gets a row here
     writeSession({});
-    Module::dbSync(QStringLiteral("host"));
+    lifecycle::dbSync(QStringLiteral("host"));
     QWidget owner;
     QCOMPARE(slotProbes().value(QString::fromLatin1(QTest::currentDataTag())).make(&owner), made);
     // Unloading empties the registry; loading fills it again.
-    Module::libExit();
+    lifecycle::libExit();
     QVERIFY_THROWS_EXCEPTION(Error, slotProbes()
                                         .value(QString::fromLatin1(QTest::currentDataTag()))
                                         .make(&owner));
-    Module::load();
+    lifecycle::load();
 }
 
 void tst_Host::emptyServiceNamesWhatIsMissing_data()
@@ -243,7 +243,7 @@ void tst_Host::emptyServiceNamesWhatIsMissing()
     QFETCH(QString, slot);
     const SlotProbe &p = slotProbes().value(slot);
     writeSession({});
-    Module::dbSync(QStringLiteral("host"));
+    lifecycle::dbSync(QStringLiteral("host"));
     QWidget owner;
     const QString expected = p.what() + QStringLiteral(" não está disponível.");
     QVERIFY2(p.what().contains(u'('), qPrintable(p.what())); // names the window too
@@ -270,7 +270,7 @@ void tst_Host::clocks()
     QFETCH(int, serverAheadSecs);
     QFETCH(bool, agree);
     const QDateTime local(QDate(2026, 12, 15), QTime(12, 0));
-    QCOMPARE(Module::clocksAgree(local.addSecs(serverAheadSecs), local), agree);
+    QCOMPARE(lifecycle::clocksAgree(local.addSecs(serverAheadSecs), local), agree);
 }
 
 void tst_Host::dbSyncTakesOverParameters_data()
@@ -288,7 +288,7 @@ void tst_Host::dbSyncTakesOverParameters()
     QFETCH(QString, language);
     QFETCH(int, active);
     writeSession({{"*BDE*SERVER NAME", "srv"}, {"*BDE*LANGUAGE", language}, {"*BDE*USER NAME", "KOVAL"}});
-    Module::dbSync(QStringLiteral("host"));
+    lifecycle::dbSync(QStringLiteral("host"));
     Database *db = DataModule_Library->Database1;
     QVERIFY(db->isAttached());
     QCOMPARE(db->params(),
@@ -301,12 +301,12 @@ void tst_Host::dbSyncWithoutParameters()
 {
     writeSession({});
     DataModule_Library->siLangDispatcher_Main->setActiveLanguage(3);
-    Module::dbSync(QStringLiteral("host"));
+    lifecycle::dbSync(QStringLiteral("host"));
     QCOMPARE(DataModule_Library->Database1->params(), QStringList());
     QCOMPARE(DataModule_Library->siLangDispatcher_Main->activeLanguage(), 1);
     // A second DBSync reads whatever the host wrote since.
     writeSession({{"*BDE*LANGUAGE", "2"}});
-    Module::dbSync(QStringLiteral("host"));
+    lifecycle::dbSync(QStringLiteral("host"));
     QCOMPARE(DataModule_Library->siLangDispatcher_Main->activeLanguage(), 2);
 }
 
@@ -326,7 +326,7 @@ void tst_Host::openModalWithClockCheck()
     QFETCH(uint, flag);
     QFETCH(bool, opens);
     writeSession({});
-    Module::dbSync(QStringLiteral("host"));
+    lifecycle::dbSync(QStringLiteral("host"));
     shiftServerClock(serverOffset);
     ScopedScriptedDialogs dialogs;
     bool sawModal = false;
@@ -343,7 +343,7 @@ void tst_Host::openModalWithClockCheck()
         m->close();
     });
     watch.start();
-    Module::exFPropriedadeRural(flag);
+    lifecycle::exFPropriedadeRural(flag);
     watch.stop();
     QCOMPARE(sawModal, opens);
     QVERIFY(F_PropriedadeRural.isNull()); // freed before returning
@@ -360,10 +360,10 @@ void tst_Host::openModalWithClockCheck()
 void tst_Host::flagWithLowByteClearOpensNonModal()
 {
     writeSession({});
-    Module::dbSync(QStringLiteral("host"));
+    lifecycle::dbSync(QStringLiteral("host"));
     shiftServerClock("+14:00");
     ScopedScriptedDialogs dialogs;
-    Module::exFPropriedadeRural(256);
+    lifecycle::exFPropriedadeRural(256);
     QVERIFY(!F_PropriedadeRural.isNull());
     QVERIFY(F_PropriedadeRural->isVisible());
     QVERIFY(!QApplication::activeModalWidget());
@@ -375,8 +375,8 @@ void tst_Host::flagWithLowByteClearOpensNonModal()
 void tst_Host::libExitFreesModuleObjects()
 {
     writeSession({});
-    Module::dbSync(QStringLiteral("host"));
-    Module::exFPropriedadeRural(0);
+    lifecycle::dbSync(QStringLiteral("host"));
+    lifecycle::exFPropriedadeRural(0);
     QPointer<QWidget> form = F_PropriedadeRural;
     form->close();
     QPointer<TDataModule_Library> dm = DataModule_Library;
@@ -385,7 +385,7 @@ void tst_Host::libExitFreesModuleObjects()
     connect(F_Erro.data(), &QObject::destroyed, this, [&] {
         handlerWhileFreed = ModuleApplication::instance()->hasExceptionHandler();
     });
-    Module::libExit();
+    lifecycle::libExit();
     QVERIFY(!handlerWhileFreed);
     QVERIFY(dm.isNull());
     QVERIFY(DataModule_Library == nullptr);
@@ -393,22 +393,22 @@ void tst_Host::libExitFreesModuleObjects()
     QVERIFY(!ModuleApplication::instance()->hasExceptionHandler());
     // The closed browse form stays with the application object until unload.
     QVERIFY(!form.isNull());
-    Module::load(); // for cleanup()
+    lifecycle::load(); // for cleanup()
 }
 
 void tst_Host::withoutDbSyncConnectsByItself()
 {
     // The installation's own settings, as when a host never calls DBSync.
-    Module::libExit();
-    ModuleSettings::setOverride("database/server_name", QStringLiteral("%1:%2/%3")
+    lifecycle::libExit();
+    modulesettings::setOverride("database/server_name", QStringLiteral("%1:%2/%3")
                                                             .arg(TestDatabase::socketDir())
                                                             .arg(TestDatabase::port())
                                                             .arg(m_db->name()));
-    ModuleSettings::setOverride("database/user_name", "COMPRADOR");
-    Module::load();
-    ModuleSettings::setOverride("database/server_name", {});
-    ModuleSettings::setOverride("database/user_name", {});
-    Module::exFPropriedadeRural(0);
+    modulesettings::setOverride("database/user_name", "COMPRADOR");
+    lifecycle::load();
+    modulesettings::setOverride("database/server_name", {});
+    modulesettings::setOverride("database/user_name", {});
+    lifecycle::exFPropriedadeRural(0);
     Database *db = DataModule_Library->Database1;
     QVERIFY(db->isConnected());
     QVERIFY(!db->isAttached());

@@ -188,7 +188,7 @@ void tst_Inconsistencia::accountingPath()
     for (int i = 0; i < pending; ++i)
         record(1, QStringLiteral("2024-03-0%1 09:00:00").arg(i + 1), "NF", "sem contrapartida",
                "inconsistencia_contabil_pendente");
-    Module::fillServices();
+    lifecycle::fillServices();
     ScopedScriptedDialogs dialogs;
     TF_Erro erro;
     int listed = -1;

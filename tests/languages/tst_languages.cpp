@@ -270,11 +270,11 @@ struct InsceLibrary
 {
     InsceLibrary()
     {
-        ModuleSettings::setOverride(QStringLiteral("insce/library"),
+        modulesettings::setOverride(QStringLiteral("insce/library"),
                                     qEnvironmentVariable("KOVAL_LIB_DIR") +
                                         QStringLiteral("/libinsce.so"));
     }
-    ~InsceLibrary() { ModuleSettings::setOverride(QStringLiteral("insce/library"), {}); }
+    ~InsceLibrary() { modulesettings::setOverride(QStringLiteral("insce/library"), {}); }
 };
 
 // The register's browse window on screen with rancher 101's properties listed.
@@ -349,14 +349,14 @@ void tst_Languages::init()
             m_errors << QStringLiteral("?");
         }
     });
-    Module::load();
+    lifecycle::load();
 }
 
 void tst_Languages::cleanup()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
         w->close();
-    Module::libExit();
+    lifecycle::libExit();
     setExceptionRouter(nullptr);
 }
 
@@ -372,7 +372,7 @@ void tst_Languages::dbSync(const QString &language)
         q.addBindValue(language);
         QVERIFY(q.exec());
     }
-    Module::dbSync(QStringLiteral("host"));
+    lifecycle::dbSync(QStringLiteral("host"));
 }
 
 void tst_Languages::windows_data()

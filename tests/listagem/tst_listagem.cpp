@@ -132,7 +132,7 @@ void tst_Listagem::initTestCase()
     DataModule_Library->SetEmpresa(1);
     ModuleApplication::instance()->setExceptionHandler(
         [this](const std::exception &e) { m_errors << errorMessage(e); });
-    Module::fillServices();
+    lifecycle::fillServices();
 }
 
 void tst_Listagem::cleanupTestCase()

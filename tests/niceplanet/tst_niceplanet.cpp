@@ -168,7 +168,7 @@ void tst_NicePlanet::initTestCase()
     QVERIFY(m_tls.isValid());
     QVERIFY2(m_server.startSmgeo(m_tls.path(), kPassword, {"--user", kUser, "--domain", "koval"}),
              "fake-smgeo did not start");
-    ModuleSettings::setOverride(QStringLiteral("network/extra_ca_file"),
+    modulesettings::setOverride(QStringLiteral("network/extra_ca_file"),
                                 m_tls.filePath(QStringLiteral("ca.pem")));
 }
 
@@ -189,9 +189,9 @@ void tst_NicePlanet::cleanup()
     // No log, message or file of the client may hold the password.
     for (const LogRow &row : logRows())
         QVERIFY(!(row.envio + row.retorno + row.mensagem + row.chave).contains(kPassword));
-    ModuleSettings::setOverride(QStringLiteral("network/timeout_seconds"), QVariant());
-    ModuleSettings::setOverride(QStringLiteral("network/total_timeout_seconds"), QVariant());
-    ModuleSettings::setOverride(QStringLiteral("network/max_answer_megabytes"), QVariant());
+    modulesettings::setOverride(QStringLiteral("network/timeout_seconds"), QVariant());
+    modulesettings::setOverride(QStringLiteral("network/total_timeout_seconds"), QVariant());
+    modulesettings::setOverride(QStringLiteral("network/max_answer_megabytes"), QVariant());
     control({{"mode", "normal"}});
     delete DataModule_Library;
     DataModule_Library = nullptr;
@@ -322,8 +322,8 @@ void tst_NicePlanet::failedNewRequest()
 
     const QString propertyCar = withCar ? car(property) : QString();
     message.replace("%car", propertyCar);
-    ModuleSettings::setOverride(QStringLiteral("network/total_timeout_seconds"), 1.5);
-    ModuleSettings::setOverride(QStringLiteral("network/max_answer_megabytes"), 1);
+    modulesettings::setOverride(QStringLiteral("network/total_timeout_seconds"), 1.5);
+    modulesettings::setOverride(QStringLiteral("network/max_answer_megabytes"), 1);
     control({{"mode", mode},
              {"path", path},
              {"message", "Sistema em manutenção"},
@@ -950,7 +950,7 @@ void tst_NicePlanet::untrustedCertificate()
 
 void tst_NicePlanet::silentServerTimesOut()
 {
-    ModuleSettings::setOverride(QStringLiteral("network/timeout_seconds"), 1.5);
+    modulesettings::setOverride(QStringLiteral("network/timeout_seconds"), 1.5);
     control({{"mode", "slow"}, {"delay", 60}});
 
     QWidget window;

@@ -27,7 +27,7 @@ struct SearchFixture
     {
         db = std::make_unique<TestDatabase>();
         db->connect(QStringLiteral("host"));
-        Module::load();
+        lifecycle::load();
         DataModule_Library->Database1->attach(QStringLiteral("host"));
         ModuleApplication::instance()->setExceptionHandler(
             [this](const std::exception &e) { errors << errorMessage(e); });
@@ -35,7 +35,7 @@ struct SearchFixture
 
     void tearDown()
     {
-        Module::libExit();
+        lifecycle::libExit();
         db.reset();
     }
 };

@@ -116,7 +116,7 @@ void tst_PesquisaGlobal5::loadCreatesEachDialogOnce()
     for (QWidget *w : order)
         QVERIFY(!w->isVisible());
     QPointer<TF_PesquisaGlobal5> before = F_PesquisaGlobal5;
-    Module::load();
+    lifecycle::load();
     QCOMPARE(F_PesquisaGlobal5.data(), before.data());
     QCOMPARE(dlg()->windowTitle(), QStringLiteral("Pesquisa "));
 }

@@ -146,13 +146,13 @@ void tst_Cep::initTestCase()
                  serviceEnv()),
              "fake-cep with defective data did not start");
     QFile::remove(data.fileName());
-    ModuleSettings::setOverride(QStringLiteral("network/extra_ca_file"),
+    modulesettings::setOverride(QStringLiteral("network/extra_ca_file"),
                                 m_tls.filePath(QStringLiteral("ca.pem")));
 }
 
 void tst_Cep::setService(const FakeService &service)
 {
-    ModuleSettings::setOverride(QStringLiteral("postalcode/service_url"),
+    modulesettings::setOverride(QStringLiteral("postalcode/service_url"),
                                 service.base() +
                                     QStringLiteral("/WS/ConsultaCepWS.dll/soap/ISDMCep"));
 }
@@ -167,9 +167,9 @@ void tst_Cep::init()
     DataModule_Library->Database1->attach(QStringLiteral("host"));
 
     setService(m_service);
-    ModuleSettings::setOverride(QStringLiteral("postalcode/access_prefix"), kPrefix);
-    ModuleSettings::setOverride(QStringLiteral("postalcode/access_code"), kCode);
-    ModuleSettings::setOverride(QStringLiteral("postalcode/access_suffix"), kSuffix);
+    modulesettings::setOverride(QStringLiteral("postalcode/access_prefix"), kPrefix);
+    modulesettings::setOverride(QStringLiteral("postalcode/access_code"), kCode);
+    modulesettings::setOverride(QStringLiteral("postalcode/access_suffix"), kSuffix);
     const QJsonArray identities{m_db->name().toUpper() + kCnpj};
     for (FakeService *s : {&m_service, &m_defective}) {
         s->control({{"mode", "normal"}, {"identities", identities}});
@@ -186,9 +186,9 @@ void tst_Cep::cleanup()
             QVERIFY(!QJsonDocument(r.toObject()).toJson().contains(kSuffix.toUtf8()));
     QVERIFY(!m_form->ultimaFalha().contains(kSuffix));
     m_form.reset();
-    ModuleSettings::setOverride(QStringLiteral("network/timeout_seconds"), QVariant());
-    ModuleSettings::setOverride(QStringLiteral("network/total_timeout_seconds"), QVariant());
-    ModuleSettings::setOverride(QStringLiteral("network/max_answer_megabytes"), QVariant());
+    modulesettings::setOverride(QStringLiteral("network/timeout_seconds"), QVariant());
+    modulesettings::setOverride(QStringLiteral("network/total_timeout_seconds"), QVariant());
+    modulesettings::setOverride(QStringLiteral("network/max_answer_megabytes"), QVariant());
     delete DataModule_Library;
     DataModule_Library = nullptr;
     m_db.reset();
@@ -525,7 +525,7 @@ void tst_Cep::missingSettings()
 {
     QFETCH(QString, key);
     QFETCH(QVariant, value);
-    ModuleSettings::setOverride(key, value);
+    modulesettings::setOverride(key, value);
     QCOMPARE(m_form->Consulta(QStringLiteral("68390-000")), 9);
     QVERIFY2(
         m_form->ultimaFalha().startsWith(
@@ -578,7 +578,7 @@ void tst_Cep::deadService()
 
 void tst_Cep::silentServiceTimesOut()
 {
-    ModuleSettings::setOverride(QStringLiteral("network/timeout_seconds"), 1.5);
+    modulesettings::setOverride(QStringLiteral("network/timeout_seconds"), 1.5);
     m_service.control({{"mode", "slow"}, {"delay", 60}});
 
     PaintCounter window;
@@ -622,8 +622,8 @@ void tst_Cep::answerTooSlowOrTooLarge()
 {
     QFETCH(QString, mode);
     QFETCH(QString, failure);
-    ModuleSettings::setOverride(QStringLiteral("network/total_timeout_seconds"), 1.5);
-    ModuleSettings::setOverride(QStringLiteral("network/max_answer_megabytes"), 1);
+    modulesettings::setOverride(QStringLiteral("network/total_timeout_seconds"), 1.5);
+    modulesettings::setOverride(QStringLiteral("network/max_answer_megabytes"), 1);
     m_service.control({{"mode", mode}, {"delay", 0.05}});
     QElapsedTimer clock;
     clock.start();
@@ -808,13 +808,13 @@ int lookUpInAnotherSession(const QString &cep)
     QSqlQuery(host).exec(QStringLiteral("SELECT koval.pkg_koval__set_empresa(1)"));
     DataModule_Library = new TDataModule_Library;
     DataModule_Library->Database1->attach(QStringLiteral("host"));
-    ModuleSettings::setOverride(QStringLiteral("network/extra_ca_file"),
+    modulesettings::setOverride(QStringLiteral("network/extra_ca_file"),
                                 qEnvironmentVariable("KOVAL_TEST_CA"));
-    ModuleSettings::setOverride(QStringLiteral("postalcode/service_url"),
+    modulesettings::setOverride(QStringLiteral("postalcode/service_url"),
                                 qEnvironmentVariable("KOVAL_TEST_CEP_URL"));
-    ModuleSettings::setOverride(QStringLiteral("postalcode/access_prefix"), kPrefix);
-    ModuleSettings::setOverride(QStringLiteral("postalcode/access_code"), kCode);
-    ModuleSettings::setOverride(QStringLiteral("postalcode/access_suffix"), kSuffix);
+    modulesettings::setOverride(QStringLiteral("postalcode/access_prefix"), kPrefix);
+    modulesettings::setOverride(QStringLiteral("postalcode/access_code"), kCode);
+    modulesettings::setOverride(QStringLiteral("postalcode/access_suffix"), kSuffix);
     int result = 0;
     {
         TF_CEP form;

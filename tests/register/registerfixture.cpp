@@ -33,8 +33,8 @@ void RegisterFixture::setUp(const QString &user)
     DataModule_Library->Database1->attach(user);
     DataModule_Library->SetEmpresa(1);
     F_PesquisaGlobal5 = new TF_PesquisaGlobal5;
-    Module::fillServices();
-    ModuleSettings::setOverride(QStringLiteral("insce/library"),
+    lifecycle::fillServices();
+    modulesettings::setOverride(QStringLiteral("insce/library"),
                                 qEnvironmentVariable("KOVAL_LIB_DIR") + QStringLiteral("/libinsce.so"));
     m_errors.clear();
     ModuleApplication::instance()->setExceptionHandler(
@@ -49,7 +49,7 @@ void RegisterFixture::tearDown()
     delete F_PesquisaGlobal5.data();
     services() = ModuleServices();
     ModuleApplication::instance()->clearExceptionHandler();
-    ModuleSettings::setOverride(QStringLiteral("insce/library"), {});
+    modulesettings::setOverride(QStringLiteral("insce/library"), {});
     m_dialogs.reset();
     delete DataModule_Library;
     DataModule_Library = nullptr;

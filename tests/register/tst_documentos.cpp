@@ -73,7 +73,7 @@ void tst_Documentos::cleanup()
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     QCOMPARE(f.dialogs().unexpected(), 0);
     f.tearDown();
-    StoredFiles::removeAll();
+    storedfiles::removeAll();
 }
 
 QString tst_Documentos::pdf(const QString &name, const QByteArray &body)
@@ -416,7 +416,7 @@ void tst_Documentos::openStoredPdf()
         QCOMPARE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
                  QFileDevice::Permissions());
         file.close();
-        StoredFiles::removeAll(); // as the module does when it unloads
+        storedfiles::removeAll(); // as the module does when it unloads
         QVERIFY(!QFileInfo::exists(path));
     });
     // A document without a file says so.

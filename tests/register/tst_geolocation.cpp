@@ -53,7 +53,7 @@ void tst_Geolocation::init()
 
 void tst_Geolocation::cleanup()
 {
-    ModuleSettings::setOverride(QStringLiteral("map/dcw_file"), {});
+    modulesettings::setOverride(QStringLiteral("map/dcw_file"), {});
     QCOMPARE(f.dialogs().unexpected(), 0);
     QCOMPARE(f.dialogs().pending(), 0);
     f.tearDown();
@@ -242,7 +242,7 @@ void tst_Geolocation::storedDoubtfulValuesStayQuiet()
 
 void tst_Geolocation::mapOfThePosition()
 {
-    QCOMPARE(BrazilMap::states().size(), 27);
+    QCOMPARE(brazilmap::states().size(), 27);
     f.onDetailPage(QStringLiteral("101"), 1, &TCF_PropriedadeRuralDetalhe::TabSheet4, [&] {
         TF_PropriedadeRuralDetalhe *d = detail();
         PropertyMapView *map = d->mapaPropriedade();
@@ -272,8 +272,8 @@ void tst_Geolocation::mapOfThePosition()
     });
 
     // Without the chart the map says so and the window works as before.
-    ModuleSettings::setOverride(QStringLiteral("map/dcw_file"), QStringLiteral("/nenhum/dcw.nc"));
-    QVERIFY(BrazilMap::states().isEmpty());
+    modulesettings::setOverride(QStringLiteral("map/dcw_file"), QStringLiteral("/nenhum/dcw.nc"));
+    QVERIFY(brazilmap::states().isEmpty());
     f.onDetailPage(QStringLiteral("101"), 1, &TCF_PropriedadeRuralDetalhe::TabSheet4, [&] {
         QTest::qWait(20);
         RegisterFixture::grab(detail(), QStringLiteral("mapa_sem_contornos"));

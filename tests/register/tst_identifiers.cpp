@@ -3,10 +3,10 @@
 
 #include <QTest>
 
-using namespace Identifiers;
-using Coordinates::Axis;
-using Coordinates::Mistake;
-using Coordinates::Problem;
+using namespace identifiers;
+using geocoordinates::Axis;
+using geocoordinates::Mistake;
+using geocoordinates::Problem;
 
 // The checks of a property's identifiers and coordinates, on values as people type them.
 class tst_Identifiers : public QObject
@@ -154,7 +154,7 @@ void tst_Identifiers::parse()
     QFETCH(QString, text);
     QFETCH(Axis, axis);
     QFETCH(double, degrees);
-    const std::optional<double> value = Coordinates::parse(text, axis);
+    const std::optional<double> value = geocoordinates::parse(text, axis);
     if (qIsNaN(degrees)) {
         QVERIFY2(!value, qPrintable(QString::number(value.value_or(0))));
         return;
@@ -204,15 +204,15 @@ void tst_Identifiers::position()
     QFETCH(QString, uf);
     QFETCH(Problem, problem);
     QFETCH(Mistake, mistake);
-    const Coordinates::Finding f = Coordinates::check(latitude, longitude, uf);
+    const geocoordinates::Finding f = geocoordinates::check(latitude, longitude, uf);
     QCOMPARE(f.problem, problem);
     QCOMPARE(f.mistake, mistake);
     QCOMPARE(f.message.isEmpty(), problem == Problem::None);
     if (mistake != Mistake::None) // the fixed point is where the user meant it
-        QVERIFY(Coordinates::stateBox(uf)->contains(f.latitude, f.longitude, Coordinates::kMargin));
+        QVERIFY(geocoordinates::stateBox(uf)->contains(f.latitude, f.longitude, geocoordinates::kMargin));
     // What the export and the map take: any point in Brazil.
     const bool inBrazil = problem == Problem::None && !latitude.isEmpty();
-    QCOMPARE(bool(Coordinates::position(latitude, longitude)), inBrazil || problem == Problem::OutsideState);
+    QCOMPARE(bool(geocoordinates::position(latitude, longitude)), inBrazil || problem == Problem::OutsideState);
 }
 
 void tst_Identifiers::everyStateHasItsExtent()
@@ -224,15 +224,15 @@ void tst_Identifiers::everyStateHasItsExtent()
             continue;
         ++states;
         QCOMPARE(stateByUf(QString::fromLatin1(s->uf).toLower()), s);
-        const Coordinates::Box *box = Coordinates::stateBox(QString::fromLatin1(s->uf));
+        const geocoordinates::Box *box = geocoordinates::stateBox(QString::fromLatin1(s->uf));
         QVERIFY2(box, s->uf);
         QVERIFY(box->south < box->north && box->west < box->east);
-        const Coordinates::Box &br = Coordinates::brazil();
+        const geocoordinates::Box &br = geocoordinates::brazil();
         QVERIFY2(br.contains(box->south, box->west) && br.contains(box->north, box->east), s->uf);
     }
     QCOMPARE(states, 27);
     // The message of a swap names the state and the point meant.
-    QCOMPARE(Coordinates::check(QStringLiteral("-49.309"), QStringLiteral("-5.697"),
+    QCOMPARE(geocoordinates::check(QStringLiteral("-49.309"), QStringLiteral("-5.697"),
                                 QStringLiteral("PA"))
                  .message,
              QStringLiteral("Latitude -49.309 e longitude -5.697: o ponto fica fora do Brasil.\n"

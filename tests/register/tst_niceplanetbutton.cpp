@@ -88,7 +88,7 @@ private:
 void tst_NicePlanetButton::initTestCase()
 {
     QVERIFY(m_tls.isValid());
-    ModuleSettings::setOverride(QStringLiteral("network/extra_ca_file"),
+    modulesettings::setOverride(QStringLiteral("network/extra_ca_file"),
                                 m_tls.filePath(QStringLiteral("ca.pem")));
 }
 
@@ -109,7 +109,7 @@ void tst_NicePlanetButton::init()
 void tst_NicePlanetButton::cleanup()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    ModuleSettings::setOverride(QStringLiteral("network/timeout_seconds"), QVariant());
+    modulesettings::setOverride(QStringLiteral("network/timeout_seconds"), QVariant());
     QCOMPARE(f.dialogs().unexpected(), 0);
     f.tearDown();
     m_server.reset();
@@ -289,7 +289,7 @@ void tst_NicePlanetButton::clicks()
         f.sql(prepare);
     // A silent platform holds the window only until the exchange's time-out.
     if (mode == QLatin1String("slow"))
-        ModuleSettings::setOverride(QStringLiteral("network/timeout_seconds"), 1);
+        modulesettings::setOverride(QStringLiteral("network/timeout_seconds"), 1);
     post(QStringLiteral("/__control"),
          QJsonDocument(QJsonObject{{"mode", mode}, {"delay", 5}}).toJson());
     const Newest before = newest(property);

@@ -12,7 +12,7 @@
 #include <QTest>
 
 using namespace report;
-using Nivel = RelatorioPropriedadeRural::Nivel;
+using Nivel = propertyreport::Nivel;
 
 // The property report's statement over the demo data, and its three layouts.
 class tst_RelatorioPropriedadeRural : public QObject
@@ -176,7 +176,7 @@ void tst_RelatorioPropriedadeRural::groupsPerLevel()
     m_reports->abrir(0, 0);
     Report &report = m_reports->relatorio(Nivel(nivel));
     const PageModel pages = report.layout();
-    const QString title = RelatorioPropriedadeRural::titulo(Nivel(nivel));
+    const QString title = propertyreport::titulo(Nivel(nivel));
     QCOMPARE(pages.title, title);
 
     QSet<int> pagesWithGroups;
@@ -236,7 +236,7 @@ void tst_RelatorioPropriedadeRural::pdf()
         file.close();
         savePdfPictures(path, QStringLiteral("propriedades-%1").arg(nivel));
         const QString text = pdfPages(path).join(u'\f');
-        QVERIFY(text.contains(RelatorioPropriedadeRural::titulo(Nivel(nivel))));
+        QVERIFY(text.contains(propertyreport::titulo(Nivel(nivel))));
         QVERIFY(
             text.contains("101 - ANTÔNIO CARLOS FERREIRA até 104 - AGROPECUÁRIA SANTA FÉ LTDA"));
         QVERIFY(text.contains("FAZENDA SANTA LUZIA"));

@@ -66,7 +66,7 @@ void tst_SessionFaults::init()
 
 void tst_SessionFaults::cleanup()
 {
-    ModuleSettings::setOverride(QStringLiteral("database/reconnect_seconds"), {});
+    modulesettings::setOverride(QStringLiteral("database/reconnect_seconds"), {});
     QCOMPARE(f.dialogs().unexpected(), 0);
     f.tearDown();
 }
@@ -255,7 +255,7 @@ void tst_SessionFaults::halfReadList()
     const int total = f.count("select count(*) from koval_pec.propriedade_rural");
     // The register's list of every rancher's properties, read a batch at a time.
     Query list(nullptr, DataModule_Library->Database1);
-    list.setSql(PropriedadeRuralTables::propertyList());
+    list.setSql(propertytables::propertyList());
     list.paramByName("ENTIDADE").setAsNumber(0);
     list.open();
     // Past the first screen: the list's own statement is then being read from the server.
@@ -338,7 +338,7 @@ void tst_SessionFaults::firstScreenOnly()
     Database *db = DataModule_Library->Database1;
     const int pid = SessionKiller::backendPid();
     Query list(nullptr, db);
-    list.setSql(PropriedadeRuralTables::propertyList());
+    list.setSql(propertytables::propertyList());
     list.paramByName("ENTIDADE").setAsNumber(0);
     list.open();
     const int screen = list.loadedRowCount();
@@ -418,7 +418,7 @@ void tst_SessionFaults::firstScreenOnly()
 void tst_SessionFaults::sessionCannotBeReopened()
 {
     // Not let in is not a server on its way back: the user is told after a short try.
-    ModuleSettings::setOverride(QStringLiteral("database/reconnect_seconds"), 1);
+    modulesettings::setOverride(QStringLiteral("database/reconnect_seconds"), 1);
     TF_PropriedadeRural *w = f.locate(QStringLiteral("102"), 4);
     f.drive(
         [w] { w->B_Altera->click(); },

@@ -48,7 +48,7 @@ void tst_Session::init()
     m_db->connect(QStringLiteral("host"));
     DataModule_Library = new TDataModule_Library;
     d().attach(QStringLiteral("host"));
-    ModuleSettings::setOverride(QStringLiteral("insce/library"),
+    modulesettings::setOverride(QStringLiteral("insce/library"),
                                 qEnvironmentVariable("KOVAL_LIB_DIR") + "/libinsce.so");
 }
 
@@ -57,8 +57,8 @@ void tst_Session::cleanup()
     delete DataModule_Library;
     DataModule_Library = nullptr;
     m_db.reset();
-    ModuleSettings::setOverride(QStringLiteral("insce/library"), {});
-    ModuleSettings::setOverride(QStringLiteral("database/role_password"), {});
+    modulesettings::setOverride(QStringLiteral("insce/library"), {});
+    modulesettings::setOverride(QStringLiteral("database/role_password"), {});
 }
 
 void tst_Session::leParametrosHost()
@@ -106,7 +106,7 @@ void tst_Session::proximoSequencialSessionLost()
     const int pid = d().scalar(QStringLiteral("SELECT pg_backend_pid() FROM DUAL")).toInt();
     QSqlDatabase::database(QStringLiteral("host"), false)
         .setHostName(QStringLiteral("/nonexistent-koval"));
-    ModuleSettings::setOverride(QStringLiteral("database/reconnect_seconds"), 0);
+    modulesettings::setOverride(QStringLiteral("database/reconnect_seconds"), 0);
     m_db->exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
     QTRY_COMPARE(
         m_db->exec(QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(pid))
@@ -120,7 +120,7 @@ void tst_Session::proximoSequencialSessionLost()
     } catch (const Error &e) {
         message = QStringLiteral("not the lost session: ") + e.message();
     }
-    ModuleSettings::setOverride(QStringLiteral("database/reconnect_seconds"), {});
+    modulesettings::setOverride(QStringLiteral("database/reconnect_seconds"), {});
     QVERIFY2(message.startsWith(QStringLiteral("A conexão com o banco de dados foi perdida")),
              qPrintable(message));
 }
@@ -208,7 +208,7 @@ void tst_Session::inscricaoEstadual()
 
 void tst_Session::inscricaoEstadualLibraryMissing()
 {
-    ModuleSettings::setOverride(QStringLiteral("insce/library"),
+    modulesettings::setOverride(QStringLiteral("insce/library"),
                                 QStringLiteral("/nonexistent/libinsce.so"));
     QCOMPARE(ValidaInscricaoEstadual(QStringLiteral("ISENTO"), QStringLiteral("MT")), 0);
     try {
@@ -219,7 +219,7 @@ void tst_Session::inscricaoEstadualLibraryMissing()
                  QStringLiteral("DllInscE32.Dll Checagem Inscrição Estadual não carregada"));
     }
     // A library without the entry.
-    ModuleSettings::setOverride(QStringLiteral("insce/library"),
+    modulesettings::setOverride(QStringLiteral("insce/library"),
                                 qEnvironmentVariable("KOVAL_LIB_DIR") +
                                     "/libpropriedaderural.so");
     try {
@@ -337,8 +337,8 @@ void tst_Session::afterConnectFailureFailsConnect()
     QFETCH(QString, user);
     QFETCH(QVariant, rolePassword);
     QFETCH(QString, message);
-    ModuleSettings::setOverride(QStringLiteral("database/role_password"), rolePassword);
-    const QString used = ModuleSettings::value(QStringLiteral("database/role_password")).toString();
+    modulesettings::setOverride(QStringLiteral("database/role_password"), rolePassword);
+    const QString used = modulesettings::value(QStringLiteral("database/role_password")).toString();
     d().setParams({server, QStringLiteral("USER NAME=") + user});
     try {
         UsuarioBanco();

@@ -13,7 +13,7 @@ QHash<QString, QVariant> &overrides()
 }
 } // namespace
 
-QString ModuleSettings::filePath()
+QString modulesettings::filePath()
 {
     const QString env = qEnvironmentVariable("KOVAL_CONFIG");
     if (!env.isEmpty())
@@ -28,7 +28,7 @@ QString ModuleSettings::filePath()
     return QFileInfo::exists(system) ? system : QString();
 }
 
-QVariant ModuleSettings::value(const QString &key, const QVariant &defaultValue)
+QVariant modulesettings::value(const QString &key, const QVariant &defaultValue)
 {
     const auto it = overrides().constFind(key);
     if (it != overrides().constEnd())
@@ -40,7 +40,7 @@ QVariant ModuleSettings::value(const QString &key, const QVariant &defaultValue)
     return s.value(key, defaultValue);
 }
 
-void ModuleSettings::setOverride(const QString &key, const QVariant &value)
+void modulesettings::setOverride(const QString &key, const QVariant &value)
 {
     if (value.isValid())
         overrides().insert(key, value);

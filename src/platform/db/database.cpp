@@ -174,7 +174,7 @@ bool openAgain(QSqlDatabase &db)
     if (db.open())
         return true;
     bool ok = false;
-    double seconds = ModuleSettings::value(QStringLiteral("database/reconnect_seconds"),
+    double seconds = modulesettings::value(QStringLiteral("database/reconnect_seconds"),
                                            kDefaultReconnectSeconds)
                          .toDouble(&ok);
     if (!ok || seconds < 0)

@@ -31,7 +31,7 @@ double positiveSetting(const char *key, double fallback)
 {
     bool ok = false;
     const double value =
-        ModuleSettings::value(QLatin1String(key), fallback).toDouble(&ok);
+        modulesettings::value(QLatin1String(key), fallback).toDouble(&ok);
     return ok && value > 0 ? value : fallback;
 }
 
@@ -144,7 +144,7 @@ HttpResponse exchange(HttpRequest request)
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
         ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
         const QString caFile =
-            ModuleSettings::value(QStringLiteral("network/extra_ca_file")).toString();
+            modulesettings::value(QStringLiteral("network/extra_ca_file")).toString();
         if (!caFile.isEmpty()) {
             const QList<QSslCertificate> extra = QSslCertificate::fromPath(caFile, QSsl::Pem);
             if (extra.isEmpty())
