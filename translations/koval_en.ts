@@ -74,7 +74,7 @@
     </message>
 </context>
 <context>
-    <name>FiltroDialog</name>
+    <name>FilterDialogBase</name>
     <message>
         <source>Filtro</source>
         <translation>Filter</translation>
@@ -105,56 +105,6 @@
     <message>
         <source>Cancelar</source>
         <translation>Cancel</translation>
-    </message>
-</context>
-<context>
-    <name>PesquisaGlobalDialog</name>
-    <message>
-        <source>Pesquisa </source>
-        <translation>Search </translation>
-    </message>
-    <message>
-        <source>&amp;OK</source>
-        <translation>&amp;OK</translation>
-    </message>
-    <message>
-        <source>&amp;Cancela</source>
-        <translation>&amp;Cancel</translation>
-    </message>
-    <message>
-        <source>&amp;Localizar</source>
-        <translation>&amp;Find</translation>
-    </message>
-    <message>
-        <source>Localiza um registro</source>
-        <translation>Find a record</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Cancela</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Localizar</source>
-        <translation>Find</translation>
-    </message>
-</context>
-<context>
-    <name>PesquisaPalavraDialog</name>
-    <message>
-        <source>&amp;Maiúsculas</source>
-        <translation>&amp;Upper case</translation>
-    </message>
-    <message>
-        <source>Mi&amp;núsculas</source>
-        <translation>&amp;Lower case</translation>
-    </message>
-    <message>
-        <source>&amp;Idêntico</source>
-        <translation>E&amp;xact</translation>
     </message>
 </context>
 <context>
@@ -203,6 +153,41 @@ Do you want to save the report as a PDF file?</translation>
     <message>
         <source>Planilhas (*.xlsx)</source>
         <translation>Spreadsheets (*.xlsx)</translation>
+    </message>
+</context>
+<context>
+    <name>SearchDialogBase</name>
+    <message>
+        <source>Pesquisa </source>
+        <translation>Search </translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancela</source>
+        <translation>&amp;Cancel</translation>
+    </message>
+    <message>
+        <source>&amp;Localizar</source>
+        <translation>&amp;Find</translation>
+    </message>
+    <message>
+        <source>Localiza um registro</source>
+        <translation>Find a record</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancela</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Localizar</source>
+        <translation>Find</translation>
     </message>
 </context>
 <context>
@@ -650,6 +635,21 @@ Do you want to save the report as a PDF file?</translation>
     <message>
         <source>Fechar a tela</source>
         <translation>Close the window</translation>
+    </message>
+</context>
+<context>
+    <name>WordSearchDialog</name>
+    <message>
+        <source>&amp;Maiúsculas</source>
+        <translation>&amp;Upper case</translation>
+    </message>
+    <message>
+        <source>Mi&amp;núsculas</source>
+        <translation>&amp;Lower case</translation>
+    </message>
+    <message>
+        <source>&amp;Idêntico</source>
+        <translation>E&amp;xact</translation>
     </message>
 </context>
 </TS>

@@ -74,7 +74,7 @@
     </message>
 </context>
 <context>
-    <name>FiltroDialog</name>
+    <name>FilterDialogBase</name>
     <message>
         <source>Filtro</source>
         <translation>Filtro</translation>
@@ -105,56 +105,6 @@
     <message>
         <source>Cancelar</source>
         <translation>Cancelar</translation>
-    </message>
-</context>
-<context>
-    <name>PesquisaGlobalDialog</name>
-    <message>
-        <source>Pesquisa </source>
-        <translation>Búsqueda </translation>
-    </message>
-    <message>
-        <source>&amp;OK</source>
-        <translation>&amp;OK</translation>
-    </message>
-    <message>
-        <source>&amp;Cancela</source>
-        <translation>&amp;Cancela</translation>
-    </message>
-    <message>
-        <source>&amp;Localizar</source>
-        <translation>&amp;Buscar</translation>
-    </message>
-    <message>
-        <source>Localiza um registro</source>
-        <translation>Encuentra un registro</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Cancela</source>
-        <translation>Cancela</translation>
-    </message>
-    <message>
-        <source>Localizar</source>
-        <translation>Buscar</translation>
-    </message>
-</context>
-<context>
-    <name>PesquisaPalavraDialog</name>
-    <message>
-        <source>&amp;Maiúsculas</source>
-        <translation>&amp;Mayúsculas</translation>
-    </message>
-    <message>
-        <source>Mi&amp;núsculas</source>
-        <translation>Mi&amp;núsculas</translation>
-    </message>
-    <message>
-        <source>&amp;Idêntico</source>
-        <translation>&amp;Idéntico</translation>
     </message>
 </context>
 <context>
@@ -203,6 +153,41 @@ Deseja salvar o relatório em um arquivo PDF?</source>
     <message>
         <source>Planilhas (*.xlsx)</source>
         <translation>Hojas de cálculo (*.xlsx)</translation>
+    </message>
+</context>
+<context>
+    <name>SearchDialogBase</name>
+    <message>
+        <source>Pesquisa </source>
+        <translation>Búsqueda </translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>&amp;Cancela</source>
+        <translation>&amp;Cancela</translation>
+    </message>
+    <message>
+        <source>&amp;Localizar</source>
+        <translation>&amp;Buscar</translation>
+    </message>
+    <message>
+        <source>Localiza um registro</source>
+        <translation>Encuentra un registro</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancela</source>
+        <translation>Cancela</translation>
+    </message>
+    <message>
+        <source>Localizar</source>
+        <translation>Buscar</translation>
     </message>
 </context>
 <context>
@@ -650,6 +635,21 @@ Deseja salvar o relatório em um arquivo PDF?</source>
     <message>
         <source>Fechar a tela</source>
         <translation>Cerrar la pantalla</translation>
+    </message>
+</context>
+<context>
+    <name>WordSearchDialog</name>
+    <message>
+        <source>&amp;Maiúsculas</source>
+        <translation>&amp;Mayúsculas</translation>
+    </message>
+    <message>
+        <source>Mi&amp;núsculas</source>
+        <translation>Mi&amp;núsculas</translation>
+    </message>
+    <message>
+        <source>&amp;Idêntico</source>
+        <translation>&amp;Idéntico</translation>
     </message>
 </context>
 </TS>

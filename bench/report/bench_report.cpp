@@ -146,12 +146,12 @@ int oneReport(const QString &kind, int properties, int pages)
     DataModule_Library = new TDataModule_Library;
     DataModule_Library->Database1->attach(QStringLiteral("report"));
     DataModule_Library->SetEmpresa(1);
-    RelatoriosPropriedadeRural reports(DataModule_Library->Database1);
-    report::Report &report = reports.relatorio(propertyreport::TodasInformacoes);
+    PropertyReports reports(DataModule_Library->Database1);
+    report::Report &report = reports.reportFor(propertyreport::AllInformation);
     QTemporaryDir dir;
     QElapsedTimer t;
     t.start();
-    reports.abrir(0, lastCode);
+    reports.open(0, lastCode);
     const int rows = reports.q_PropriedadeRural()->recordCount();
     const double read = seconds(t);
     bench::resetPeakRss();

@@ -12,10 +12,10 @@ class GridView;
 class Query;
 
 // What the browse windows need from the criteria filter dialog (TF_FiltroGlobal2).
-class FiltroGlobal2Dialog
+class CriteriaFilterDialog
 {
 public:
-    virtual ~FiltroGlobal2Dialog() = default;
+    virtual ~CriteriaFilterDialog() = default;
     // The dialog's criteria table (Q_Criterio): conector, campo, operador, valor1, valor2,
     // rows kept only in memory.
     virtual Query *criteria() = 0;
@@ -34,10 +34,10 @@ struct FilterParameter
 };
 
 // What the older browse window needs from the expression filter dialog (TF_FiltroGlobal).
-class FiltroGlobalDialog
+class ExpressionFilterDialog
 {
 public:
-    virtual ~FiltroGlobalDialog() = default;
+    virtual ~ExpressionFilterDialog() = default;
     // The browse statement as first shown (sql::statementText form), set by the caller.
     virtual void setSQL_MAINTABLE(const QString &sql) = 0;
     // The condition memo (MemoWhere).

@@ -111,7 +111,7 @@ void TF_EntryGrid2::filter(const QString &extraCondition, bool hidden)
     int count = 0;
     QList<FilterParameter> values;
     {
-        std::unique_ptr<FiltroGlobalDialog> dialog = services().expressionFilter.make(nullptr);
+        std::unique_ptr<ExpressionFilterDialog> dialog = services().expressionFilter.make(nullptr);
         dialog->setSQL_MAINTABLE(SQL_INICIAL_Filtro);
         dialog->setConditionText(ULTIMO_CRITERIO_Filtro);
         dialog->setCONDICAO_EXTRA(extraCondition);

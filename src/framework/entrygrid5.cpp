@@ -176,7 +176,7 @@ void TF_EntryGrid5::B_LocalizaClick(QObject *)
 
 void TF_EntryGrid5::B_FiltroClick(QObject *)
 {
-    std::unique_ptr<FiltroGlobal2Dialog> dialog = services().filter.make(this);
+    std::unique_ptr<CriteriaFilterDialog> dialog = services().filter.make(this);
     F_FiltroGlobal2 = dialog.get();
     const auto forget = qScopeGuard([this] { F_FiltroGlobal2 = nullptr; });
     copyCriteria(Q_Criterio_Filtro2, F_FiltroGlobal2->criteria());

@@ -4,7 +4,7 @@
 
 class DataSource;
 class DbGrid;
-class FiltroGlobal2Dialog;
+class CriteriaFilterDialog;
 class GridView;
 class Query;
 class SpeedButton;
@@ -71,5 +71,5 @@ protected:
     void FormDestroy(QObject *Sender);
 
 private:
-    FiltroGlobal2Dialog *F_FiltroGlobal2 = nullptr;
+    CriteriaFilterDialog *F_FiltroGlobal2 = nullptr;
 };

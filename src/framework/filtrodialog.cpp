@@ -8,7 +8,7 @@
 #include <QMenu>
 #include <QStyle>
 
-FiltroDialog::FiltroDialog(QWidget *parent) : ModuleWindow(parent)
+FilterDialogBase::FilterDialogBase(QWidget *parent) : ModuleWindow(parent)
 {
     const ToolBarBand band = buildToolBarBand(this);
     Panel_ToolBar = band.Panel_ToolBar;
@@ -27,7 +27,7 @@ FiltroDialog::FiltroDialog(QWidget *parent) : ModuleWindow(parent)
     onSignal(Cancela1, &QAction::triggered, B_Cancela, &SpeedButton::runClick);
 }
 
-void FiltroDialog::retranslate()
+void FilterDialogBase::retranslate()
 {
     setWindowTitle(tr("Filtro"));
     B_OK->setCaption(tr("&OK"));

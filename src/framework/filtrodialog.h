@@ -10,7 +10,7 @@ class ToolBar;
 // What both filter dialogs have: the caption "Filtro", the band with OK and Cancela on top
 // (built first, so the layout's widgets follow it), and the dialog's menu that repeats them
 // (Esc cancels).
-class FiltroDialog : public ModuleWindow
+class FilterDialogBase : public ModuleWindow
 {
     Q_OBJECT
 public:
@@ -23,7 +23,7 @@ public:
     QAction *Cancela1 = nullptr;
 
 protected:
-    explicit FiltroDialog(QWidget *parent);
+    explicit FilterDialogBase(QWidget *parent);
     // The caption and the band; a dialog calls it once it is built.
     void retranslate() override;
 };

@@ -28,7 +28,7 @@
 
 namespace {
 
-const QString SelecioneCampo = QStringLiteral("Selecione um campo disponível!");
+const QString kChooseFieldMessage = QStringLiteral("Selecione um campo disponível!");
 const QString Desc = QStringLiteral(" desc");
 
 QString withoutDesc(const QString &entry)
@@ -54,7 +54,7 @@ QLabel *caption(QWidget *parent, const char *name, QWidget *buddy)
 
 } // namespace
 
-TCF_FiltroGlobal::TCF_FiltroGlobal(QWidget *parent) : FiltroDialog(parent)
+TCF_FiltroGlobal::TCF_FiltroGlobal(QWidget *parent) : FilterDialogBase(parent)
 {
     setObjectName(QStringLiteral("F_FiltroGlobal"));
     resize(640, 420);
@@ -175,7 +175,7 @@ TCF_FiltroGlobal::TCF_FiltroGlobal(QWidget *parent) : FiltroDialog(parent)
 
 void TCF_FiltroGlobal::retranslate()
 {
-    FiltroDialog::retranslate();
+    FilterDialogBase::retranslate();
     PageControl1->setTabText(0, tr("Critério de Seleção"));
     PageControl1->setTabText(1, tr("Classificação"));
     Label1->setText(tr("Campos disponíveis"));
@@ -348,12 +348,12 @@ bool TF_FiltroGlobal::okStep()
 {
     const QString memo = MemoWhere->toPlainText();
     QString condition;
-    if (!memo.trimmed().isEmpty() && !m_condicaoExtra.trimmed().isEmpty())
-        condition = u'(' + memo + QStringLiteral(") AND (") + m_condicaoExtra + u')';
+    if (!memo.trimmed().isEmpty() && !m_extraCondition.trimmed().isEmpty())
+        condition = u'(' + memo + QStringLiteral(") AND (") + m_extraCondition + u')';
     else if (!memo.trimmed().isEmpty())
         condition = u'(' + memo + u')';
-    else if (!m_condicaoExtra.trimmed().isEmpty())
-        condition = u'(' + m_condicaoExtra + u')';
+    else if (!m_extraCondition.trimmed().isEmpty())
+        condition = u'(' + m_extraCondition + u')';
 
     QString sort;
     if (ListFieldOrderSelect->count() > 0) {
@@ -472,7 +472,7 @@ void TF_FiltroGlobal::ComparacaoClick(const QString &operador, const QString &ti
     const QString column = selectedColumn(&field);
     const QString value = inputBox(title, column.isEmpty() ? QStringLiteral("Valor") : column);
     if (column.isEmpty()) {
-        Dialogs::error(SelecioneCampo);
+        Dialogs::error(kChooseFieldMessage);
         return;
     }
     if (value.isEmpty())
@@ -498,7 +498,7 @@ void TF_FiltroGlobal::B_PeriodoClick(QObject *)
     const Field *field = nullptr;
     const QString column = selectedColumn(&field);
     if (column.isEmpty()) {
-        Dialogs::error(SelecioneCampo);
+        Dialogs::error(kChooseFieldMessage);
         return;
     }
     const QString inicial = inputBox(QStringLiteral("Período"), QStringLiteral("Valor Inicial"));

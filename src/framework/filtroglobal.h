@@ -17,7 +17,7 @@ class Query;
 
 // Layout of the expression filter dialog: the condition page (columns, the condition memo,
 // the builder buttons) and the sort page (columns, the chosen sort, add and remove).
-class TCF_FiltroGlobal : public FiltroDialog
+class TCF_FiltroGlobal : public FilterDialogBase
 {
     Q_OBJECT
 public:
@@ -68,7 +68,7 @@ protected:
 // column's kind; the memo stays free text) and a sort; OK wraps the statement the window
 // started with around them, tests it, and returns it. The condition is the user's own, run
 // with the session's rights, but only ever as one statement.
-class TF_FiltroGlobal : public TCF_FiltroGlobal, public FiltroGlobalDialog
+class TF_FiltroGlobal : public TCF_FiltroGlobal, public ExpressionFilterDialog
 {
     Q_OBJECT
 public:
@@ -78,8 +78,8 @@ public:
     void setSQL_MAINTABLE(const QString &sql) override { SQL_MAINTABLE = sql; }
     QString conditionText() const override;
     void setConditionText(const QString &text) override;
-    QString CONDICAO_EXTRA() const override { return m_condicaoExtra; }
-    void setCONDICAO_EXTRA(const QString &condition) override { m_condicaoExtra = condition; }
+    QString CONDICAO_EXTRA() const override { return m_extraCondition; }
+    void setCONDICAO_EXTRA(const QString &condition) override { m_extraCondition = condition; }
     QString sortCommaText() const override;
     void setSortCommaText(const QString &text) override;
     QString Filtro(Query *MainTable, bool Oculto) override;
@@ -115,7 +115,7 @@ private:
 
     Query *MTable = nullptr;
     QString StrWhere;
-    QString m_condicaoExtra;
+    QString m_extraCondition;
     int m_parametersCount = 0;
     QList<FilterParameter> m_parametersValues;
 };

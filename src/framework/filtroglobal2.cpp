@@ -23,15 +23,15 @@
 
 namespace {
 
-const QString Nulo = QStringLiteral("NULO");
-const QString Entre = QStringLiteral("ENTRE");
-const QString ErroCriterio = QStringLiteral("Erro no Critério de Seleção!");
+const QString kNullOperator = QStringLiteral("NULO");
+const QString kBetweenOperator = QStringLiteral("ENTRE");
+const QString kCriteriaError = QStringLiteral("Erro no Critério de Seleção!");
 
 // Widths of the row's controls; the column titles above them share these.
-constexpr int ConectorWidth = 62;
-constexpr int CampoWidth = 200;
-constexpr int OperadorWidth = 126;
-constexpr int ValorWidth = 180;
+constexpr int ConnectorWidth = 62;
+constexpr int FieldWidth = 200;
+constexpr int OperatorWidth = 126;
+constexpr int ValueWidth = 180;
 constexpr int Spacing = 6;
 constexpr int Margin = 6;
 
@@ -64,12 +64,12 @@ QString sqlOperator(const QString &name)
         if (name == QLatin1String(c.name))
             return QString::fromLatin1(c.sql);
     }
-    throw Refused{ErroCriterio};
+    throw Refused{kCriteriaError};
 }
 
 } // namespace
 
-TCF_FiltroGlobal2::TCF_FiltroGlobal2(QWidget *parent) : FiltroDialog(parent)
+TCF_FiltroGlobal2::TCF_FiltroGlobal2(QWidget *parent) : FilterDialogBase(parent)
 {
     setObjectName(QStringLiteral("F_FiltroGlobal2"));
 
@@ -113,14 +113,14 @@ TCF_FiltroGlobal2::TCF_FiltroGlobal2(QWidget *parent) : FiltroDialog(parent)
         e->setObjectName(QString::fromLatin1(name));
         e->setDataField(QString::fromLatin1(field));
         e->setMaxLength(40);
-        e->setFixedWidth(ValorWidth);
+        e->setFixedWidth(ValueWidth);
         return e;
     };
-    DBComboBox3 = combo("DBComboBox3", "CONECTOR", ConectorWidth);
+    DBComboBox3 = combo("DBComboBox3", "CONECTOR", ConnectorWidth);
     DBComboBox3->setItems({QStringLiteral("E"), QStringLiteral("OU")});
-    DBComboBox1 = combo("DBComboBox1", "CAMPO", CampoWidth);
+    DBComboBox1 = combo("DBComboBox1", "CAMPO", FieldWidth);
     DBComboBox1->setMaxVisibleItems(16);
-    DBComboBox2 = combo("DBComboBox2", "OPERADOR", OperadorWidth);
+    DBComboBox2 = combo("DBComboBox2", "OPERADOR", OperatorWidth);
     DBComboBox2->setMaxVisibleItems(12);
     DBEdit1 = edit("DBEdit1", "VALOR1");
     DBEdit2 = edit("DBEdit2", "VALOR2");
@@ -143,13 +143,13 @@ TCF_FiltroGlobal2::TCF_FiltroGlobal2(QWidget *parent) : FiltroDialog(parent)
         l->setFixedWidth(width);
         return l;
     };
-    Label2 = title("Label2", CampoWidth);
-    Label3 = title("Label3", OperadorWidth);
-    Label4 = title("Label4", 2 * ValorWidth + Spacing);
+    Label2 = title("Label2", FieldWidth);
+    Label3 = title("Label3", OperatorWidth);
+    Label4 = title("Label4", 2 * ValueWidth + Spacing);
     auto *titles = new QHBoxLayout;
     titles->setContentsMargins(DBCtrlGrid1->frameWidth() + Margin, 0, 0, 0);
     titles->setSpacing(Spacing);
-    titles->addSpacing(ConectorWidth + Spacing); // a spacer gets no spacing of its own
+    titles->addSpacing(ConnectorWidth + Spacing); // a spacer gets no spacing of its own
     titles->addWidget(Label2);
     titles->addWidget(Label3);
     titles->addWidget(Label4);
@@ -179,7 +179,7 @@ TCF_FiltroGlobal2::TCF_FiltroGlobal2(QWidget *parent) : FiltroDialog(parent)
 
 void TCF_FiltroGlobal2::retranslate()
 {
-    FiltroDialog::retranslate();
+    FilterDialogBase::retranslate();
     Label1->setText(tr("Critério de Seleção"));
     Label2->setText(tr("Campo"));
     Label3->setText(tr("Operador"));
@@ -188,7 +188,7 @@ void TCF_FiltroGlobal2::retranslate()
 
 TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget *parent) : TCF_FiltroGlobal2(parent)
 {
-    DBComboBox2->setItems(Operadores());
+    DBComboBox2->setItems(operatorItems());
     B_OK->OnClick = [this] { B_OKClick(B_OK); };
     B_Cancela->OnClick = [this] { B_CancelaClick(B_Cancela); };
     Q_Criterio->OnNewRecord = [this](Query *q) { Q_CriterioNewRecord(q); };
@@ -204,7 +204,7 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget *parent) : TCF_FiltroGlobal2(parent)
 
 TF_FiltroGlobal2::~TF_FiltroGlobal2() = default;
 
-QStringList TF_FiltroGlobal2::Operadores()
+QStringList TF_FiltroGlobal2::operatorItems()
 {
     QStringList names;
     for (const Comparison &c : Comparisons)
@@ -266,9 +266,9 @@ void TF_FiltroGlobal2::OperadorChange(Field *Sender)
     const QString operador = trimmedText(Sender);
     Field *valor1 = q->fieldByName(QStringLiteral("VALOR1"));
     Field *valor2 = q->fieldByName(QStringLiteral("VALOR2"));
-    if (operador == Nulo && !valor1->isNull())
+    if (operador == kNullOperator && !valor1->isNull())
         valor1->clear();
-    if (operador != Entre && !valor2->isNull())
+    if (operador != kBetweenOperator && !valor2->isNull())
         valor2->clear();
     updateValueEdits();
 }
@@ -287,8 +287,8 @@ void TF_FiltroGlobal2::updateValueEdits()
             p.setColor(QPalette::Base, p.color(QPalette::Window));
         e->setPalette(p);
     };
-    set(DBEdit1, operador == Nulo);
-    set(DBEdit2, operador != Entre);
+    set(DBEdit1, operador == kNullOperator);
+    set(DBEdit2, operador != kBetweenOperator);
 }
 
 QString TF_FiltroGlobal2::valuePart(const QString &operador, const QString &valor1,
@@ -308,7 +308,7 @@ QString TF_FiltroGlobal2::valuePart(const QString &operador, const QString &valo
         }
         if (const auto n = filterinput::numberLiteral(value))
             return *n;
-        throw Refused{ErroCriterio};
+        throw Refused{kCriteriaError};
     };
     if (operador == QLatin1String("CONTENDO"))
         return write(u'%' + valor1 + u'%');
@@ -316,9 +316,9 @@ QString TF_FiltroGlobal2::valuePart(const QString &operador, const QString &valo
         return write(valor1 + u'%');
     if (operador == QLatin1String("FINALIZADO"))
         return write(u'%' + valor1);
-    if (operador == Entre)
+    if (operador == kBetweenOperator)
         return write(valor1) + QStringLiteral(" AND ") + write(valor2);
-    if (operador == Nulo)
+    if (operador == kNullOperator)
         return {};
     if (operador == QLatin1String("DENTRO")) {
         QStringList items;
@@ -348,7 +348,7 @@ QStringList TF_FiltroGlobal2::conditionLines() const
         const QString campo = trimmedText(Q_Criterio->fieldByName(QStringLiteral("CAMPO")));
         const QString operador = trimmedText(Q_Criterio->fieldByName(QStringLiteral("OPERADOR")));
         if (campo.isEmpty())
-            throw Refused{ErroCriterio};
+            throw Refused{kCriteriaError};
         const QString sql = sqlOperator(operador);
         // The first row's connector joins nothing.
         QString conector;
@@ -412,7 +412,7 @@ bool TF_FiltroGlobal2::aplicaFiltro()
     }
     QryTeste->close();
     if (!passed) {
-        Dialogs::error(ErroCriterio);
+        Dialogs::error(kCriteriaError);
         return false;
     }
 

@@ -17,7 +17,7 @@ struct QueryParam;
 // Layout of the criteria filter dialog: OK and Cancela on top, the navigator that inserts and
 // deletes criteria rows, and the control grid of the rows (connector, column, comparison, two
 // values) over the in-memory criteria table.
-class TCF_FiltroGlobal2 : public FiltroDialog
+class TCF_FiltroGlobal2 : public FilterDialogBase
 {
     Q_OBJECT
 public:
@@ -49,7 +49,7 @@ protected:
 // click's sort), tests the statement and applies it. A value the user typed only ever enters
 // the statement as a literal of its column's kind. A criterion that cannot be written, or a
 // statement the database refuses, leaves the query as it was and the dialog open.
-class TF_FiltroGlobal2 : public TCF_FiltroGlobal2, public FiltroGlobal2Dialog
+class TF_FiltroGlobal2 : public TCF_FiltroGlobal2, public CriteriaFilterDialog
 {
     Q_OBJECT
 public:
@@ -61,7 +61,7 @@ public:
     bool OK() const override { return m_ok; }
 
     // The comparisons, in the order the pick list offers them.
-    static QStringList Operadores();
+    static QStringList operatorItems();
 
     virtual void B_OKClick(QObject *Sender);
     virtual void B_CancelaClick(QObject *Sender);

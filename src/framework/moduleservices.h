@@ -51,8 +51,9 @@ private:
 // slot (lifecycle::fillServices); tests put their own in for a while (ScopedServiceOverride).
 struct ModuleServices
 {
-    ServiceSlot<FiltroGlobal2Dialog> filter{"O filtro por critérios (TF_FiltroGlobal2)"};
-    ServiceSlot<FiltroGlobalDialog> expressionFilter{"O filtro por expressão (TF_FiltroGlobal)"};
+    ServiceSlot<CriteriaFilterDialog> filter{"O filtro por critérios (TF_FiltroGlobal2)"};
+    ServiceSlot<ExpressionFilterDialog> expressionFilter{
+        "O filtro por expressão (TF_FiltroGlobal)"};
     ServiceSlot<GridListingReport> listing{"A listagem (TF_Listagem5)"};
     ServiceSlot<GridListingReport> olderListing{"A listagem (TF_Listagem)"};
     ServiceSlot<CepLookup> postalCodeLookup{"A pesquisa de CEP (TF_CEP)"};

@@ -21,7 +21,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-TCF_PesquisaGlobal::TCF_PesquisaGlobal(QWidget *parent) : PesquisaGlobalDialog(parent)
+TCF_PesquisaGlobal::TCF_PesquisaGlobal(QWidget *parent) : SearchDialogBase(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal"));
     resize(620, 420);
@@ -69,7 +69,7 @@ TCF_PesquisaGlobal::TCF_PesquisaGlobal(QWidget *parent) : PesquisaGlobalDialog(p
 
 void TCF_PesquisaGlobal::retranslate()
 {
-    PesquisaGlobalDialog::retranslate();
+    SearchDialogBase::retranslate();
     B_Pesquisa->setText(tr("&Pesquisar"));
     Label1->setText(tr("Modo de Pesquisa:"));
     RadioConteudo->setText(tr("Conteúdo"));

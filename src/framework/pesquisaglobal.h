@@ -14,7 +14,7 @@ class QPushButton;
 class QRadioButton;
 
 // Layout of the first search dialog.
-class TCF_PesquisaGlobal : public PesquisaGlobalDialog
+class TCF_PesquisaGlobal : public SearchDialogBase
 {
     Q_OBJECT
 public:

@@ -21,14 +21,14 @@ QPointer<TF_PesquisaGlobal2> F_PesquisaGlobal2;
 
 namespace {
 
-const QStringList operadores2{
+const QStringList operators2{
     QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado"),
     QStringLiteral("="),        QStringLiteral("<"),        QStringLiteral("<="),
     QStringLiteral(">"),        QStringLiteral(">="),       QStringLiteral("<>")};
 
 } // namespace
 
-TCF_PesquisaGlobal2::TCF_PesquisaGlobal2(QWidget *parent) : PesquisaPalavraDialog(parent)
+TCF_PesquisaGlobal2::TCF_PesquisaGlobal2(QWidget *parent) : WordSearchDialog(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal2"));
     resize(620, 420);
@@ -37,7 +37,7 @@ TCF_PesquisaGlobal2::TCF_PesquisaGlobal2(QWidget *parent) : PesquisaPalavraDialo
     B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
     B_Pesquisa->setAutoDefault(false);
     B_Pesquisa->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    addWordPanel(operadores2, B_Pesquisa);
+    addWordPanel(operators2, B_Pesquisa);
 
     buildResultGrid(Query, DataSource1, DBGrid1);
 
@@ -56,7 +56,7 @@ TCF_PesquisaGlobal2::TCF_PesquisaGlobal2(QWidget *parent) : PesquisaPalavraDialo
 
 void TCF_PesquisaGlobal2::retranslate()
 {
-    PesquisaPalavraDialog::retranslate();
+    WordSearchDialog::retranslate();
     B_Pesquisa->setText(tr("&Pesquisar"));
 }
 

@@ -9,7 +9,7 @@
 class QPushButton;
 
 // Layout of the older shared search dialog: the search button sits in the word panel.
-class TCF_PesquisaGlobal2 : public PesquisaPalavraDialog
+class TCF_PesquisaGlobal2 : public WordSearchDialog
 {
     Q_OBJECT
 public:

@@ -26,14 +26,14 @@ bool isRowId(const QString &name)
 
 } // namespace
 
-TCF_PesquisaGlobal5::TCF_PesquisaGlobal5(QWidget *parent) : PesquisaPalavraDialog(parent)
+TCF_PesquisaGlobal5::TCF_PesquisaGlobal5(QWidget *parent) : WordSearchDialog(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5"));
     resize(620, 420);
 
-    B_Localiza = addLocalizaButton();
+    B_Localiza = addLocateButton();
 
-    addWordPanel(operadores);
+    addWordPanel(operators);
 
     buildResultGrid(Query, DataSource1, DBGrid1);
 

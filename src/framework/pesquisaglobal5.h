@@ -14,7 +14,7 @@ class SpeedButton;
 enum pgStyle { pgSingle = 0, pgWordSearch = 1 };
 
 // Layout of the shared search dialog.
-class TCF_PesquisaGlobal5 : public PesquisaPalavraDialog
+class TCF_PesquisaGlobal5 : public WordSearchDialog
 {
     Q_OBJECT
 public:

@@ -51,15 +51,14 @@ void TParametrosPesquisa::reset()
     utilizaMultiplasSelecao = false;
 }
 
-TCF_PesquisaGlobal5Report::TCF_PesquisaGlobal5Report(QWidget *parent)
-    : PesquisaPalavraDialog(parent)
+TCF_PesquisaGlobal5Report::TCF_PesquisaGlobal5Report(QWidget *parent) : WordSearchDialog(parent)
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
     resize(680, 460);
 
-    B_Localiza = addLocalizaButton();
+    B_Localiza = addLocateButton();
 
-    QHBoxLayout *modesRow = addWordPanel(operadores);
+    QHBoxLayout *modesRow = addWordPanel(operators);
 
     Panel_Ativo = new QWidget(Panel1);
     Panel_Ativo->setObjectName(QStringLiteral("Panel_Ativo"));
@@ -121,7 +120,7 @@ TCF_PesquisaGlobal5Report::TCF_PesquisaGlobal5Report(QWidget *parent)
 
 void TCF_PesquisaGlobal5Report::retranslate()
 {
-    PesquisaPalavraDialog::retranslate();
+    WordSearchDialog::retranslate();
     chkAtivos->setText(tr("Ativos"));
     chkInativos->setText(tr("Inativos"));
     b_SelecionarTodos->setText(tr("Selecionar Todos"));
@@ -156,7 +155,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
 void TF_PesquisaGlobal5Report::cellClicked(const QModelIndex &index)
 {
     if (m_multi && index.column() == grdColunSelecionado)
-        guarded([this] { inverteAtual(); });
+        guarded([this] { toggleCurrent(); });
 }
 
 QStringList TF_PesquisaGlobal5Report::baseStatement() const
@@ -188,8 +187,8 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
         const Field *ativo = parametrosPesquisa.nomeCampoAtivo.isEmpty()
                                  ? nullptr
                                  : Query->findField(parametrosPesquisa.nomeCampoAtivo);
-        m_ativoField = ativo ? ativo->fieldName() : QString();
-        m_ativoDbName = ativo ? ativo->originName() : QString();
+        m_activeField = ativo ? ativo->fieldName() : QString();
+        m_activeDbName = ativo ? ativo->originName() : QString();
         Panel_Ativo->setVisible(ativo != nullptr);
         bindColumns();
 
@@ -197,7 +196,7 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
         ComboBox1->setCurrentIndex(parametrosPesquisa.DefaultField.toInt() - 1);
         for (int i = ComboBox1->count() - 1; i >= 0; --i) {
             const QString name = ComboBox1->itemText(i);
-            if ((ativo && sameName(name, m_ativoField)) || (m_multi && i == 0))
+            if ((ativo && sameName(name, m_activeField)) || (m_multi && i == 0))
                 ComboBox1->removeItem(i);
         }
         if (ComboBox1->currentIndex() < 0 && ComboBox1->count() > 0)
@@ -238,7 +237,7 @@ void TF_PesquisaGlobal5Report::bindColumns()
             c.fieldName = f->fieldName();
             if (f->kind() == FieldKind::Number)
                 c.alignment = Qt::AlignRight | Qt::AlignVCenter;
-            c.visible = !(m_ativoField.size() && sameName(f->fieldName(), m_ativoField));
+            c.visible = !(m_activeField.size() && sameName(f->fieldName(), m_activeField));
         } else {
             c.visible = false;
         }
@@ -246,7 +245,7 @@ void TF_PesquisaGlobal5Report::bindColumns()
         cols << c;
     }
     GridViewColumn active;
-    active.fieldName = m_ativoField;
+    active.fieldName = m_activeField;
     active.visible = false;
     cols << active;
     cxGrid1->setColumns(cols);
@@ -304,7 +303,7 @@ void TF_PesquisaGlobal5Report::FormShow(QObject *)
 
 void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject *)
 {
-    const bool filtro = !m_ativoDbName.isEmpty();
+    const bool filtro = !m_activeDbName.isEmpty();
     if (filtro && !chkAtivos->isChecked() && !chkInativos->isChecked()) {
         Dialogs::show(Dialogs::Kind::Information, Dialogs::caption(Dialogs::Kind::Information),
                       QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"),
@@ -317,7 +316,7 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick(QObject *)
     const BusyCursor busy;
     QStringList condition{wordCondition(column)};
     if (filtro && chkAtivos->isChecked() != chkInativos->isChecked())
-        condition << QStringLiteral("AND ") + sql::quoteIdentifier(m_ativoDbName) +
+        condition << QStringLiteral("AND ") + sql::quoteIdentifier(m_activeDbName) +
                          (chkAtivos->isChecked() ? QStringLiteral(" = 1") : QStringLiteral(" = 0"));
     QStringList lines = baseStatement();
     setCondition(lines, condition);
@@ -364,7 +363,7 @@ void TF_PesquisaGlobal5Report::chkInativosClick(QObject *)
     B_Localiza->runClick();
 }
 
-void TF_PesquisaGlobal5Report::marcaTodos(int modo)
+void TF_PesquisaGlobal5Report::markAll(int modo)
 {
     if (!m_multi || !Query->isActive() || Query->isEmpty())
         return;
@@ -381,7 +380,7 @@ void TF_PesquisaGlobal5Report::marcaTodos(int modo)
     Query->setCurrentRow(current);
 }
 
-void TF_PesquisaGlobal5Report::inverteAtual()
+void TF_PesquisaGlobal5Report::toggleCurrent()
 {
     if (!m_multi || !Query->isActive() || Query->isEmpty())
         return;
@@ -394,17 +393,17 @@ void TF_PesquisaGlobal5Report::inverteAtual()
 
 void TF_PesquisaGlobal5Report::b_SelecionarTodosClick(QObject *)
 {
-    marcaTodos(1);
+    markAll(1);
 }
 
 void TF_PesquisaGlobal5Report::b_DesmarcarTodosClick(QObject *)
 {
-    marcaTodos(0);
+    markAll(0);
 }
 
 void TF_PesquisaGlobal5Report::b_InverterSelecaoClick(QObject *)
 {
-    marcaTodos(-1);
+    markAll(-1);
 }
 
 void TF_PesquisaGlobal5Report::cxGrid1DblClick(QObject *)
@@ -425,8 +424,8 @@ void TF_PesquisaGlobal5Report::cxGrid1CustomDrawCell(GridView *Sender, DbGridCel
     if (Cell.selected) {
         background = QColor(10, 36, 106);
         text = Qt::white;
-    } else if (!m_ativoField.isEmpty()) {
-        const Field *ativo = Query->findField(m_ativoField);
+    } else if (!m_activeField.isEmpty()) {
+        const Field *ativo = Query->findField(m_activeField);
         if (ativo && ativo->asInteger() != 1)
             text = Qt::red;
     }
@@ -459,7 +458,7 @@ bool TF_PesquisaGlobal5Report::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == cxGrid1->table() && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space && m_multi) {
-        guarded([this] { inverteAtual(); });
+        guarded([this] { toggleCurrent(); });
         return true;
     }
     return TCF_PesquisaGlobal5Report::eventFilter(watched, event);

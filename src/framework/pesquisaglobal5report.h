@@ -30,7 +30,7 @@ struct TParametrosPesquisa
 
 // Layout of the report search dialog: the word panel with the active filter, the toolkit's
 // table view with a tick column, and the multi-selection bar.
-class TCF_PesquisaGlobal5Report : public PesquisaPalavraDialog
+class TCF_PesquisaGlobal5Report : public WordSearchDialog
 {
     Q_OBJECT
 public:
@@ -88,9 +88,9 @@ public:
     virtual void cxGrid1CustomDrawCell(GridView *Sender, DbGridCell &Cell);
 
     // Ticks (1), clears (0) or inverts (-1) every row, keeping the current row.
-    void marcaTodos(int modo);
+    void markAll(int modo);
     // Flips the tick of the current row.
-    void inverteAtual();
+    void toggleCurrent();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -104,6 +104,6 @@ private:
     bool multi() const { return m_multi; }
 
     bool m_multi = false;
-    QString m_ativoDbName; // the active column as the database names it; empty: no filter
-    QString m_ativoField;
+    QString m_activeDbName; // the active column as the database names it; empty: no filter
+    QString m_activeField;
 };

@@ -25,7 +25,7 @@
 
 using namespace searchstatement;
 
-PesquisaGlobalDialog::PesquisaGlobalDialog(QWidget *parent) : ModuleWindow(parent)
+SearchDialogBase::SearchDialogBase(QWidget *parent) : ModuleWindow(parent)
 {
     const ToolBarBand band = buildToolBarBand(this);
     Panel_ToolBar = band.Panel_ToolBar;
@@ -39,14 +39,14 @@ PesquisaGlobalDialog::PesquisaGlobalDialog(QWidget *parent) : ModuleWindow(paren
     B_Cancela->OnClick = [this] { B_CancelaClick(B_Cancela); };
 }
 
-void PesquisaGlobalDialog::retranslate()
+void SearchDialogBase::retranslate()
 {
     setWindowTitle(tr("Pesquisa "));
     B_OK->setCaption(tr("&OK"));
     B_Cancela->setCaption(tr("&Cancela"));
-    if (m_localiza) {
-        m_localiza->setCaption(tr("&Localizar"));
-        m_localiza->setHint(tr("Localiza um registro"));
+    if (m_locateButton) {
+        m_locateButton->setCaption(tr("&Localizar"));
+        m_locateButton->setHint(tr("Localiza um registro"));
     }
     if (PopupMenu1) {
         Pesquisar1->setText(tr("&Localizar"));
@@ -56,17 +56,17 @@ void PesquisaGlobalDialog::retranslate()
     }
 }
 
-void PesquisaGlobalDialog::B_OKClick(QObject *)
+void SearchDialogBase::B_OKClick(QObject *)
 {
     accept();
 }
 
-void PesquisaGlobalDialog::B_CancelaClick(QObject *)
+void SearchDialogBase::B_CancelaClick(QObject *)
 {
     reject();
 }
 
-void PesquisaGlobalDialog::buildMenus(QWidget *grid, QWidget *findOwner)
+void SearchDialogBase::buildMenus(QWidget *grid, QWidget *findOwner)
 {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -85,27 +85,27 @@ void PesquisaGlobalDialog::buildMenus(QWidget *grid, QWidget *findOwner)
     Localizar1->setShortcutContext(Qt::WidgetShortcut);
     setControlMenu(findOwner, PopupMenu2);
 
-    onSignal(OK1, &QAction::triggered, this, &PesquisaGlobalDialog::OK1Click);
-    onSignal(Cancela1, &QAction::triggered, this, &PesquisaGlobalDialog::Cancela1Click);
+    onSignal(OK1, &QAction::triggered, this, &SearchDialogBase::OK1Click);
+    onSignal(Cancela1, &QAction::triggered, this, &SearchDialogBase::Cancela1Click);
 }
 
-void PesquisaGlobalDialog::OK1Click(QObject *)
+void SearchDialogBase::OK1Click(QObject *)
 {
     B_OK->runClick();
 }
 
-void PesquisaGlobalDialog::Cancela1Click(QObject *)
+void SearchDialogBase::Cancela1Click(QObject *)
 {
     B_Cancela->runClick();
 }
 
-void PesquisaGlobalDialog::runOnEnter(QWidget *control, std::function<void()> action)
+void SearchDialogBase::runOnEnter(QWidget *control, std::function<void()> action)
 {
     m_enterActions.insert(control, std::move(action));
     control->installEventFilter(this);
 }
 
-bool PesquisaGlobalDialog::eventFilter(QObject *watched, QEvent *event)
+bool SearchDialogBase::eventFilter(QObject *watched, QEvent *event)
 {
     const auto action = m_enterActions.constFind(watched);
     if (action != m_enterActions.cend() &&
@@ -120,17 +120,17 @@ bool PesquisaGlobalDialog::eventFilter(QObject *watched, QEvent *event)
     return ModuleWindow::eventFilter(watched, event);
 }
 
-SpeedButton *PesquisaGlobalDialog::addLocalizaButton()
+SpeedButton *SearchDialogBase::addLocateButton()
 {
     ToolBar2->addDivider(QStringLiteral("ToolButton1"));
     ToolBar2->addSpacer(QStringLiteral("Panel2"), 1);
-    m_localiza = ToolBar2->addButton(QStringLiteral("B_Localiza"), {}, {},
-                                     style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    m_localiza->setEnabled(false);
-    return m_localiza;
+    m_locateButton = ToolBar2->addButton(QStringLiteral("B_Localiza"), {}, {},
+                                         style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    m_locateButton->setEnabled(false);
+    return m_locateButton;
 }
 
-void PesquisaGlobalDialog::buildResultGrid(::Query *&query, DataSource *&source, DbGrid *&grid)
+void SearchDialogBase::buildResultGrid(::Query *&query, DataSource *&source, DbGrid *&grid)
 {
     query = new ::Query(this);
     query->setObjectName(QStringLiteral("Query"));
@@ -145,7 +145,7 @@ void PesquisaGlobalDialog::buildResultGrid(::Query *&query, DataSource *&source,
     grid->horizontalHeader()->setStretchLastSection(true);
 }
 
-QVBoxLayout *PesquisaGlobalDialog::layOut(QWidget *panel, QWidget *grid)
+QVBoxLayout *SearchDialogBase::layOut(QWidget *panel, QWidget *grid)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -159,13 +159,13 @@ QVBoxLayout *PesquisaGlobalDialog::layOut(QWidget *panel, QWidget *grid)
     return layout;
 }
 
-void PesquisaGlobalDialog::requireColumn(const ::Query *query, int resultField)
+void SearchDialogBase::requireColumn(const ::Query *query, int resultField)
 {
     if (resultField < 1 || resultField > query->fieldCount())
         throw Error(QStringLiteral("A pesquisa não tem a coluna %1.").arg(resultField));
 }
 
-bool PesquisaGlobalDialog::onlyRow(::Query *query)
+bool SearchDialogBase::onlyRow(::Query *query)
 {
     query->first();
     query->next();
@@ -174,7 +174,7 @@ bool PesquisaGlobalDialog::onlyRow(::Query *query)
     return only;
 }
 
-void PesquisaGlobalDialog::fitColumns(QTableView *view)
+void SearchDialogBase::fitColumns(QTableView *view)
 {
     QHeaderView *header = view->horizontalHeader();
     int last = header->count() - 1;
@@ -191,7 +191,7 @@ void PesquisaGlobalDialog::fitColumns(QTableView *view)
     }
 }
 
-void PesquisaGlobalDialog::sortByColumn(::Query *query, const DbGrid *grid, int column)
+void SearchDialogBase::sortByColumn(::Query *query, const DbGrid *grid, int column)
 {
     const Field *field = grid->queryModel()->fieldAt(column);
     if (!field)
@@ -203,15 +203,15 @@ void PesquisaGlobalDialog::sortByColumn(::Query *query, const DbGrid *grid, int 
     query->open();
 }
 
-bool PesquisaGlobalDialog::isEnter(const QKeyEvent *event)
+bool SearchDialogBase::isEnter(const QKeyEvent *event)
 {
     return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
            (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
-PesquisaPalavraDialog::PesquisaPalavraDialog(QWidget *parent) : PesquisaGlobalDialog(parent) {}
+WordSearchDialog::WordSearchDialog(QWidget *parent) : SearchDialogBase(parent) {}
 
-QHBoxLayout *PesquisaPalavraDialog::addWordPanel(const QStringList &operators, QWidget *trailing)
+QHBoxLayout *WordSearchDialog::addWordPanel(const QStringList &operators, QWidget *trailing)
 {
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -258,9 +258,9 @@ QHBoxLayout *PesquisaPalavraDialog::addWordPanel(const QStringList &operators, Q
     return modes;
 }
 
-void PesquisaPalavraDialog::retranslate()
+void WordSearchDialog::retranslate()
 {
-    PesquisaGlobalDialog::retranslate();
+    SearchDialogBase::retranslate();
     if (RadioMaiuscula) {
         RadioMaiuscula->setText(tr("&Maiúsculas"));
         RadioMinuscula->setText(tr("Mi&núsculas"));
@@ -268,7 +268,7 @@ void PesquisaPalavraDialog::retranslate()
     }
 }
 
-void PesquisaPalavraDialog::fillColumns(const ::Query *query)
+void WordSearchDialog::fillColumns(const ::Query *query)
 {
     ComboBox1->clear();
     for (const Field *f : query->fields()) {
@@ -278,7 +278,7 @@ void PesquisaPalavraDialog::fillColumns(const ::Query *query)
     }
 }
 
-QString PesquisaPalavraDialog::chosenColumn() const
+QString WordSearchDialog::chosenColumn() const
 {
     if (ComboBox1->currentIndex() < 0)
         return {};
@@ -286,7 +286,7 @@ QString PesquisaPalavraDialog::chosenColumn() const
     return name.isEmpty() ? ComboBox1->currentText() : name;
 }
 
-QString PesquisaPalavraDialog::wordCondition(const QString &column) const
+QString WordSearchDialog::wordCondition(const QString &column) const
 {
     const QVariant text = ComboBox1->currentData(Qt::UserRole + 1);
     const CaseMode mode = RadioMaiuscula->isChecked()   ? CaseMode::Upper
@@ -296,7 +296,7 @@ QString PesquisaPalavraDialog::wordCondition(const QString &column) const
                          Word_Search->text());
 }
 
-bool PesquisaPalavraDialog::searchWord(::Query *query)
+bool WordSearchDialog::searchWord(::Query *query)
 {
     const QString column = chosenColumn();
     if (column.isEmpty())

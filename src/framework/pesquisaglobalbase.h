@@ -26,7 +26,7 @@ class ToolBar;
 // dialog's own buttons follow them), the dialog's menu (F3 finds, Enter is OK, Esc cancels)
 // and the word's menu with its single "Localizar"; and the steps the dialogs share to build
 // and run their result grid.
-class PesquisaGlobalDialog : public ModuleWindow
+class SearchDialogBase : public ModuleWindow
 {
     Q_OBJECT
 public:
@@ -51,7 +51,7 @@ public:
     virtual void Cancela1Click(QObject *Sender);
 
 protected:
-    explicit PesquisaGlobalDialog(QWidget *parent);
+    explicit SearchDialogBase(QWidget *parent);
 
     // The dialog's menu pops up on the dialog and on `grid`; the word's menu on `findOwner`.
     // OK1 and Cancela1 are wired to their handlers.
@@ -60,7 +60,7 @@ protected:
     // popup menu is asked before the window's.
     void runOnEnter(QWidget *control, std::function<void()> action);
     // B_Localiza at the far end of the band, after a divider; disabled until a word is typed.
-    SpeedButton *addLocalizaButton();
+    SpeedButton *addLocateButton();
 
     // The result in a plain read-only grid: the dialog's Query, DataSource1 and DBGrid1.
     void buildResultGrid(::Query *&query, DataSource *&source, DbGrid *&grid);
@@ -84,11 +84,11 @@ protected:
 
 private:
     QHash<QObject *, std::function<void()>> m_enterActions;
-    SpeedButton *m_localiza = nullptr;
+    SpeedButton *m_locateButton = nullptr;
 };
 
 // A search dialog with the word panel: column, comparison, word and case mode.
-class PesquisaPalavraDialog : public PesquisaGlobalDialog
+class WordSearchDialog : public SearchDialogBase
 {
     Q_OBJECT
 public:
@@ -101,7 +101,7 @@ public:
     QRadioButton *RadioIdentico = nullptr;
 
 protected:
-    explicit PesquisaPalavraDialog(QWidget *parent);
+    explicit WordSearchDialog(QWidget *parent);
 
     // Builds the panel with `operators` to pick from; `trailing` (may be null) ends its first
     // row. More widgets may follow the case modes in the returned row.

@@ -4,7 +4,7 @@
 
 namespace searchstatement {
 
-const QStringList operadores{
+const QStringList operators{
     QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
     QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
     QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};

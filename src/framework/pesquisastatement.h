@@ -10,7 +10,7 @@
 namespace searchstatement {
 
 // The comparisons of the pick list, in the order of the current search dialogs.
-extern const QStringList operadores;
+extern const QStringList operators;
 
 // The comparison for an operator of the pick list ("Contendo", "Iniciado", "Finalizado",
 // "=", "<", ...) and a typed value (trimmed); ends with a blank. The value always enters as a

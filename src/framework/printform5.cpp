@@ -133,8 +133,8 @@ void TCF_Print_Form5::retranslate()
 
 TF_Print_Form5::TF_Print_Form5(QWidget *parent) : TCF_Print_Form5(parent)
 {
-    B_Visualiza->OnClick = [this] { botaoClick(B_Visualiza, &TF_Print_Form5::B_VisualizaClick); };
-    B_Imprime->OnClick = [this] { botaoClick(B_Imprime, &TF_Print_Form5::B_ImprimeClick); };
+    B_Visualiza->OnClick = [this] { buttonClick(B_Visualiza, &TF_Print_Form5::B_VisualizaClick); };
+    B_Imprime->OnClick = [this] { buttonClick(B_Imprime, &TF_Print_Form5::B_ImprimeClick); };
     B_Sair->OnClick = [this] { B_SairClick(B_Sair); };
 }
 
@@ -169,7 +169,7 @@ void TF_Print_Form5::finishFocusedControl()
         check(control);
 }
 
-void TF_Print_Form5::botaoClick(QObject *sender, void (TF_Print_Form5::*handler)(QObject *))
+void TF_Print_Form5::buttonClick(QObject *sender, void (TF_Print_Form5::*handler)(QObject *))
 {
     // The parameters' leave checks run first and may stop the report.
     finishFocusedControl();

@@ -85,7 +85,7 @@ public:
     void FormKeyPress(QObject *Sender, QChar &Key) override;
 
 private:
-    void botaoClick(QObject *sender, void (TF_Print_Form5::*handler)(QObject *));
+    void buttonClick(QObject *sender, void (TF_Print_Form5::*handler)(QObject *));
     // Takes the focus from the focused control and runs its leave check here and now.
     void finishFocusedControl();
     bool m_botaoClicado = false;

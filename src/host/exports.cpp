@@ -35,7 +35,8 @@ __attribute__((destructor)) void onUnload()
 KOVAL_EXPORT void DBSync(void *, void *handle, void *)
 {
     entry([handle] {
-        lifecycle::dbSync(handle ? QString::fromUtf8(static_cast<const char *>(handle)) : QString());
+        lifecycle::dbSync(handle ? QString::fromUtf8(static_cast<const char *>(handle))
+                                 : QString());
     });
 }
 

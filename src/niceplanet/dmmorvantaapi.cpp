@@ -18,13 +18,13 @@ const QStringList kInterfaceApi{
     QStringLiteral("   FROM koval_mat.integracao_api i "),
 };
 
-const QStringList kExisteInterfaceSmgeo{
+const QStringList kSmgeoInterfaceExists{
     QStringLiteral(" SELECT a.id_integracao_api "),
     QStringLiteral("   FROM KOVAL_MAT.INTEGRACAO_API A "),
     QStringLiteral("  WHERE Upper(A.NOME) = 'SMGEO'"),
 };
 
-const QStringList kCpfProprietario{
+const QStringList kOwnerCpf{
     QStringLiteral(" Select case when length(nvl(pe.cpf_cnpj,e.cpf_cnpj)) > 14 then "
                    "koval.formata_cnpj(koval.so_numero(nvl(pe.cpf_cnpj,e.cpf_cnpj))) "),
     QStringLiteral("     else koval.formata_cpf(koval.so_numero(nvl(pe.cpf_cnpj,e.cpf_cnpj))) "
@@ -40,7 +40,7 @@ const QStringList kCpfProprietario{
     QStringLiteral("   and o.id_ordem_compra_gado = :id_ordem_compra_gado              "),
 };
 
-const QStringList kPecuaristaIntegrado{
+const QStringList kIntegratedRancher{
     QStringLiteral(" SELECT P.ID_INTEGRACAO "),
     QStringLiteral("   FROM KOVAL_PEC.ORDEM_COMPRA_GADO OC, "),
     QStringLiteral("        KOVAL_PEC.PECUARISTA P "),
@@ -56,7 +56,7 @@ const QStringList kPecuaristaIntegrado{
     QStringLiteral("    AND PR.ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL  "),
 };
 
-const QStringList kPropriedadeIntegrada{
+const QStringList kIntegratedProperty{
     QStringLiteral(" SELECT PR.CODIGO_FAZENDA_INTEGRACAO ID_INTEGRACAO, "),
     QStringLiteral("        PR.ID_INTEGRACAO_VINCULO "),
     QStringLiteral("   FROM KOVAL_PEC.ORDEM_COMPRA_GADO OC, "),
@@ -73,8 +73,7 @@ const QStringList kPropriedadeIntegrada{
 };
 
 // The two keys the purchase-order lookups are bound to.
-SqlParams ordemEPropriedade(const QString &id_ordem_compra_gado,
-                            const QString &id_propriedade_rural)
+SqlParams orderAndProperty(const QString &id_ordem_compra_gado, const QString &id_propriedade_rural)
 {
     return SqlParams()
         .number(QStringLiteral("ID_ORDEM_COMPRA_GADO"), id_ordem_compra_gado)
@@ -106,7 +105,7 @@ TDMMorvantaAPI::TDMMorvantaAPI(Database *database, QObject *parent)
 
 TDMMorvantaAPI::~TDMMorvantaAPI() = default;
 
-void TDMMorvantaAPI::executaInsereLog()
+void TDMMorvantaAPI::runInsertLog()
 {
     Query *q = Q_InsereLog;
     if (!q->database())
@@ -137,40 +136,38 @@ std::optional<TDMMorvantaAPI::InterfaceApi> TDMMorvantaAPI::interfaceApi(int idI
                         q.value(2).toString(), q.value(3).toString(), q.value(4).toString()};
 }
 
-bool TDMMorvantaAPI::existeInterfaceSmgeo() const
+bool TDMMorvantaAPI::smgeoInterfaceExists() const
 {
-    return m_database->run(kExisteInterfaceSmgeo.join(u'\n')).next();
+    return m_database->run(kSmgeoInterfaceExists.join(u'\n')).next();
 }
 
-QString TDMMorvantaAPI::cpfProprietario(const QString &car,
-                                        const QString &id_ordem_compra_gado) const
+QString TDMMorvantaAPI::ownerCpf(const QString &car, const QString &id_ordem_compra_gado) const
 {
     QSqlQuery q =
-        m_database->run(kCpfProprietario.join(u'\n'),
+        m_database->run(kOwnerCpf.join(u'\n'),
                         SqlParams()
                             .text(QStringLiteral("numero_car"), car)
                             .number(QStringLiteral("id_ordem_compra_gado"), id_ordem_compra_gado));
     return q.next() ? q.value(0).toString() : QString();
 }
 
-std::optional<QString>
-TDMMorvantaAPI::pecuaristaIntegrado(const QString &id_ordem_compra_gado,
-                                    const QString &id_propriedade_rural) const
+std::optional<QString> TDMMorvantaAPI::integratedRancher(const QString &id_ordem_compra_gado,
+                                                         const QString &id_propriedade_rural) const
 {
-    QSqlQuery q = m_database->run(kPecuaristaIntegrado.join(u'\n'),
-                                  ordemEPropriedade(id_ordem_compra_gado, id_propriedade_rural));
+    QSqlQuery q = m_database->run(kIntegratedRancher.join(u'\n'),
+                                  orderAndProperty(id_ordem_compra_gado, id_propriedade_rural));
     if (!q.next())
         return std::nullopt;
     return q.value(0).toString();
 }
 
-std::optional<TDMMorvantaAPI::PropriedadeIntegrada>
-TDMMorvantaAPI::propriedadeIntegrada(const QString &id_ordem_compra_gado,
-                                     const QString &id_propriedade_rural) const
+std::optional<TDMMorvantaAPI::IntegratedProperty>
+TDMMorvantaAPI::integratedProperty(const QString &id_ordem_compra_gado,
+                                   const QString &id_propriedade_rural) const
 {
-    QSqlQuery q = m_database->run(kPropriedadeIntegrada.join(u'\n'),
-                                  ordemEPropriedade(id_ordem_compra_gado, id_propriedade_rural));
+    QSqlQuery q = m_database->run(kIntegratedProperty.join(u'\n'),
+                                  orderAndProperty(id_ordem_compra_gado, id_propriedade_rural));
     if (!q.next())
         return std::nullopt;
-    return PropriedadeIntegrada{q.value(0).toString(), q.value(1).toString()};
+    return IntegratedProperty{q.value(0).toString(), q.value(1).toString()};
 }

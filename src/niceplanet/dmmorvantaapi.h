@@ -20,7 +20,7 @@ public:
     Query *Q_InsereLog;
 
     // Runs Q_InsereLog with the parameters set on it. Errors are not caught.
-    void executaInsereLog();
+    void runInsertLog();
 
     // An outward interface's row of KOVAL_MAT.INTEGRACAO_API.
     struct InterfaceApi
@@ -34,24 +34,23 @@ public:
     // The row with key `idIntegracaoApi`, or the one named "SMGEO" for 0.
     std::optional<InterfaceApi> interfaceApi(int idIntegracaoApi) const;
     // Whether an interface named SMGEO is configured at all.
-    bool existeInterfaceSmgeo() const;
+    bool smgeoInterfaceExists() const;
     // The CPF or CNPJ, formatted, of the rancher of the property with CAR `car` who owns the
     // cattle purchase order; empty when there is none.
-    QString cpfProprietario(const QString &car, const QString &id_ordem_compra_gado) const;
+    QString ownerCpf(const QString &car, const QString &id_ordem_compra_gado) const;
     // The platform's id of the rancher who owns the purchase order, else of the property's
     // rancher.
-    std::optional<QString> pecuaristaIntegrado(const QString &id_ordem_compra_gado,
-                                               const QString &id_propriedade_rural) const;
+    std::optional<QString> integratedRancher(const QString &id_ordem_compra_gado,
+                                             const QString &id_propriedade_rural) const;
     // The platform's ids of the property and of its link to the rancher: those of the purchase
     // order's property, else of the property itself.
-    struct PropriedadeIntegrada
+    struct IntegratedProperty
     {
         QString idPropriedade;
         QString idVinculo;
     };
-    std::optional<PropriedadeIntegrada>
-    propriedadeIntegrada(const QString &id_ordem_compra_gado,
-                         const QString &id_propriedade_rural) const;
+    std::optional<IntegratedProperty> integratedProperty(const QString &id_ordem_compra_gado,
+                                                         const QString &id_propriedade_rural) const;
 
 private:
     Database *m_database;

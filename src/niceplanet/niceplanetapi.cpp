@@ -20,36 +20,36 @@ using namespace niceplanet;
 
 namespace niceplanet {
 
-QString textoResposta(const net::HttpResponse &resposta)
+QString answerText(const net::HttpResponse &resposta)
 {
     return resposta.ok ? QString::fromUtf8(resposta.body) : QString();
 }
 
-QString segmento(const QString &id)
+QString pathSegment(const QString &id)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
-QString mensagemRecusa(const QJsonObject &resposta)
+QString refusalMessage(const QJsonObject &resposta)
 {
-    const QString m = texto(resposta, QStringLiteral("message"));
+    const QString m = stringMember(resposta, QStringLiteral("message"));
     return m.isEmpty() ? QStringLiteral("O SMGEO recusou a operação sem informar o motivo.") : m;
 }
 
-QString mensagemSemToken(const TAutenticacao &a)
+QString noTokenMessage(const TAutenticacao &a)
 {
     return a.smessage.isEmpty() ? QStringLiteral("O SMGEO não enviou o token de acesso.")
                                 : a.smessage;
 }
 
-void falharSemToken(const TAutenticacao &a, TResultado &log)
+void failWithoutToken(const TAutenticacao &a, TResultado &log)
 {
     log.jsonEnvio = a.jsonEnviado;
     log.jsonRetorno = a.jsonRetorno;
-    throw Error(mensagemSemToken(a));
+    throw Error(noTokenMessage(a));
 }
 
-QJsonObject primeiroObjeto(const QJsonArray &lista)
+QJsonObject firstObject(const QJsonArray &lista)
 {
     const QJsonValue v = lista.at(0);
     if (!v.isObject())
@@ -57,12 +57,12 @@ QJsonObject primeiroObjeto(const QJsonArray &lista)
     return v.toObject();
 }
 
-QString chaveLog(const QString &prefixo, const QString &chave)
+QString logKey(const QString &prefixo, const QString &chave)
 {
     return prefixo + u' ' + chave;
 }
 
-QString identificadorOrdem(const QString &id_ordem_compra_gado)
+QString orderLogId(const QString &id_ordem_compra_gado)
 {
     return QStringLiteral("Ordem Compra Gado - ") + id_ordem_compra_gado;
 }
@@ -71,9 +71,9 @@ QString identificadorOrdem(const QString &id_ordem_compra_gado)
 
 namespace {
 
-const QString kMascaraSenha = QStringLiteral("******");
+const QString kPasswordMask = QStringLiteral("******");
 
-QByteArray nomeMetodo(tMetodo metodo)
+QByteArray methodName(tMetodo metodo)
 {
     switch (metodo) {
     case tMetodo::GET:
@@ -87,14 +87,14 @@ QByteArray nomeMetodo(tMetodo metodo)
 }
 
 // A name or file name inside a Content-Disposition header line.
-QByteArray cabecalhoSeguro(const QString &s)
+QByteArray safeHeader(const QString &s)
 {
     QString t = s;
     t.replace(u'"', QStringLiteral("%22")).replace(u'\r', u' ').replace(u'\n', u' ');
     return t.toUtf8();
 }
 
-net::HttpResponse falhaLocal(const QString &motivo)
+net::HttpResponse localFailure(const QString &motivo)
 {
     net::HttpResponse r;
     r.error = motivo;
@@ -159,7 +159,7 @@ bool tNicePlanetAPI::buscarRecurso(const QString &nome)
         return true;
     }
     q.close();
-    if (FDMMorvantaAPI->existeInterfaceSmgeo())
+    if (FDMMorvantaAPI->smgeoInterfaceExists())
         throw Error(QStringLiteral("Recurso ") + nome +
                     QStringLiteral(" não parametrizado na MorvantaAPI! Por farvor verifique"));
     return false;
@@ -171,14 +171,14 @@ net::HttpResponse tNicePlanetAPI::enviarJSON(const QString &endereco, const QStr
     net::HttpRequest request;
     if (metodo != tMetodo::GET)
         request.body = corpo.toUtf8();
-    return trocar(std::move(request), endereco, metodo, "application/json", token);
+    return sendRequest(std::move(request), endereco, metodo, "application/json", token);
 }
 
-net::HttpResponse tNicePlanetAPI::trocar(net::HttpRequest request, const QString &endereco,
-                                         tMetodo metodo, const QByteArray &tipo,
-                                         const QString &token)
+net::HttpResponse tNicePlanetAPI::sendRequest(net::HttpRequest request, const QString &endereco,
+                                              tMetodo metodo, const QByteArray &tipo,
+                                              const QString &token)
 {
-    request.method = nomeMetodo(metodo);
+    request.method = methodName(metodo);
     request.url = QUrl(endereco);
     request.headers.append(std::pair<QByteArray, QByteArray>("Content-Type", tipo));
     if (!token.isEmpty())
@@ -186,11 +186,11 @@ net::HttpResponse tNicePlanetAPI::trocar(net::HttpRequest request, const QString
     return net::exchange(std::move(request));
 }
 
-net::HttpResponse tNicePlanetAPI::consultar(const QString &recurso, const QString &id,
+net::HttpResponse tNicePlanetAPI::getRecord(const QString &recurso, const QString &id,
                                             const QString &token)
 {
     buscarRecurso(recurso);
-    return enviarJSON(FServicoHost + u'/' + segmento(id), QString(), tMetodo::GET, token);
+    return enviarJSON(FServicoHost + u'/' + pathSegment(id), QString(), tMetodo::GET, token);
 }
 
 net::HttpResponse tNicePlanetAPI::enviarMultipart(const QString &endereco, const QString &corpo,
@@ -198,29 +198,29 @@ net::HttpResponse tNicePlanetAPI::enviarMultipart(const QString &endereco, const
 {
     const QJsonDocument doc = QJsonDocument::fromJson(corpo.toUtf8());
     if (corpo.trimmed().isEmpty() || !doc.isObject())
-        return falhaLocal(
+        return localFailure(
             QStringLiteral("O JSON de envio do arquivo não é um objeto; nada foi enviado."));
     const QJsonObject campos = doc.object();
 
     auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    for (const QString &nome : membrosEmOrdem(corpo)) {
+    for (const QString &nome : memberNamesInOrder(corpo)) {
         if (nome.toUpper() == QLatin1String("FILE"))
             continue;
         QHttpPart part;
         part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QByteArray("form-data; name=\"") + cabecalhoSeguro(nome) + '"');
-        part.setBody(comoTexto(campos.value(nome)).toUtf8());
+                       QByteArray("form-data; name=\"") + safeHeader(nome) + '"');
+        part.setBody(asText(campos.value(nome)).toUtf8());
         multipart->append(part);
     }
     // A file that cannot be read is left out; the platform then answers for the rest.
-    const QString caminho = comoTexto(campos.value(QStringLiteral("file")));
+    const QString caminho = asText(campos.value(QStringLiteral("file")));
     const QFileInfo info(caminho);
     auto *arquivo = new QFile(caminho, multipart);
     if (!caminho.isEmpty() && info.isFile() && arquivo->open(QIODevice::ReadOnly)) {
         QHttpPart part;
         part.setHeader(QNetworkRequest::ContentDispositionHeader,
                        QByteArray("form-data; name=\"file\"; filename=\"") +
-                           cabecalhoSeguro(info.fileName()) + '"');
+                           safeHeader(info.fileName()) + '"');
         part.setHeader(QNetworkRequest::ContentTypeHeader,
                        QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).name());
         part.setBodyDevice(arquivo);
@@ -231,7 +231,7 @@ net::HttpResponse tNicePlanetAPI::enviarMultipart(const QString &endereco, const
 
     net::HttpRequest request;
     request.multipart = multipart;
-    return trocar(std::move(request), endereco, metodo, "multipart/form-data", token);
+    return sendRequest(std::move(request), endereco, metodo, "multipart/form-data", token);
 }
 
 void tNicePlanetAPI::gravarLog(const QString &chave, const QString &identificador,
@@ -247,7 +247,7 @@ void tNicePlanetAPI::gravarLog(const QString &chave, const QString &identificado
     q->paramByName(QStringLiteral("p_mensagemRetorno")).setAsString(resultado.mensagemRetorno);
     q->paramByName(QStringLiteral("p_resolve_pendencia")).setAsNumber(0);
     q->paramByName(QStringLiteral("p_id_morvantaapi_contingencia")).setAsNumber(0);
-    FDMMorvantaAPI->executaInsereLog();
+    FDMMorvantaAPI->runInsertLog();
 }
 
 TAutenticacao tNicePlanetAPI::autenticacao(const QString &chave, const QString &prefixo)
@@ -256,16 +256,16 @@ TAutenticacao tNicePlanetAPI::autenticacao(const QString &chave, const QString &
     try {
         buscarRecurso(QStringLiteral("autenticacao"));
         const auto credenciais = [this](const QString &senha) {
-            return objetoJson({{QStringLiteral("email"), FUsuario},
-                               {QStringLiteral("senha"), senha},
-                               {QStringLiteral("dominio"), FDominio}});
+            return jsonObjectText({{QStringLiteral("email"), FUsuario},
+                                   {QStringLiteral("senha"), senha},
+                                   {QStringLiteral("dominio"), FDominio}});
         };
         const QString corpo = credenciais(FSenha);
-        const QString mascarado = credenciais(kMascaraSenha);
+        const QString mascarado = credenciais(kPasswordMask);
         const net::HttpResponse envio = enviarJSON(FServicoHost, corpo, tMetodo::POST, QString());
-        const QString resposta = textoResposta(envio);
-        const QJsonObject o = lerObjeto(resposta, envio.error);
-        const QString token = texto(o, QStringLiteral("X-Token"));
+        const QString resposta = answerText(envio);
+        const QJsonObject o = readObject(resposta, envio.error);
+        const QString token = stringMember(o, QStringLiteral("X-Token"));
         a.jsonEnviado = mascarado;
         a.jsonRetorno = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 
@@ -277,13 +277,13 @@ TAutenticacao tNicePlanetAPI::autenticacao(const QString &chave, const QString &
             a.token = token;
             log.situacaoIntegracao = QStringLiteral("Executada");
             // The token opens the platform to whoever holds it: the log keeps it masked.
-            log.jsonRetorno = SubstituiTexto(resposta, token, kMascaraSenha);
+            log.jsonRetorno = SubstituiTexto(resposta, token, kPasswordMask);
         } else {
-            a.smessage = texto(o, QStringLiteral("message"));
+            a.smessage = stringMember(o, QStringLiteral("message"));
             log.situacaoIntegracao = QStringLiteral("Falha na Execução");
             log.mensagemRetorno = a.smessage;
         }
-        gravarLog(chaveLog(prefixo, chave), prefixo + QStringLiteral(" - ") + chave, log,
+        gravarLog(logKey(prefixo, chave), prefixo + QStringLiteral(" - ") + chave, log,
                   FServicoIdRecurso);
     } catch (const std::exception &e) {
         throw Error(QStringLiteral("Autenticação SMGEO - ") + errorMessage(e));

@@ -12,7 +12,7 @@ struct HttpRequest;
 struct HttpResponse;
 }
 namespace niceplanet {
-struct Operacao;
+struct Operation;
 }
 
 // Method of an exchange; the HTTP method sent is the member's name.
@@ -188,16 +188,16 @@ public:
     TGTA inserirGTA(const QString &idGTA, const QString &jsonEnvio, QString &jsonRetorno);
 
 private:
-    struct Registro
+    struct Record
     {
         QString id;
         QString status;
         QString url;
     };
-    Registro executar(const niceplanet::Operacao &op, const QString &chave,
-                      const QString &jsonEnvio, QString &jsonRetorno);
+    Record execute(const niceplanet::Operation &op, const QString &chave, const QString &jsonEnvio,
+                   QString &jsonRetorno);
     // The operation's own result record.
-    template <class T> static T como(const Registro &r);
+    template <class T> static T resultAs(const Record &r);
 
     // Loads the interface row with key `idIntegracaoApi`, or the one named "SMGEO" for 0.
     void carregarApi(int idIntegracaoApi);
@@ -213,21 +213,21 @@ private:
     net::HttpResponse enviarMultipart(const QString &endereco, const QString &corpo,
                                       tMetodo metodo, const QString &token);
     // GET of the record `id` of the resource `recurso`.
-    net::HttpResponse consultar(const QString &recurso, const QString &id, const QString &token);
+    net::HttpResponse getRecord(const QString &recurso, const QString &id, const QString &token);
     // Sends a request whose body is set, with the method, address, content type and token
     // given.
-    net::HttpResponse trocar(net::HttpRequest request, const QString &endereco, tMetodo metodo,
-                             const QByteArray &tipo, const QString &token);
+    net::HttpResponse sendRequest(net::HttpRequest request, const QString &endereco, tMetodo metodo,
+                                  const QByteArray &tipo, const QString &token);
     void gravarLog(const QString &chave, const QString &identificador, const TResultado &resultado,
                    int idRecurso);
 
     // Steps of listarPropriedade: the property registered under `car`, read into `r` and
     // logged; the rancher the platform links to property `idPropriedade`, logged (empty when
     // none).
-    void lerPropriedade(const QString &car, const QString &token, const QString &chave,
-                        const QString &identificador, TPropriedade &r);
-    QString pecuaristaVinculado(const QString &idPropriedade, const QString &token,
-                                const QString &chave, const QString &identificador);
+    void readProperty(const QString &car, const QString &token, const QString &chave,
+                      const QString &identificador, TPropriedade &r);
+    QString linkedRancher(const QString &idPropriedade, const QString &token, const QString &chave,
+                          const QString &identificador);
 
     Database *FDataBase;
     QString FHost;

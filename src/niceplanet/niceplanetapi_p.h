@@ -14,23 +14,23 @@ struct HttpResponse;
 namespace niceplanet {
 
 // The text of an answer: its body when an answer arrived, else empty (the response says why).
-QString textoResposta(const net::HttpResponse &resposta);
+QString answerText(const net::HttpResponse &resposta);
 // An id appended to an address as one path segment, whatever characters it holds.
-QString segmento(const QString &id);
+QString pathSegment(const QString &id);
 // The platform's "message" of a refusal, or a text saying it gave none.
-QString mensagemRecusa(const QJsonObject &resposta);
+QString refusalMessage(const QJsonObject &resposta);
 // Why an authentication gave no token.
-QString mensagemSemToken(const TAutenticacao &a);
+QString noTokenMessage(const TAutenticacao &a);
 // The first record of a platform list (throws when it is not an object).
-QJsonObject primeiroObjeto(const QJsonArray &lista);
+QJsonObject firstObject(const QJsonArray &lista);
 // Keeps the refused authentication's exchange for the log and fails with its reason.
-[[noreturn]] void falharSemToken(const TAutenticacao &a, TResultado &log);
+[[noreturn]] void failWithoutToken(const TAutenticacao &a, TResultado &log);
 
 // Operations made for a cattle purchase order authenticate and log under this prefix.
-inline const QString kPrefixoOrdem = QStringLiteral("OC");
+inline const QString kOrderPrefix = QStringLiteral("OC");
 // The log key of an operation: its prefix and the caller's key.
-QString chaveLog(const QString &prefixo, const QString &chave);
+QString logKey(const QString &prefixo, const QString &chave);
 // The log identifier of an operation made for a cattle purchase order.
-QString identificadorOrdem(const QString &id_ordem_compra_gado);
+QString orderLogId(const QString &id_ordem_compra_gado);
 
 } // namespace niceplanet

@@ -20,15 +20,15 @@ QString jsonString(const QString &s)
 
 } // namespace
 
-QJsonDocument lerJson(const QString &texto, const QString &falhaEnvio)
+QJsonDocument readJson(const QString &text, const QString &sendFailure)
 {
-    if (texto.trimmed().isEmpty()) {
-        if (!falhaEnvio.isEmpty())
-            throw Error(falhaEnvio);
+    if (text.trimmed().isEmpty()) {
+        if (!sendFailure.isEmpty())
+            throw Error(sendFailure);
         throw Error(QStringLiteral("O SMGEO não enviou resposta."));
     }
     QJsonParseError erro;
-    const QJsonDocument doc = QJsonDocument::fromJson(texto.toUtf8(), &erro);
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &erro);
     if (erro.error != QJsonParseError::NoError)
         throw Error(QStringLiteral("Resposta do SMGEO não é JSON válido (%1 na posição %2).")
                         .arg(erro.errorString())
@@ -38,7 +38,7 @@ QJsonDocument lerJson(const QString &texto, const QString &falhaEnvio)
 
 namespace {
 
-QString tipo(const QJsonValue &v)
+QString typeName(const QJsonValue &v)
 {
     switch (v.type()) {
     case QJsonValue::Bool:
@@ -56,73 +56,73 @@ QString tipo(const QJsonValue &v)
     }
 }
 
-[[noreturn]] void tipoErrado(const QString &nome, const QString &esperado, const QJsonValue &v)
+[[noreturn]] void wrongType(const QString &name, const QString &esperado, const QJsonValue &v)
 {
     throw Error(QStringLiteral("Resposta do SMGEO: o membro \"%1\" deveria ser %2, mas é %3.")
-                    .arg(nome, esperado, tipo(v)));
+                    .arg(name, esperado, typeName(v)));
 }
 
 } // namespace
 
-QString objetoJson(const Membros &membros)
+QString jsonObjectText(const Members &members)
 {
     QStringList partes;
-    for (const auto &[nome, valor] : membros)
-        partes << jsonString(nome) + u':' + jsonString(valor);
+    for (const auto &[name, valor] : members)
+        partes << jsonString(name) + u':' + jsonString(valor);
     return u'{' + partes.join(u',') + u'}';
 }
 
-QJsonObject lerObjeto(const QString &texto, const QString &falhaEnvio)
+QJsonObject readObject(const QString &text, const QString &sendFailure)
 {
-    const QJsonDocument doc = lerJson(texto, falhaEnvio);
+    const QJsonDocument doc = readJson(text, sendFailure);
     if (!doc.isObject())
         throw Error(QStringLiteral("Resposta do SMGEO não é um objeto JSON."));
     return doc.object();
 }
 
-QJsonArray lerLista(const QString &texto, const QString &falhaEnvio)
+QJsonArray readList(const QString &text, const QString &sendFailure)
 {
-    const QJsonDocument doc = lerJson(texto, falhaEnvio);
+    const QJsonDocument doc = readJson(text, sendFailure);
     if (!doc.isArray())
         throw Error(QStringLiteral("Resposta do SMGEO não é uma lista JSON."));
     return doc.array();
 }
 
-QString texto(const QJsonObject &o, const QString &nome)
+QString stringMember(const QJsonObject &o, const QString &name)
 {
-    const QJsonValue v = o.value(nome);
+    const QJsonValue v = o.value(name);
     if (v.isUndefined() || v.isNull())
         return {};
     if (!v.isString())
-        tipoErrado(nome, QStringLiteral("texto"), v);
+        wrongType(name, QStringLiteral("texto"), v);
     return v.toString();
 }
 
-QString inteiro(const QJsonObject &o, const QString &nome)
+QString integerMember(const QJsonObject &o, const QString &name)
 {
-    const QJsonValue v = o.value(nome);
+    const QJsonValue v = o.value(name);
     if (v.isUndefined())
-        throw Error(QStringLiteral("Resposta do SMGEO sem o membro \"%1\".").arg(nome));
+        throw Error(QStringLiteral("Resposta do SMGEO sem o membro \"%1\".").arg(name));
     if (!v.isDouble())
-        tipoErrado(nome, QStringLiteral("número"), v);
+        wrongType(name, QStringLiteral("número"), v);
     const double d = v.toDouble();
     if (d != std::floor(d) || std::abs(d) > 9007199254740992.0)
         throw Error(QStringLiteral("Resposta do SMGEO: o membro \"%1\" não é um número inteiro.")
-                        .arg(nome));
+                        .arg(name));
     return QString::number(qint64(d));
 }
 
-bool verdadeiro(const QJsonObject &o, const QString &nome)
+bool isTrue(const QJsonObject &o, const QString &name)
 {
-    const QJsonValue v = o.value(nome);
+    const QJsonValue v = o.value(name);
     if (v.isUndefined() || v.isNull())
         return false;
     if (!v.isBool())
-        tipoErrado(nome, QStringLiteral("booleano"), v);
+        wrongType(name, QStringLiteral("booleano"), v);
     return v.toBool();
 }
 
-QString comoTexto(const QJsonValue &v)
+QString asText(const QJsonValue &v)
 {
     switch (v.type()) {
     case QJsonValue::String:
@@ -140,23 +140,23 @@ QString comoTexto(const QJsonValue &v)
     }
 }
 
-QStringList membrosEmOrdem(const QString &texto)
+QStringList memberNamesInOrder(const QString &text)
 {
     // The object was already read by QJsonDocument, which keeps no order; a scan of the
     // outer level finds the names as written.
     QStringList nomes;
     int nivel = 0;
     bool esperaNome = false;
-    for (qsizetype i = 0; i < texto.size(); ++i) {
-        const QChar c = texto.at(i);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
         if (c == u'"') {
             qsizetype fim = i + 1;
-            while (fim < texto.size() && texto.at(fim) != u'"')
-                fim += texto.at(fim) == u'\\' ? 2 : 1;
+            while (fim < text.size() && text.at(fim) != u'"')
+                fim += text.at(fim) == u'\\' ? 2 : 1;
             if (nivel == 1 && esperaNome) {
-                const QJsonDocument nome =
-                    QJsonDocument::fromJson((u'[' + texto.mid(i, fim - i + 1) + u']').toUtf8());
-                const QString n = nome.array().at(0).toString();
+                const QJsonDocument name =
+                    QJsonDocument::fromJson((u'[' + text.mid(i, fim - i + 1) + u']').toUtf8());
+                const QString n = name.array().at(0).toString();
                 if (!nomes.contains(n))
                     nomes << n;
                 esperaNome = false;
@@ -174,22 +174,22 @@ QStringList membrosEmOrdem(const QString &texto)
     return nomes;
 }
 
-QString cortarAposUltimaChave(const QString &texto)
+QString cutAfterLastBrace(const QString &text)
 {
-    const qsizetype fim = texto.lastIndexOf(u'}');
-    return fim < 0 ? QString() : texto.left(fim + 1);
+    const qsizetype fim = text.lastIndexOf(u'}');
+    return fim < 0 ? QString() : text.left(fim + 1);
 }
 
-QString semBarraInvertida(const QString &texto)
+QString withoutBackslashes(const QString &text)
 {
-    return SubstituiTexto(texto, QStringLiteral("\\"), QString());
+    return SubstituiTexto(text, QStringLiteral("\\"), QString());
 }
 
-QDateTime dataDiaMesAno(const QString &texto)
+QDateTime dayMonthYear(const QString &text)
 {
     static const QRegularExpression re(QStringLiteral(
         R"(^(\d{1,2})/(\d{1,2})/(\d{4})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?)?$)"));
-    const QRegularExpressionMatch m = re.match(texto.trimmed());
+    const QRegularExpressionMatch m = re.match(text.trimmed());
     if (!m.hasMatch())
         return {};
     const QDate data(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
@@ -201,12 +201,12 @@ QDateTime dataDiaMesAno(const QString &texto)
     return QDateTime(data, hora);
 }
 
-QDateTime regraData(const QString &texto)
+QDateTime platformDate(const QString &text)
 {
-    const QString t = texto.trimmed();
+    const QString t = text.trimmed();
     if (t.isEmpty())
         return {};
-    return dataDiaMesAno(t.mid(8, 2) + u'/' + t.mid(5, 2) + u'/' + t.mid(0, 4) + t.mid(10, 9));
+    return dayMonthYear(t.mid(8, 2) + u'/' + t.mid(5, 2) + u'/' + t.mid(0, 4) + t.mid(10, 9));
 }
 
 } // namespace niceplanet

@@ -15,7 +15,7 @@ using namespace niceplanet;
 namespace {
 
 // The platform says "false" where it found nothing.
-bool ehFalso(const QString &resposta)
+bool isFalse(const QString &resposta)
 {
     return resposta.trimmed().toUpper() == QLatin1String("FALSE");
 }
@@ -30,45 +30,45 @@ TPecuarista tNicePlanetAPI::listarPecuarista(const QString &cpf,
         p.status = QStringLiteral("CPF não Informado");
         return p;
     }
-    const TAutenticacao auth = autenticacao(id_ordem_compra_gado, kPrefixoOrdem);
+    const TAutenticacao auth = autenticacao(id_ordem_compra_gado, kOrderPrefix);
     if (auth.token.isEmpty()) {
         p.status = auth.smessage;
         return p;
     }
     buscarRecurso(QStringLiteral("pecuarista"));
-    const QString corpo = objetoJson({{QStringLiteral("cpf"), cpf}});
+    const QString corpo = jsonObjectText({{QStringLiteral("cpf"), cpf}});
     const net::HttpResponse envio = enviarJSON(FServicoHost, corpo, tMetodo::POST, auth.token);
-    const QString resposta = textoResposta(envio);
+    const QString resposta = answerText(envio);
 
     TResultado log;
     const auto naoLocalizado = [&log] {
         log.situacaoIntegracao = QStringLiteral("Falha na Execução");
         log.mensagemRetorno = QStringLiteral("Pecuarista não localizado!");
     };
-    if (ehFalso(resposta)) {
+    if (isFalse(resposta)) {
         naoLocalizado();
     } else {
-        const QJsonDocument doc = lerJson(resposta, envio.error);
+        const QJsonDocument doc = readJson(resposta, envio.error);
         if (doc.isObject()) {
             p.status = QStringLiteral("Listar Pecuarista - ") +
-                       texto(doc.object(), QStringLiteral("message")) + QStringLiteral(" - CPF: ") +
-                       cpf;
+                       stringMember(doc.object(), QStringLiteral("message")) +
+                       QStringLiteral(" - CPF: ") + cpf;
             log.situacaoIntegracao = QStringLiteral("Falha na Execução");
         } else if (!doc.isArray()) {
             throw Error(QStringLiteral("Resposta do SMGEO não é uma lista JSON."));
         } else if (doc.array().isEmpty()) {
             naoLocalizado();
         } else {
-            const QJsonObject primeiro = primeiroObjeto(doc.array());
-            p.idPecuarista = texto(primeiro, QStringLiteral("id"));
-            p.status = texto(primeiro, QStringLiteral("status"));
+            const QJsonObject primeiro = firstObject(doc.array());
+            p.idPecuarista = stringMember(primeiro, QStringLiteral("id"));
+            p.status = stringMember(primeiro, QStringLiteral("status"));
             log.situacaoIntegracao = QStringLiteral("Executada");
         }
     }
     log.jsonEnvio = corpo;
     log.jsonRetorno = resposta;
-    gravarLog(chaveLog(kPrefixoOrdem, id_ordem_compra_gado),
-              identificadorOrdem(id_ordem_compra_gado), log, FServicoIdRecurso);
+    gravarLog(logKey(kOrderPrefix, id_ordem_compra_gado), orderLogId(id_ordem_compra_gado), log,
+              FServicoIdRecurso);
     return p;
 }
 
@@ -79,45 +79,44 @@ TPropriedade tNicePlanetAPI::listarPropriedade(const QString &car,
     TPropriedade r;
     QString token = tokenMonitoramento;
     if (token.isEmpty()) {
-        const TAutenticacao auth = autenticacao(id_ordem_compra_gado, kPrefixoOrdem);
+        const TAutenticacao auth = autenticacao(id_ordem_compra_gado, kOrderPrefix);
         token = auth.token;
         if (token.isEmpty()) {
             r.status = auth.smessage;
             return r;
         }
     }
-    const QString chave = chaveLog(kPrefixoOrdem, id_ordem_compra_gado);
-    const QString identificador = identificadorOrdem(id_ordem_compra_gado);
-    lerPropriedade(car, token, chave, identificador, r);
+    const QString chave = logKey(kOrderPrefix, id_ordem_compra_gado);
+    const QString identificador = orderLogId(id_ordem_compra_gado);
+    readProperty(car, token, chave, identificador, r);
     // The rancher by the owner's CPF; when the platform does not know it there, by the link it
     // keeps between the property and its rancher.
-    r.pecuarista = listarPecuarista(FDMMorvantaAPI->cpfProprietario(car, id_ordem_compra_gado),
-                                    id_ordem_compra_gado);
+    r.pecuarista =
+        listarPecuarista(FDMMorvantaAPI->ownerCpf(car, id_ordem_compra_gado), id_ordem_compra_gado);
     if (r.pecuarista.idPecuarista.isEmpty())
-        r.pecuarista.idPecuarista =
-            pecuaristaVinculado(r.idPropriedade, token, chave, identificador);
+        r.pecuarista.idPecuarista = linkedRancher(r.idPropriedade, token, chave, identificador);
     return r;
 }
 
-void tNicePlanetAPI::lerPropriedade(const QString &car, const QString &token, const QString &chave,
-                                    const QString &identificador, TPropriedade &r)
+void tNicePlanetAPI::readProperty(const QString &car, const QString &token, const QString &chave,
+                                  const QString &identificador, TPropriedade &r)
 {
     buscarRecurso(QStringLiteral("propriedade"));
-    const QString corpo = objetoJson({{QStringLiteral("car"), car}});
+    const QString corpo = jsonObjectText({{QStringLiteral("car"), car}});
     const net::HttpResponse envio = enviarJSON(FServicoHost, corpo, tMetodo::POST, token);
-    const QString resposta = textoResposta(envio);
+    const QString resposta = answerText(envio);
     r.jsonEnvio = corpo;
     r.jsonRetorno = resposta;
     const QString naoEncontrada = QStringLiteral("Propriedade não encontrada para o car ") + car +
                                   QStringLiteral("! Por forvor verifique");
-    if (ehFalso(resposta))
+    if (isFalse(resposta))
         throw Error(naoEncontrada);
-    const QJsonArray lista = lerLista(resposta, envio.error);
+    const QJsonArray lista = readList(resposta, envio.error);
     if (lista.isEmpty())
         throw Error(naoEncontrada);
-    const QJsonObject primeiro = primeiroObjeto(lista);
-    r.idPropriedade = texto(primeiro, QStringLiteral("id"));
-    r.status = texto(primeiro, QStringLiteral("status"));
+    const QJsonObject primeiro = firstObject(lista);
+    r.idPropriedade = stringMember(primeiro, QStringLiteral("id"));
+    r.status = stringMember(primeiro, QStringLiteral("status"));
     TResultado log;
     log.jsonEnvio = corpo;
     log.jsonRetorno = resposta;
@@ -125,22 +124,22 @@ void tNicePlanetAPI::lerPropriedade(const QString &car, const QString &token, co
     gravarLog(chave, identificador, log, FServicoIdRecurso);
 }
 
-QString tNicePlanetAPI::pecuaristaVinculado(const QString &idPropriedade, const QString &token,
-                                            const QString &chave, const QString &identificador)
+QString tNicePlanetAPI::linkedRancher(const QString &idPropriedade, const QString &token,
+                                      const QString &chave, const QString &identificador)
 {
-    const net::HttpResponse envio = consultar(QStringLiteral("vinculos"), idPropriedade, token);
-    const QString vinculos = textoResposta(envio);
+    const net::HttpResponse envio = getRecord(QStringLiteral("vinculos"), idPropriedade, token);
+    const QString vinculos = answerText(envio);
     QString idPecuarista;
     TResultado log;
     log.jsonEnvio = u'/' + idPropriedade;
     log.jsonRetorno = vinculos;
     if (!vinculos.isEmpty()) {
-        for (const QJsonValue &v : lerLista(vinculos, envio.error)) {
+        for (const QJsonValue &v : readList(vinculos, envio.error)) {
             if (!v.isObject())
                 continue;
             const QJsonObject vinculo = v.toObject();
-            if (texto(vinculo, QStringLiteral("propriedade")) == idPropriedade) {
-                idPecuarista = texto(vinculo, QStringLiteral("pecuarista"));
+            if (stringMember(vinculo, QStringLiteral("propriedade")) == idPropriedade) {
+                idPecuarista = stringMember(vinculo, QStringLiteral("pecuarista"));
                 break;
             }
         }
@@ -157,7 +156,7 @@ TPecuarista tNicePlanetAPI::listarPecuaristaOffline(const QString &id_ordem_comp
 {
     TPecuarista p;
     if (const std::optional<QString> id =
-            FDMMorvantaAPI->pecuaristaIntegrado(id_ordem_compra_gado, id_propriedade_rural))
+            FDMMorvantaAPI->integratedRancher(id_ordem_compra_gado, id_propriedade_rural))
         p.idPecuarista = *id;
     else
         p.status = QStringLiteral("Pecuarista não encontrado para este domínio!");
@@ -168,8 +167,8 @@ TPropriedade tNicePlanetAPI::listarPropriedadeOffline(const QString &id_ordem_co
                                                       const QString &id_propriedade_rural)
 {
     TPropriedade r;
-    if (const std::optional<TDMMorvantaAPI::PropriedadeIntegrada> integrada =
-            FDMMorvantaAPI->propriedadeIntegrada(id_ordem_compra_gado, id_propriedade_rural)) {
+    if (const std::optional<TDMMorvantaAPI::IntegratedProperty> integrada =
+            FDMMorvantaAPI->integratedProperty(id_ordem_compra_gado, id_propriedade_rural)) {
         r.idPropriedade = integrada->idPropriedade;
         r.idVinculo = integrada->idVinculo;
     } else {

@@ -15,23 +15,23 @@ using namespace niceplanet;
 namespace niceplanet {
 
 // How the members of the insert and change family differ.
-struct Operacao
+struct Operation
 {
-    enum Leitura {
-        Registro,         // insert_id, or the existing record in "dados"
-        RegistroCortado,  // cut after the last "}", then insert_id
-        Arquivo,          // insert_id and url, at the top or inside "dados"
-        Alteracao,        // only "error" is read
-        AlteracaoCortada, // cut after the last "}", then as Alteracao
+    enum Reading {
+        Record,    // insert_id, or the existing record in "dados"
+        RecordCut, // cut after the last "}", then insert_id
+        File,      // insert_id and url, at the top or inside "dados"
+        Change,    // only "error" is read
+        ChangeCut, // cut after the last "}", then as Change
     };
-    const char *prefixo;
-    const char *recurso;
-    tMetodo metodo;
+    const char *logPrefix;
+    const char *resource;
+    tMetodo method;
     bool multipart;
-    Leitura leitura;
-    const char *identificador;
+    Reading reading;
+    const char *logLabel;
 
-    bool alteracao() const { return leitura == Alteracao || leitura == AlteracaoCortada; }
+    bool isChange() const { return reading == Change || reading == ChangeCut; }
 };
 
 } // namespace niceplanet
@@ -40,93 +40,88 @@ namespace {
 
 // The insert and change family, member by member: log prefix, resource, method, upload or
 // JSON, how the answer is read, log identifier.
-const Operacao kInserirPecuarista{"PEC", "pecuarista_novo",  tMetodo::POST,
-                                  false, Operacao::Registro, "Pecuarista - "};
-const Operacao kAlterarPecuarista{"PEC", "pecuarista_editar", tMetodo::PUT,
-                                  false, Operacao::Alteracao, "Pecuarista - "};
-const Operacao kInserirPropriedade{"PRO", "propriedade_nova", tMetodo::POST,
-                                   false, Operacao::Registro, "Propriedade - "};
-const Operacao kAlterarPropriedade{"PRO", "propriedade_editar", tMetodo::PUT,
-                                   false, Operacao::Alteracao,  "Propriedade - "};
-const Operacao kInserirVinculo{"VCL", "vinculo_novo",     tMetodo::POST,
-                               false, Operacao::Registro, "Vinculo - "};
-const Operacao kAlterarVinculo{"VCL", "vinculo_editar",    tMetodo::PUT,
-                               false, Operacao::Alteracao, "Vinculo - "};
-const Operacao kInserirArquivoPecuarista{"APC", "pecuarista_files_novo", tMetodo::POST,
-                                         true,  Operacao::Arquivo,       "Arquivo Pecuarista - "};
-const Operacao kAlterarArquivoPecuarista{"APC", "pecuarista_files_editar", tMetodo::PUT,
-                                         false, Operacao::Alteracao,       "Arquivo Pecuarista - "};
-const Operacao kInserirArquivoPropriedade{
-    "APR", "propriedade_files_novo", tMetodo::POST,
-    true,  Operacao::Arquivo,        "Arquivo Propriedade - "};
-const Operacao kAlterarArquivoPropriedade{
-    "APR", "propriedade_files_editar", tMetodo::PUT,
-    false, Operacao::Alteracao,        "Arquivo Proprietario - "};
-const Operacao kInserirNFe{"NFe",   "nfe_nova", tMetodo::POST, false, Operacao::RegistroCortado,
-                           "NFe - "};
-const Operacao kAlterarNFe{"NFe",   "nfe_editar", tMetodo::PUT, false, Operacao::AlteracaoCortada,
-                           "NFe - "};
-const Operacao kInserirGTA{"GTA",   "gta_nova", tMetodo::POST, false, Operacao::RegistroCortado,
-                           "GTA - "};
+const Operation kInsertRancher{"PEC", "pecuarista_novo", tMetodo::POST,
+                               false, Operation::Record, "Pecuarista - "};
+const Operation kChangeRancher{"PEC", "pecuarista_editar", tMetodo::PUT,
+                               false, Operation::Change,   "Pecuarista - "};
+const Operation kInsertProperty{"PRO", "propriedade_nova", tMetodo::POST,
+                                false, Operation::Record,  "Propriedade - "};
+const Operation kChangeProperty{"PRO", "propriedade_editar", tMetodo::PUT,
+                                false, Operation::Change,    "Propriedade - "};
+const Operation kInsertLink{"VCL", "vinculo_novo",    tMetodo::POST,
+                            false, Operation::Record, "Vinculo - "};
+const Operation kChangeLink{"VCL", "vinculo_editar",  tMetodo::PUT,
+                            false, Operation::Change, "Vinculo - "};
+const Operation kInsertRancherFile{"APC", "pecuarista_files_novo", tMetodo::POST,
+                                   true,  Operation::File,         "Arquivo Pecuarista - "};
+const Operation kChangeRancherFile{"APC", "pecuarista_files_editar", tMetodo::PUT,
+                                   false, Operation::Change,         "Arquivo Pecuarista - "};
+const Operation kInsertPropertyFile{"APR", "propriedade_files_novo", tMetodo::POST,
+                                    true,  Operation::File,          "Arquivo Propriedade - "};
+const Operation kChangePropertyFile{"APR", "propriedade_files_editar", tMetodo::PUT,
+                                    false, Operation::Change,          "Arquivo Proprietario - "};
+const Operation kInsertNFe{"NFe", "nfe_nova", tMetodo::POST, false, Operation::RecordCut, "NFe - "};
+const Operation kChangeNFe{"NFe", "nfe_editar",         tMetodo::PUT,
+                           false, Operation::ChangeCut, "NFe - "};
+const Operation kInsertGTA{"GTA", "gta_nova", tMetodo::POST, false, Operation::RecordCut, "GTA - "};
 
 } // namespace
 
-tNicePlanetAPI::Registro tNicePlanetAPI::executar(const Operacao &op, const QString &chave,
-                                                  const QString &jsonEnvio, QString &jsonRetorno)
+tNicePlanetAPI::Record tNicePlanetAPI::execute(const Operation &op, const QString &chave,
+                                               const QString &jsonEnvio, QString &jsonRetorno)
 {
-    const QString prefixo = QString::fromLatin1(op.prefixo);
-    Registro r;
+    const QString prefixo = QString::fromLatin1(op.logPrefix);
+    Record r;
     TResultado log;
-    if (op.alteracao())
+    if (op.isChange())
         r.id = chave;
     try {
         if (jsonEnvio.isEmpty())
             throw Error(QStringLiteral("JSON de Envio está vazio."));
         const TAutenticacao auth = autenticacao(chave, prefixo);
         if (auth.token.isEmpty())
-            falharSemToken(auth, log);
+            failWithoutToken(auth, log);
         if (!chave.isEmpty()) {
-            buscarRecurso(QString::fromLatin1(op.recurso));
+            buscarRecurso(QString::fromLatin1(op.resource));
             const net::HttpResponse envio =
-                op.multipart ? enviarMultipart(FServicoHost, jsonEnvio, op.metodo, auth.token)
-                             : enviarJSON(FServicoHost, jsonEnvio, op.metodo, auth.token);
-            const QString resposta = textoResposta(envio);
+                op.multipart ? enviarMultipart(FServicoHost, jsonEnvio, op.method, auth.token)
+                             : enviarJSON(FServicoHost, jsonEnvio, op.method, auth.token);
+            const QString resposta = answerText(envio);
             log.jsonRetorno = resposta;
 
             QString lido = resposta;
-            if (op.leitura == Operacao::RegistroCortado ||
-                op.leitura == Operacao::AlteracaoCortada) {
-                lido = cortarAposUltimaChave(resposta);
+            if (op.reading == Operation::RecordCut || op.reading == Operation::ChangeCut) {
+                lido = cutAfterLastBrace(resposta);
                 if (lido.isEmpty() && !resposta.isEmpty())
                     throw Error(QStringLiteral("Resposta do SMGEO não contém um objeto JSON."));
             }
-            const QJsonObject o = lerObjeto(lido, envio.error);
-            const bool erro = verdadeiro(o, QStringLiteral("error"));
+            const QJsonObject o = readObject(lido, envio.error);
+            const bool erro = isTrue(o, QStringLiteral("error"));
             const bool temDados = o.contains(QStringLiteral("dados"));
-            switch (op.leitura) {
-            case Operacao::Registro:
+            switch (op.reading) {
+            case Operation::Record:
                 if (erro && !temDados)
-                    throw Error(mensagemRecusa(o));
+                    throw Error(refusalMessage(o));
                 if (temDados) {
                     // The platform has the record already: its id and status are the answer.
                     const QJsonValue dados = o.value(QStringLiteral("dados"));
                     if (!dados.isArray() || dados.toArray().isEmpty())
                         throw Error(QStringLiteral("Resposta do SMGEO: \"dados\" sem registro."));
-                    const QJsonObject existente = primeiroObjeto(dados.toArray());
-                    r.id = texto(existente, QStringLiteral("id"));
-                    r.status = texto(existente, QStringLiteral("status"));
+                    const QJsonObject existente = firstObject(dados.toArray());
+                    r.id = stringMember(existente, QStringLiteral("id"));
+                    r.status = stringMember(existente, QStringLiteral("status"));
                 } else {
-                    r.id = inteiro(o, QStringLiteral("insert_id"));
+                    r.id = integerMember(o, QStringLiteral("insert_id"));
                 }
                 break;
-            case Operacao::RegistroCortado:
+            case Operation::RecordCut:
                 if (erro)
-                    throw Error(mensagemRecusa(o));
-                r.id = inteiro(o, QStringLiteral("insert_id"));
+                    throw Error(refusalMessage(o));
+                r.id = integerMember(o, QStringLiteral("insert_id"));
                 break;
-            case Operacao::Arquivo: {
+            case Operation::File: {
                 if (erro)
-                    throw Error(mensagemRecusa(o));
+                    throw Error(refusalMessage(o));
                 QJsonObject origem = o;
                 if (temDados) {
                     const QJsonValue dados = o.value(QStringLiteral("dados"));
@@ -135,14 +130,14 @@ tNicePlanetAPI::Registro tNicePlanetAPI::executar(const Operacao &op, const QStr
                             QStringLiteral("Resposta do SMGEO: \"dados\" não é um objeto."));
                     origem = dados.toObject();
                 }
-                r.id = inteiro(origem, QStringLiteral("insert_id"));
-                r.url = semBarraInvertida(texto(origem, QStringLiteral("url")));
+                r.id = integerMember(origem, QStringLiteral("insert_id"));
+                r.url = withoutBackslashes(stringMember(origem, QStringLiteral("url")));
                 break;
             }
-            case Operacao::Alteracao:
-            case Operacao::AlteracaoCortada:
+            case Operation::Change:
+            case Operation::ChangeCut:
                 if (erro)
-                    throw Error(mensagemRecusa(o));
+                    throw Error(refusalMessage(o));
                 break;
             }
         }
@@ -157,16 +152,16 @@ tNicePlanetAPI::Registro tNicePlanetAPI::executar(const Operacao &op, const QStr
         log.situacaoIntegracao = QStringLiteral("Falha");
         log.mensagemRetorno = mensagem;
         if (log.jsonRetorno.isEmpty())
-            log.jsonRetorno = objetoJson({{QStringLiteral("Erro"), mensagem}});
+            log.jsonRetorno = jsonObjectText({{QStringLiteral("Erro"), mensagem}});
     }
     jsonRetorno = log.jsonRetorno;
     if (FServicoIdRecurso != 0)
-        gravarLog(chaveLog(prefixo, chave), QString::fromUtf8(op.identificador) + chave, log,
+        gravarLog(logKey(prefixo, chave), QString::fromUtf8(op.logLabel) + chave, log,
                   FServicoIdRecurso);
     return r;
 }
 
-template <class T> T tNicePlanetAPI::como(const Registro &r)
+template <class T> T tNicePlanetAPI::resultAs(const Record &r)
 {
     if constexpr (std::is_same_v<T, TArquivo>) {
         return {r.id, r.url, r.status};
@@ -183,77 +178,77 @@ template <class T> T tNicePlanetAPI::como(const Registro &r)
 TPecuarista tNicePlanetAPI::inserirPecuarista(const QString &idPecuarista, const QString &jsonEnvio,
                                               QString &jsonRetorno)
 {
-    return como<TPecuarista>(executar(kInserirPecuarista, idPecuarista, jsonEnvio, jsonRetorno));
+    return resultAs<TPecuarista>(execute(kInsertRancher, idPecuarista, jsonEnvio, jsonRetorno));
 }
 
 TPecuarista tNicePlanetAPI::alterarPecuarista(const QString &idPecuarista, const QString &jsonEnvio,
                                               QString &jsonRetorno)
 {
-    return como<TPecuarista>(executar(kAlterarPecuarista, idPecuarista, jsonEnvio, jsonRetorno));
+    return resultAs<TPecuarista>(execute(kChangeRancher, idPecuarista, jsonEnvio, jsonRetorno));
 }
 
 TPropriedade tNicePlanetAPI::inserirPropriedade(const QString &idPropriedade,
                                                 const QString &jsonEnvio, QString &jsonRetorno)
 {
-    return como<TPropriedade>(executar(kInserirPropriedade, idPropriedade, jsonEnvio, jsonRetorno));
+    return resultAs<TPropriedade>(execute(kInsertProperty, idPropriedade, jsonEnvio, jsonRetorno));
 }
 
 TPropriedade tNicePlanetAPI::alterarPropriedade(const QString &idPropriedade,
                                                 const QString &jsonEnvio, QString &jsonRetorno)
 {
-    return como<TPropriedade>(executar(kAlterarPropriedade, idPropriedade, jsonEnvio, jsonRetorno));
+    return resultAs<TPropriedade>(execute(kChangeProperty, idPropriedade, jsonEnvio, jsonRetorno));
 }
 
 TVinculo tNicePlanetAPI::inserirVinculo(const QString &idVinculo, const QString &jsonEnvio,
                                         QString &jsonRetorno)
 {
-    return como<TVinculo>(executar(kInserirVinculo, idVinculo, jsonEnvio, jsonRetorno));
+    return resultAs<TVinculo>(execute(kInsertLink, idVinculo, jsonEnvio, jsonRetorno));
 }
 
 TVinculo tNicePlanetAPI::alterarVinculo(const QString &idVinculo, const QString &jsonEnvio,
                                         QString &jsonRetorno)
 {
-    return como<TVinculo>(executar(kAlterarVinculo, idVinculo, jsonEnvio, jsonRetorno));
+    return resultAs<TVinculo>(execute(kChangeLink, idVinculo, jsonEnvio, jsonRetorno));
 }
 
 TArquivo tNicePlanetAPI::inserirArquivoPecuarista(const QString &idArquivo,
                                                   const QString &jsonEnvio, QString &jsonRetorno)
 {
-    return como<TArquivo>(executar(kInserirArquivoPecuarista, idArquivo, jsonEnvio, jsonRetorno));
+    return resultAs<TArquivo>(execute(kInsertRancherFile, idArquivo, jsonEnvio, jsonRetorno));
 }
 
 TArquivo tNicePlanetAPI::alterarArquivoPecuarista(const QString &idArquivo,
                                                   const QString &jsonEnvio, QString &jsonRetorno)
 {
-    return como<TArquivo>(executar(kAlterarArquivoPecuarista, idArquivo, jsonEnvio, jsonRetorno));
+    return resultAs<TArquivo>(execute(kChangeRancherFile, idArquivo, jsonEnvio, jsonRetorno));
 }
 
 TArquivo tNicePlanetAPI::inserirArquivoPropriedade(const QString &idArquivo,
                                                    const QString &jsonEnvio, QString &jsonRetorno)
 {
-    return como<TArquivo>(executar(kInserirArquivoPropriedade, idArquivo, jsonEnvio, jsonRetorno));
+    return resultAs<TArquivo>(execute(kInsertPropertyFile, idArquivo, jsonEnvio, jsonRetorno));
 }
 
 TArquivo tNicePlanetAPI::alterarArquivoPropriedade(const QString &idArquivo,
                                                    const QString &jsonEnvio, QString &jsonRetorno)
 {
-    return como<TArquivo>(executar(kAlterarArquivoPropriedade, idArquivo, jsonEnvio, jsonRetorno));
+    return resultAs<TArquivo>(execute(kChangePropertyFile, idArquivo, jsonEnvio, jsonRetorno));
 }
 
 TNFe tNicePlanetAPI::inserirNFe(const QString &idNFe, const QString &jsonEnvio,
                                 QString &jsonRetorno)
 {
-    return como<TNFe>(executar(kInserirNFe, idNFe, jsonEnvio, jsonRetorno));
+    return resultAs<TNFe>(execute(kInsertNFe, idNFe, jsonEnvio, jsonRetorno));
 }
 
 TNFe tNicePlanetAPI::alterarNFe(const QString &idNFE, const QString &jsonEnvio,
                                 QString &jsonRetorno)
 {
-    return como<TNFe>(executar(kAlterarNFe, idNFE, jsonEnvio, jsonRetorno));
+    return resultAs<TNFe>(execute(kChangeNFe, idNFE, jsonEnvio, jsonRetorno));
 }
 
 TGTA tNicePlanetAPI::inserirGTA(const QString &idGTA, const QString &jsonEnvio,
                                 QString &jsonRetorno)
 {
-    return como<TGTA>(executar(kInserirGTA, idGTA, jsonEnvio, jsonRetorno));
+    return resultAs<TGTA>(execute(kInsertGTA, idGTA, jsonEnvio, jsonRetorno));
 }

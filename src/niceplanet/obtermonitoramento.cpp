@@ -12,7 +12,7 @@ using namespace niceplanet;
 namespace {
 
 // The words of a status code "0".."3"; any other code has none.
-QString palavras(const QString &codigo, const std::array<const char *, 4> &lista)
+QString wordsFor(const QString &codigo, const std::array<const char *, 4> &lista)
 {
     bool ok = false;
     const int i = codigo.toInt(&ok);
@@ -21,28 +21,28 @@ QString palavras(const QString &codigo, const std::array<const char *, 4> &lista
                : QString();
 }
 
-QString palavrasSolicitacao(const QString &codigo)
+QString requestWords(const QString &codigo)
 {
-    return palavras(codigo, {"Em Aberto", "Em Análise", "Respondida", "Dados Insuficientes"});
+    return wordsFor(codigo, {"Em Aberto", "Em Análise", "Respondida", "Dados Insuficientes"});
 }
 
-QString palavrasMonitoramento(const QString &codigo)
+QString monitoringWords(const QString &codigo)
 {
-    return palavras(codigo, {"Em Aberto", "Liberado", "Alerta", "Bloqueado"});
+    return wordsFor(codigo, {"Em Aberto", "Liberado", "Alerta", "Bloqueado"});
 }
 
 // A platform date by the date rule; a value that is not a date text gives no date.
-QDateTime dataDaPlataforma(const QJsonObject &o, const QString &nome)
+QDateTime dateMember(const QJsonObject &o, const QString &nome)
 {
     const QJsonValue v = o.value(nome);
-    return v.isString() ? regraData(v.toString()) : QDateTime();
+    return v.isString() ? platformDate(v.toString()) : QDateTime();
 }
 
 // Fills the monitoring fields from the platform's record; every member is read by itself
 // as text and one that is missing or unreadable stays empty.
-void lerMonitoramento(const QJsonObject &o, TMonitoramento &m)
+void readMonitoring(const QJsonObject &o, TMonitoramento &m)
 {
-    const auto t = [&o](const char *nome) { return comoTexto(o.value(QLatin1String(nome))); };
+    const auto t = [&o](const char *nome) { return asText(o.value(QLatin1String(nome))); };
     m.status_monitoramento = t("situacao");
     m.monitoramento = t("id");
     m.bioma = t("biomas");
@@ -50,7 +50,7 @@ void lerMonitoramento(const QJsonObject &o, TMonitoramento &m)
     m.longitude = t("longitude");
     m.coordenadas_alteradas = t("coordenadas_alteradas");
     m.tipo_monitoramento = t("tipo_monitoramento");
-    m.data_monitoramento = dataDiaMesAno(t("data_monitoramento"));
+    m.data_monitoramento = dayMonthYear(t("data_monitoramento"));
     m.analista = t("analista");
     m.anotacoes = t("anotacoes");
     m.status = t("status");
@@ -58,12 +58,12 @@ void lerMonitoramento(const QJsonObject &o, TMonitoramento &m)
     m.longitudeDecimal = t("longitudeDecimal");
     m.id_smba = t("id_smba");
     m.nao_teve_comercializacao = t("nao_teve_comercializacao");
-    m.data_cadastro_partida = dataDiaMesAno(t("data_cadastro_partida"));
+    m.data_cadastro_partida = dayMonthYear(t("data_cadastro_partida"));
     m.user_alteracao_partida = t("user_alteracao_partida");
     m.blockChainHash = t("blockChainHash");
     m.analise_cartografica_complemento = t("analise_cartografica_complemento");
     m.analise_cartografica_parecer = t("analise_cartografica_parecer");
-    m.pdf = semBarraInvertida(t("PDF"));
+    m.pdf = withoutBackslashes(t("PDF"));
     m.parecer = t("parecer");
 }
 
@@ -81,7 +81,7 @@ TMonitoramento tNicePlanetAPI::obterMonitoramento(const QString &car, const QStr
     const bool nova = idSolicitacao.isEmpty();
     const QString sucesso = QStringLiteral("Operação realizada com sucesso!");
     const QString enviadoConsulta = QStringLiteral("idSolicitacao: ") + idSolicitacao;
-    const QString identificador = identificadorOrdem(id_ordem_compra_gado);
+    const QString identificador = orderLogId(id_ordem_compra_gado);
     try {
         if (car.isEmpty()) {
             m.idSolicitacao.clear();
@@ -90,11 +90,11 @@ TMonitoramento tNicePlanetAPI::obterMonitoramento(const QString &car, const QStr
             throw Error(m.status_servico);
         }
 
-        const TAutenticacao auth = autenticacao(id_ordem_compra_gado, kPrefixoOrdem);
+        const TAutenticacao auth = autenticacao(id_ordem_compra_gado, kOrderPrefix);
         if (auth.token.isEmpty()) {
             m.idSolicitacao.clear();
             m.status_servico = auth.smessage;
-            falharSemToken(auth, log);
+            failWithoutToken(auth, log);
         }
 
         if (nova) {
@@ -114,46 +114,46 @@ TMonitoramento tNicePlanetAPI::obterMonitoramento(const QString &car, const QStr
 
             buscarRecurso(QStringLiteral("solicitacao"));
             const QString corpo =
-                objetoJson({{QStringLiteral("pecuarista"), propriedade.pecuarista.idPecuarista},
-                            {QStringLiteral("propriedade"), propriedade.idPropriedade},
-                            {QStringLiteral("unidade_origem"), unidade_origem},
-                            {QStringLiteral("prioridade"), prioridade},
-                            {QStringLiteral("observacoes"), observacao}});
+                jsonObjectText({{QStringLiteral("pecuarista"), propriedade.pecuarista.idPecuarista},
+                                {QStringLiteral("propriedade"), propriedade.idPropriedade},
+                                {QStringLiteral("unidade_origem"), unidade_origem},
+                                {QStringLiteral("prioridade"), prioridade},
+                                {QStringLiteral("observacoes"), observacao}});
             const net::HttpResponse envio =
                 enviarJSON(FServicoHost, corpo, tMetodo::POST, auth.token);
-            const QString resposta = textoResposta(envio);
+            const QString resposta = answerText(envio);
             // Logged as sent and received whatever comes of reading the answer.
             log.jsonEnvio = corpo;
             log.jsonRetorno = resposta;
 
-            const QJsonObject o = lerObjeto(resposta, envio.error);
-            if (verdadeiro(o, QStringLiteral("error"))) {
-                m.smessage = mensagemRecusa(o);
+            const QJsonObject o = readObject(resposta, envio.error);
+            if (isTrue(o, QStringLiteral("error"))) {
+                m.smessage = refusalMessage(o);
                 throw Error(m.smessage);
             }
-            m.status_solicitacao = texto(o, QStringLiteral("status_solicitacao"));
-            m.idSolicitacao = inteiro(o, QStringLiteral("insert_id"));
-            m.data_solicitacao = dataDaPlataforma(o, QStringLiteral("data_solicitacao"));
-            m.data_conclusao = dataDaPlataforma(o, QStringLiteral("data_conclusao"));
-            m.status_servico = texto(o, QStringLiteral("status"));
+            m.status_solicitacao = stringMember(o, QStringLiteral("status_solicitacao"));
+            m.idSolicitacao = integerMember(o, QStringLiteral("insert_id"));
+            m.data_solicitacao = dateMember(o, QStringLiteral("data_solicitacao"));
+            m.data_conclusao = dateMember(o, QStringLiteral("data_conclusao"));
+            m.status_servico = stringMember(o, QStringLiteral("status"));
         } else {
             const net::HttpResponse solicitacao =
-                consultar(QStringLiteral("solicitacao_consulta"), idSolicitacao, auth.token);
+                getRecord(QStringLiteral("solicitacao_consulta"), idSolicitacao, auth.token);
             log.jsonEnvio = enviadoConsulta;
-            log.jsonRetorno = textoResposta(solicitacao);
-            const QJsonArray solicitacoes = lerLista(log.jsonRetorno, solicitacao.error);
+            log.jsonRetorno = answerText(solicitacao);
+            const QJsonArray solicitacoes = readList(log.jsonRetorno, solicitacao.error);
             if (solicitacoes.isEmpty() || !solicitacoes.at(0).isObject())
                 throw Error(QStringLiteral("Solicitação de monitoramento ") + idSolicitacao +
                             QStringLiteral(" não localizada no SMGEO!"));
             const QJsonObject s = solicitacoes.at(0).toObject();
-            m.status_servico = texto(s, QStringLiteral("status"));
-            m.status_solicitacao = texto(s, QStringLiteral("status_solicitacao"));
+            m.status_servico = stringMember(s, QStringLiteral("status"));
+            m.status_solicitacao = stringMember(s, QStringLiteral("status_solicitacao"));
             try {
-                m.parecer = texto(s, QStringLiteral("parecer"));
+                m.parecer = stringMember(s, QStringLiteral("parecer"));
             } catch (const Error &) {
                 m.parecer.clear(); // an opinion that cannot be read is no opinion
             }
-            m.data_conclusao = dataDaPlataforma(s, QStringLiteral("data_conclusao"));
+            m.data_conclusao = dateMember(s, QStringLiteral("data_conclusao"));
 
             m.idSolicitacao = idSolicitacao;
             log.mensagemRetorno = sucesso;
@@ -162,25 +162,25 @@ TMonitoramento tNicePlanetAPI::obterMonitoramento(const QString &car, const QStr
                 gravarLog(enviadoConsulta, identificador, log, FServicoIdRecurso);
 
             const net::HttpResponse monitoramento =
-                consultar(QStringLiteral("monitoramento"), idSolicitacao, auth.token);
+                getRecord(QStringLiteral("monitoramento"), idSolicitacao, auth.token);
             log.jsonEnvio = enviadoConsulta;
-            log.jsonRetorno = textoResposta(monitoramento);
+            log.jsonRetorno = answerText(monitoramento);
             log.mensagemRetorno.clear();
             log.situacaoIntegracao.clear();
-            const QJsonArray monitoramentos = lerLista(log.jsonRetorno, monitoramento.error);
+            const QJsonArray monitoramentos = readList(log.jsonRetorno, monitoramento.error);
             if (monitoramentos.isEmpty()) {
                 m.status_monitoramento = QStringLiteral("0");
                 throw Error(m.status_solicitacao == QLatin1String("3") && !m.parecer.isEmpty()
                                 ? m.parecer
                                 : QStringLiteral("Monitoramento não localizado!"));
             }
-            lerMonitoramento(primeiroObjeto(monitoramentos), m);
-            m.status_monitoramento_descricao = palavrasMonitoramento(m.status_monitoramento);
+            readMonitoring(firstObject(monitoramentos), m);
+            m.status_monitoramento_descricao = monitoringWords(m.status_monitoramento);
         }
 
         if (m.status_solicitacao.isEmpty())
             m.status_solicitacao = QStringLiteral("0");
-        m.status_solicitacao_descricao = palavrasSolicitacao(m.status_solicitacao);
+        m.status_solicitacao_descricao = requestWords(m.status_solicitacao);
         log.mensagemRetorno = sucesso;
         log.situacaoIntegracao = QStringLiteral("Executada");
         if (exibirMensagem)
@@ -199,7 +199,7 @@ TMonitoramento tNicePlanetAPI::obterMonitoramento(const QString &car, const QStr
     }
 
     if (FServicoIdRecurso != 0)
-        gravarLog(m.idSolicitacao.isEmpty() ? chaveLog(kPrefixoOrdem, id_ordem_compra_gado)
+        gravarLog(m.idSolicitacao.isEmpty() ? logKey(kOrderPrefix, id_ordem_compra_gado)
                                             : QStringLiteral("idSolicitacao: ") + m.idSolicitacao,
                   identificador, log, FServicoIdRecurso);
     return m;

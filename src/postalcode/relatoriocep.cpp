@@ -13,7 +13,7 @@ TextStyle style(qreal points, bool bold = false)
 }
 
 constexpr qreal CepWidth = 30;   // mm: "00000-000" with room to spare
-constexpr qreal CidadeLeft = 32; // mm
+constexpr qreal CityLeft = 32;   // mm
 
 } // namespace
 
@@ -30,7 +30,7 @@ TF_Relatorio_Cep::TF_Relatorio_Cep()
     header.add(Element::line(QStringLiteral("QRShape1"), {0, 2, width, 0}, 0.25, Qt::DotLine));
     header.add(Element::label(QStringLiteral("QRLabel2"), {0, 3, CepWidth, 5},
                               QStringLiteral("Cep"), style(10, true), left));
-    header.add(Element::label(QStringLiteral("QRLabel3"), {CidadeLeft, 3, width - CidadeLeft, 5},
+    header.add(Element::label(QStringLiteral("QRLabel3"), {CityLeft, 3, width - CityLeft, 5},
                               QStringLiteral("Cidade"), style(10, true), left));
     header.add(Element::line(QStringLiteral("QRShape3"), {0, 8.8, width, 0}, 0.25, Qt::DotLine));
 
@@ -39,7 +39,7 @@ TF_Relatorio_Cep::TF_Relatorio_Cep()
     detail.height = 5;
     detail.add(Element::dataText(QStringLiteral("QRDBText1"), {0, 0, CepWidth, 5},
                                  QStringLiteral("CEP"), style(10), left));
-    detail.add(Element::dataText(QStringLiteral("QRDBText2"), {CidadeLeft, 0, width - CidadeLeft, 5},
+    detail.add(Element::dataText(QStringLiteral("QRDBText2"), {CityLeft, 0, width - CityLeft, 5},
                                  QStringLiteral("CIDADE"), style(10), left));
 }
 

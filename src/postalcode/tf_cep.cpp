@@ -92,7 +92,7 @@ const QList<FieldDef> kResultFields{
 
 } // namespace
 
-TCF_CEP::TCF_CEP(QWidget *parent) : PesquisaGlobalDialog(parent)
+TCF_CEP::TCF_CEP(QWidget *parent) : SearchDialogBase(parent)
 {
     setObjectName(QStringLiteral("F_CEP"));
     setWindowTitle(QStringLiteral("Pesquisa CEP"));
@@ -174,10 +174,10 @@ TCF_CEP::TCF_CEP(QWidget *parent) : PesquisaGlobalDialog(parent)
 
 void TCF_CEP::retranslate()
 {
-    PesquisaGlobalDialog::retranslate();
+    SearchDialogBase::retranslate();
     setWindowTitle(QStringLiteral("Pesquisa CEP"));
     // The search command reads as its menu item does; its hint is this window's own.
-    B_Localiza->setCaption(PesquisaGlobalDialog::tr("&Localizar"));
+    B_Localiza->setCaption(SearchDialogBase::tr("&Localizar"));
 }
 
 TF_CEP::TF_CEP(QWidget *parent) : TCF_CEP(parent)
@@ -210,7 +210,7 @@ int TF_CEP::Consulta(const QString &pCEP)
     QString cep = pCEP;
     if (cep.size() == 9 && cep.at(5) == u'-')
         cep.remove(5, 1);
-    m_ultimaFalha.clear();
+    m_lastFailure.clear();
     try {
         Inicializa();
         ISDMCep service = postalcode::service();
@@ -230,14 +230,14 @@ int TF_CEP::Consulta(const QString &pCEP)
         SincronizaTabelas();
         return 0;
     } catch (const std::exception &e) {
-        m_ultimaFalha = errorMessage(e);
+        m_lastFailure = errorMessage(e);
     } catch (const Abort &) {
-        m_ultimaFalha = QStringLiteral("Consulta interrompida.");
+        m_lastFailure = QStringLiteral("Consulta interrompida.");
     } catch (...) {
-        m_ultimaFalha = QStringLiteral("Falha desconhecida.");
+        m_lastFailure = QStringLiteral("Falha desconhecida.");
     }
     // The caller only says "Falha na Comunicação!"; the cause goes to the log.
-    qWarning("Consulta de CEP %s: %s", qPrintable(cep), qPrintable(m_ultimaFalha));
+    qWarning("Consulta de CEP %s: %s", qPrintable(cep), qPrintable(m_lastFailure));
     return 9;
 }
 

@@ -13,7 +13,7 @@ class QSpinBox;
 
 // Layout of the postal-code search window: OK, Cancela and Localizar on top, the address
 // filters, and the results (an in-memory table) in a read-only grid.
-class TCF_CEP : public PesquisaGlobalDialog
+class TCF_CEP : public SearchDialogBase
 {
     Q_OBJECT
 public:
@@ -56,7 +56,7 @@ public:
     void SincronizaTabelas();
 
     // Why the last Consulta gave 9 (no secret in it); empty after one that did not fail.
-    QString ultimaFalha() const { return m_ultimaFalha; }
+    QString lastFailure() const { return m_lastFailure; }
 
     virtual void B_LocalizaClick(QObject *Sender);
     virtual void B_OKClick(QObject *Sender);
@@ -69,5 +69,5 @@ public:
 private:
     // The results in the order the view shows in its headings.
     void sortResults();
-    QString m_ultimaFalha;
+    QString m_lastFailure;
 };

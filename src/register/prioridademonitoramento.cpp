@@ -139,12 +139,12 @@ void TF_OrdemCompraDetalhePrioridadeMonitoramento::btnSolicitarClick(QObject *)
     close();
 }
 
-int TF_OrdemCompraDetalhePrioridadeMonitoramento::itemPrioridade() const
+int TF_OrdemCompraDetalhePrioridadeMonitoramento::priorityItem() const
 {
     return rdgPrioridadeItens->checkedId();
 }
 
-void TF_OrdemCompraDetalhePrioridadeMonitoramento::setItemPrioridade(int index)
+void TF_OrdemCompraDetalhePrioridadeMonitoramento::setPriorityItem(int index)
 {
     if (QAbstractButton *b = rdgPrioridadeItens->button(index))
         b->setChecked(true);
@@ -152,6 +152,6 @@ void TF_OrdemCompraDetalhePrioridadeMonitoramento::setItemPrioridade(int index)
 
 QString TF_OrdemCompraDetalhePrioridadeMonitoramento::prioridade() const
 {
-    const int value = itemPrioridade();
+    const int value = priorityItem();
     return value < 0 ? QString() : QString::number(value);
 }

@@ -47,7 +47,7 @@ public:
     virtual void btnSolicitarClick(QObject *Sender);
 
     // The chosen item of rdgPrioridade (-1 for none) and its value as sent ("0" or "1").
-    int itemPrioridade() const;
-    void setItemPrioridade(int index);
+    int priorityItem() const;
+    void setPriorityItem(int index);
     QString prioridade() const;
 };

@@ -32,8 +32,8 @@ using namespace registerdata;
 
 namespace {
 
-const QString kBloquear = QStringLiteral("&Bloquear");
-const QString kDesbloquear = QStringLiteral("&Desbloquear");
+const QString kBlockCaption = QStringLiteral("&Bloquear");
+const QString kUnblockCaption = QStringLiteral("&Desbloquear");
 
 // Focus that moves to another window (a message box, a popup) does not leave the field.
 bool leavesField(const QFocusEvent *event)
@@ -346,7 +346,7 @@ void TF_PropriedadeRural::MainTableAfterScroll(Query *DataSet)
     const bool hasRow = DataSet->isActive() && !DataSet->isEmpty();
     const bool blocked =
         hasRow && DataSet->fieldByName(QStringLiteral("Situacao_Bloqueio"))->asString() == u'B';
-    B_Bloquear->setCaption(blocked ? kDesbloquear : kBloquear);
+    B_Bloquear->setCaption(blocked ? kUnblockCaption : kBlockCaption);
     Q_HistoricoBloqueioPropriedade->close();
     Q_HistoricoBloqueioPropriedade->paramByName(QStringLiteral("id_propriedade_rural"))
         .setAsNumber(hasRow ? DataSet->fieldByName(QStringLiteral("ID_PROPRIEDADE_RURAL"))->value()
@@ -511,7 +511,8 @@ void TF_PropriedadeRural::B_BloquearClick(QObject *)
     }
     history->append();
     history->fieldByName(QStringLiteral("TIPO"))
-        ->setValue(B_Bloquear->caption() == kBloquear ? QStringLiteral("B") : QStringLiteral("D"));
+        ->setValue(B_Bloquear->caption() == kBlockCaption ? QStringLiteral("B")
+                                                          : QStringLiteral("D"));
     history->fieldByName(QStringLiteral("MOTIVO"))->setValue(motivo);
     history->post();
     // The rows as stored (with their user), newest first.
@@ -524,7 +525,7 @@ void TF_PropriedadeRural::B_BloquearClick(QObject *)
     const QString tipo = Q_VerificaBloqueio->isEmpty()
                              ? QString()
                              : Q_VerificaBloqueio->fieldByName(QStringLiteral("TIPO"))->asString();
-    B_Bloquear->setCaption(tipo == u'B' ? kDesbloquear : kBloquear);
+    B_Bloquear->setCaption(tipo == u'B' ? kUnblockCaption : kBlockCaption);
 
     // The status is computed from the history just written, not a column of the property: the
     // row takes it as stored, so no change of the property is pending for it (the detail window

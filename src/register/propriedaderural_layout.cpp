@@ -123,41 +123,41 @@ TCF_PropriedadeRural::TCF_PropriedadeRural(QWidget *parent) : TF_EntryGrid5(pare
     UPD_MainTable->setLockSql(propertyLock());
 
     Q_Entidade = registerdata::newQuery(this, "Q_Entidade",
-                       {QStringLiteral("SELECT /*PRG# 3397*/ ID_ENTIDADE,"),
-                        QStringLiteral("CODIGO_ENTIDADE,"), QStringLiteral("NOME"),
-                        QStringLiteral("FROM KOVAL_VEN.ENTIDADE"),
-                        QStringLiteral("WHERE CODIGO_ENTIDADE = :ENTIDADE")});
+                                        {QStringLiteral("SELECT /*PRG# 3397*/ ID_ENTIDADE,"),
+                                         QStringLiteral("CODIGO_ENTIDADE,"), QStringLiteral("NOME"),
+                                         QStringLiteral("FROM KOVAL_VEN.ENTIDADE"),
+                                         QStringLiteral("WHERE CODIGO_ENTIDADE = :ENTIDADE")});
     DS_Entidade = new DataSource(this, Q_Entidade);
     DS_Entidade->setObjectName(QStringLiteral("DS_Entidade"));
     DBText1->setDataSource(DS_Entidade);
     DBText1->setDataField(QStringLiteral("NOME"));
 
-    Q_Tipo_Entidade = registerdata::newQuery(this, "Q_Tipo_Entidade",
-                            {QStringLiteral("SELECT /*PRG# 3397*/ ID_TIPO_ENTIDADE,"),
-                             QStringLiteral("DESCRICAO"),
-                             QStringLiteral("FROM KOVAL_VEN.TIPO_ENTIDADE"),
-                             QStringLiteral("WHERE CODIGO_TIPO_ENTIDADE = :CODIGO_TIPO_ENTIDADE")});
+    Q_Tipo_Entidade = registerdata::newQuery(
+        this, "Q_Tipo_Entidade",
+        {QStringLiteral("SELECT /*PRG# 3397*/ ID_TIPO_ENTIDADE,"), QStringLiteral("DESCRICAO"),
+         QStringLiteral("FROM KOVAL_VEN.TIPO_ENTIDADE"),
+         QStringLiteral("WHERE CODIGO_TIPO_ENTIDADE = :CODIGO_TIPO_ENTIDADE")});
 
     UPD_BloqueioPropriedade = new UpdateSql(this);
     UPD_BloqueioPropriedade->setObjectName(QStringLiteral("UPD_BloqueioPropriedade"));
     UPD_BloqueioPropriedade->setInsertSql(blockHistoryInsert());
     UPD_BloqueioPropriedade->setModifySql(blockHistoryModify());
     UPD_BloqueioPropriedade->setDeleteSql(blockHistoryDelete());
-    Q_HistoricoBloqueioPropriedade = registerdata::newQuery(this, "Q_HistoricoBloqueioPropriedade", blockHistory());
+    Q_HistoricoBloqueioPropriedade =
+        registerdata::newQuery(this, "Q_HistoricoBloqueioPropriedade", blockHistory());
     Q_HistoricoBloqueioPropriedade->setCachedUpdates(true);
     Q_HistoricoBloqueioPropriedade->setUpdateObject(UPD_BloqueioPropriedade);
     DS_HistoricoBloqueioPropriedade = new DataSource(this, Q_HistoricoBloqueioPropriedade);
     DS_HistoricoBloqueioPropriedade->setObjectName(QStringLiteral("DS_HistoricoBloqueioPropriedade"));
 
-    Q_Permissao = registerdata::newQuery(this, "Q_Permissao",
-                        {QStringLiteral("SELECT /*PRG# 3397*/ PERMITE_BLOQUEAR_PROPRIEDADE"),
-                         QStringLiteral("FROM koval_rh.funcionario"),
-                         QStringLiteral("WHERE username = USER")});
+    Q_Permissao = registerdata::newQuery(
+        this, "Q_Permissao",
+        {QStringLiteral("SELECT /*PRG# 3397*/ PERMITE_BLOQUEAR_PROPRIEDADE"),
+         QStringLiteral("FROM koval_rh.funcionario"), QStringLiteral("WHERE username = USER")});
     Q_VerificaBloqueio = registerdata::newQuery(this, "Q_VerificaBloqueio", currentBlock());
-    Q_ConfigKoval = registerdata::newQuery(this, "Q_ConfigKoval",
-                          {QStringLiteral("SELECT /*PRG# 3397*/"),
-                           QStringLiteral("CODIGO_PAIS_EMPRESA,"),
-                           QStringLiteral("UTILIZA_WEBSERVICE_CEP,"),
-                           QStringLiteral("NOMENCLATURA_INSC_PRODUTOR"),
-                           QStringLiteral("FROM KOVAL.CONFIG_KOVAL C")});
+    Q_ConfigKoval = registerdata::newQuery(
+        this, "Q_ConfigKoval",
+        {QStringLiteral("SELECT /*PRG# 3397*/"), QStringLiteral("CODIGO_PAIS_EMPRESA,"),
+         QStringLiteral("UTILIZA_WEBSERVICE_CEP,"), QStringLiteral("NOMENCLATURA_INSC_PRODUTOR"),
+         QStringLiteral("FROM KOVAL.CONFIG_KOVAL C")});
 }

@@ -117,16 +117,16 @@ void TF_PropriedadeRuralDetalhe::FormCreate(QObject *Sender)
 {
     TF_DetailGrid5::FormCreate(Sender);
     m_cep = services().postalCodeLookup.make(this);
-    m_documentos = new TF_PropriedadeRuralDetalheDocumentos(this);
-    m_prioridade = new TF_OrdemCompraDetalhePrioridadeMonitoramento(this);
+    m_documents = new TF_PropriedadeRuralDetalheDocumentos(this);
+    m_priority = new TF_OrdemCompraDetalhePrioridadeMonitoramento(this);
 }
 
 void TF_PropriedadeRuralDetalhe::FormDestroy(QObject *)
 {
-    delete m_prioridade;
-    m_prioridade = nullptr;
-    delete m_documentos;
-    m_documentos = nullptr;
+    delete m_priority;
+    m_priority = nullptr;
+    delete m_documents;
+    m_documents = nullptr;
     m_cep.reset();
 }
 
@@ -597,11 +597,11 @@ void TF_PropriedadeRuralDetalhe::openDocumentEditor(bool isNew)
         postPropertyRow();
     const auto reopen = qScopeGuard([this] { Q_Documentos->refresh(); });
     if (!mayChange)
-        m_documentos->ConsultaRegistro(Q_Documentos);
+        m_documents->ConsultaRegistro(Q_Documentos);
     else if (isNew)
-        m_documentos->NovoRegistro(Q_Documentos);
+        m_documents->NovoRegistro(Q_Documentos);
     else
-        m_documentos->AlteraRegistro(Q_Documentos);
+        m_documents->AlteraRegistro(Q_Documentos);
 }
 
 void TF_PropriedadeRuralDetalhe::btnInserirDocumentoClick(QObject *)

@@ -212,20 +212,20 @@ public:
     // change (`changedOnly`) or of all of them, in the user's words, with the control of each.
     QList<QPair<QWidget *, QString>> doubtfulValues(bool changedOnly) const;
     // The property's point on the outline of the states, on the production-system page.
-    PropertyMapView *mapaPropriedade() const { return m_map; }
+    PropertyMapView *propertyMap() const { return m_map; }
 
     // The postal-code lookup (TF_CEP) and its outcome.
     CepLookup *F_CEP() const { return m_cep.get(); }
     TDadosCEP &Dados();
     TF_PropriedadeRuralDetalheDocumentos *F_PropriedadeRuralDetalheDocumentos() const
     {
-        return m_documentos;
+        return m_documents;
     }
     TF_PropriedadeRural *browse() const { return m_browse; }
     // The priority dialog of a new monitoring request.
     TF_OrdemCompraDetalhePrioridadeMonitoramento *F_OrdemCompraDetalhePrioridadeMonitoramento() const
     {
-        return m_prioridade;
+        return m_priority;
     }
 
 private:
@@ -252,8 +252,8 @@ private:
     void updateMap();
 
     std::unique_ptr<CepLookup> m_cep;
-    TF_PropriedadeRuralDetalheDocumentos *m_documentos = nullptr;
-    TF_OrdemCompraDetalhePrioridadeMonitoramento *m_prioridade = nullptr;
+    TF_PropriedadeRuralDetalheDocumentos *m_documents = nullptr;
+    TF_OrdemCompraDetalhePrioridadeMonitoramento *m_priority = nullptr;
     bool m_distanceEditable = false;
     // While a save finishes the focused field, its doubt waits for the save's question.
     bool m_holdFieldWarnings = false;

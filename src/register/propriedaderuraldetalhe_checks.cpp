@@ -97,8 +97,8 @@ void TF_PropriedadeRuralDetalhe::updateMap()
     const std::optional<QPointF> at = geocoordinates::position(lat, lon);
     QString note;
     if (at)
-        note = QStringLiteral("Lat %1  Lon %2").arg(geocoordinates::format(at->y()),
-                                                    geocoordinates::format(at->x()));
+        note = QStringLiteral("Lat %1  Lon %2")
+                   .arg(geocoordinates::format(at->y()), geocoordinates::format(at->x()));
     else if (lat.isEmpty() || lon.isEmpty())
         note = QStringLiteral("Coordenadas não informadas");
     else
@@ -133,8 +133,10 @@ TF_PropriedadeRuralDetalhe::doubtfulValues(bool changedOnly) const
     if (wanted({"LATITUDE", "LONGITUDE"})) {
         const QString lat = text(row, "LATITUDE"), lon = text(row, "LONGITUDE");
         // The user is sent to the longitude only when the latitude is fine by itself.
-        const bool latitudeFine = geocoordinates::parse(lat, geocoordinates::Axis::Latitude).has_value();
-        const bool longitudeFine = geocoordinates::parse(lon, geocoordinates::Axis::Longitude).has_value();
+        const bool latitudeFine =
+            geocoordinates::parse(lat, geocoordinates::Axis::Latitude).has_value();
+        const bool longitudeFine =
+            geocoordinates::parse(lon, geocoordinates::Axis::Longitude).has_value();
         add(latitudeFine && !longitudeFine ? edtLongitude : edtLatitude,
             geocoordinates::check(lat, lon, uf).message);
     }
@@ -161,8 +163,9 @@ void TF_PropriedadeRuralDetalhe::checkFieldLeft(QWidget *control)
         const QString lat = text(row, "LATITUDE"), lon = text(row, "LONGITUDE");
         // The other field is still to be typed: only what this one is can be doubted.
         if (lat.isEmpty() || lon.isEmpty())
-            doubt = control == edtLatitude ? geocoordinates::checkOne(lat, geocoordinates::Axis::Latitude)
-                                           : geocoordinates::checkOne(lon, geocoordinates::Axis::Longitude);
+            doubt = control == edtLatitude
+                        ? geocoordinates::checkOne(lat, geocoordinates::Axis::Latitude)
+                        : geocoordinates::checkOne(lon, geocoordinates::Axis::Longitude);
         else
             doubt = geocoordinates::check(lat, lon, text(row, "UF")).message;
     }

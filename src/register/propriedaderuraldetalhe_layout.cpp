@@ -356,13 +356,12 @@ TCF_PropriedadeRuralDetalhe::TCF_PropriedadeRuralDetalhe(TF_PropriedadeRural *br
     {
         auto *box = new QHBoxLayout(TabSheet9);
         box->setContentsMargins(8, 8, 8, 8);
-        UPD_Propriedade_Rural_Distancia = updates(this, "UPD_Propriedade_Rural_Distancia",
-                                                  propertytables::distanceInsert(),
-                                                  propertytables::distanceModify(),
-                                                  propertytables::distanceDelete());
+        UPD_Propriedade_Rural_Distancia =
+            updates(this, "UPD_Propriedade_Rural_Distancia", propertytables::distanceInsert(),
+                    propertytables::distanceModify(), propertytables::distanceDelete());
         UPD_Propriedade_Rural_Distancia->setLockSql(propertytables::distanceLock());
-        Q_Propriedade_Rural_Distancia =
-            registerdata::newQuery(this, "Q_Propriedade_Rural_Distancia", propertytables::distances());
+        Q_Propriedade_Rural_Distancia = registerdata::newQuery(
+            this, "Q_Propriedade_Rural_Distancia", propertytables::distances());
         Q_Propriedade_Rural_Distancia->setCachedUpdates(true);
         Q_Propriedade_Rural_Distancia->setUpdateObject(UPD_Propriedade_Rural_Distancia);
         DS_Propriedade_Rural_Distancia = new DataSource(this, Q_Propriedade_Rural_Distancia);
@@ -403,9 +402,9 @@ TCF_PropriedadeRuralDetalhe::TCF_PropriedadeRuralDetalhe(TF_PropriedadeRural *br
     {
         auto *box = new QHBoxLayout(tabDocumentos);
         box->setContentsMargins(8, 8, 8, 8);
-        UPD_Documentos = updates(this, "UPD_Documentos", propertytables::documentInsert(),
-                                 propertytables::documentModify(),
-                                 propertytables::documentDelete());
+        UPD_Documentos =
+            updates(this, "UPD_Documentos", propertytables::documentInsert(),
+                    propertytables::documentModify(), propertytables::documentDelete());
         Q_Documentos = registerdata::newQuery(this, "Q_Documentos", propertytables::documents());
         Q_Documentos->setCachedUpdates(true);
         Q_Documentos->setUpdateObject(UPD_Documentos);
@@ -474,10 +473,11 @@ TCF_PropriedadeRuralDetalhe::TCF_PropriedadeRuralDetalhe(TF_PropriedadeRural *br
     {
         auto *box = new QHBoxLayout(tabHistoricoMonitoramento);
         box->setContentsMargins(8, 8, 8, 8);
-        UPD_Monitoramento = updates(this, "UPD_Monitoramento", propertytables::monitoringInsert(),
-                                    propertytables::monitoringModify(),
-                                    propertytables::monitoringDelete());
-        Q_Monitoramento = registerdata::newQuery(this, "Q_Monitoramento", propertytables::monitoring());
+        UPD_Monitoramento =
+            updates(this, "UPD_Monitoramento", propertytables::monitoringInsert(),
+                    propertytables::monitoringModify(), propertytables::monitoringDelete());
+        Q_Monitoramento =
+            registerdata::newQuery(this, "Q_Monitoramento", propertytables::monitoring());
         Q_Monitoramento->setCachedUpdates(true);
         Q_Monitoramento->setUpdateObject(UPD_Monitoramento);
         DS_Monitoramento = new DataSource(this, Q_Monitoramento);
@@ -549,9 +549,11 @@ TCF_PropriedadeRuralDetalhe::TCF_PropriedadeRuralDetalhe(TF_PropriedadeRural *br
          QStringLiteral("       CASE UNIDADE_COMPRA WHEN 'A' THEN '@' ELSE UNIDADE_COMPRA END "
                         "UNIDADE_COMPRA,"),
          QStringLiteral("       VISUALIZA_COMPRA_TRANSFERENCIA,"),
-         QStringLiteral("       UTILIZA_LIBERACAO_PRECO,"), QStringLiteral("       PROGRAMA_BONUS,"),
+         QStringLiteral("       UTILIZA_LIBERACAO_PRECO,"),
+         QStringLiteral("       PROGRAMA_BONUS,"),
          QStringLiteral("       VALIDA_CADAST_AMBIENTAL_RURAL,"),
-         QStringLiteral("       INFORMAR_COMPRADOR_OC,"), QStringLiteral("       CONTROLE_DESCONTO,"),
+         QStringLiteral("       INFORMAR_COMPRADOR_OC,"),
+         QStringLiteral("       CONTROLE_DESCONTO,"),
          QStringLiteral("       CONTA_BANCARIA_FAVORECIDO,"),
          QStringLiteral("       UTILIZA_FECHAMENTO_PREVISAO,"),
          QStringLiteral("       UTILIZA_INTEGRACAO_NICEPLANET,"),
@@ -561,11 +563,12 @@ TCF_PropriedadeRuralDetalhe::TCF_PropriedadeRuralDetalhe(TF_PropriedadeRural *br
          QStringLiteral("       COTA_ABATE_DATA_DIGITACAO"),
          QStringLiteral("  FROM KOVAL_PEC.PARAMETRO_ORDEM_COMPRA_GADO"),
          QStringLiteral(" WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA")});
-    Q_Cidade = registerdata::newQuery(this, "Q_Cidade",
-                     {QStringLiteral("SELECT /*PRG# 3398*/ C.DESCRICAO, C.UF, C.ID_CIDADE"),
-                      QStringLiteral("  FROM KOVAL_FIN.CEP CEP, KOVAL_FIN.CIDADE C"),
-                      QStringLiteral(" WHERE CEP.CODIGO_CIDADE = C.ID_CIDADE"),
-                      QStringLiteral("   AND CEP.CEP = :CEP")});
+    Q_Cidade = registerdata::newQuery(
+        this, "Q_Cidade",
+        {QStringLiteral("SELECT /*PRG# 3398*/ C.DESCRICAO, C.UF, C.ID_CIDADE"),
+         QStringLiteral("  FROM KOVAL_FIN.CEP CEP, KOVAL_FIN.CIDADE C"),
+         QStringLiteral(" WHERE CEP.CODIGO_CIDADE = C.ID_CIDADE"),
+         QStringLiteral("   AND CEP.CEP = :CEP")});
 
     setInitialControl(DBEdit2);
 }

@@ -142,8 +142,8 @@ void TF_PropriedadeRuralDetalhe::btnIntegracaoNicePlanetClick(QObject *)
                 list->post();
             }
         } else {
-            TF_OrdemCompraDetalhePrioridadeMonitoramento *dialog = m_prioridade;
-            dialog->setItemPrioridade(0);
+            TF_OrdemCompraDetalhePrioridadeMonitoramento *dialog = m_priority;
+            dialog->setPriorityItem(0);
             dialog->showModal();
             if (!dialog->vConfirmaSolicitacao)
                 throw Abort();

@@ -9,7 +9,7 @@ namespace propertyreport {
 namespace {
 
 // A yes/no column as the report prints it.
-QString simNao(const char *column)
+QString yesNo(const char *column)
 {
     return QStringLiteral("       CASE WHEN P.%1 = 1 THEN 'Sim' ELSE 'Não' END %1,")
         .arg(QString::fromLatin1(column));
@@ -367,7 +367,7 @@ QStringList sql()
                                "PECUARIA_RECRIA",
                                "PECUARIA_ENGORDA",
                                "PECUARIA_LEITE"})
-        s << QStringLiteral("        ") + simNao(column);
+        s << QStringLiteral("        ") + yesNo(column);
     s << QStringList{
         QStringLiteral("               CASE WHEN P.TIPO_ESTABELECIMENTO = 'C' THEN 'Criação' ELSE "
                        "'Confinamento' END"),
@@ -410,34 +410,34 @@ QStringList sql()
     return s;
 }
 
-QString titulo(Nivel nivel)
+QString title(Level level)
 {
-    switch (nivel) {
-    case DadosGerais:
+    switch (level) {
+    case GeneralData:
         return QStringLiteral("Propriedades Rurais - Dados Gerais");
-    case DadosGeraisComplementares:
+    case GeneralAndComplementaryData:
         return QStringLiteral("Propriedades Rurais - Dados Gerais e Complementares");
-    case TodasInformacoes:
+    case AllInformation:
         break;
     }
     return QStringLiteral("Propriedades Rurais - Todas as Informações");
 }
 
-ReportDefinition layout(Nivel nivel)
+ReportDefinition layout(Level level)
 {
     ReportDefinition def;
-    def.title = titulo(nivel);
+    def.title = title(level);
     def.page = PageSetup::a4(PageSetup::Orientation::Portrait, {6.35, 6.35, 6.35, 11.43});
     pageHeader(def, def.title);
     pageFooter(def);
     Group group = rancherGroup(def.page.printableWidth());
-    if (nivel == DadosGerais) {
+    if (level == GeneralData) {
         group.keepTogether = true;
         generalLines(def);
     } else {
         group.startNewPage = true;
         group.reprintHeader = true;
-        propertyBlocks(def, nivel == TodasInformacoes);
+        propertyBlocks(def, level == AllInformation);
     }
     def.groups << group;
     return def;
@@ -445,7 +445,7 @@ ReportDefinition layout(Nivel nivel)
 
 } // namespace propertyreport
 
-RelatoriosPropriedadeRural::RelatoriosPropriedadeRural(Database *database)
+PropertyReports::PropertyReports(Database *database)
     : m_query(std::make_unique<Query>(nullptr, database))
 {
     using namespace propertyreport;
@@ -453,7 +453,7 @@ RelatoriosPropriedadeRural::RelatoriosPropriedadeRural(Database *database)
     m_query->setSql(propertyreport::sql());
     for (int i = 0; i < 3; ++i) {
         Report &r = m_reports[i];
-        r.definition = layout(Nivel(i + 1));
+        r.definition = layout(Level(i + 1));
         r.setQuery(m_query.get());
         r.beforePrint = [this, i](Report &report) {
             if (!m_logoLoaded[i]) {
@@ -467,9 +467,9 @@ RelatoriosPropriedadeRural::RelatoriosPropriedadeRural(Database *database)
     }
 }
 
-RelatoriosPropriedadeRural::~RelatoriosPropriedadeRural() = default;
+PropertyReports::~PropertyReports() = default;
 
-void RelatoriosPropriedadeRural::abrir(double pecuaristaInicial, double pecuaristaFinal)
+void PropertyReports::open(double pecuaristaInicial, double pecuaristaFinal)
 {
     m_query->close();
     m_query->paramByName(QStringLiteral("PECUARISTA_INICIAL")).setAsNumber(pecuaristaInicial);
@@ -477,7 +477,7 @@ void RelatoriosPropriedadeRural::abrir(double pecuaristaInicial, double pecuaris
     m_query->open();
 }
 
-report::Report &RelatoriosPropriedadeRural::relatorio(propertyreport::Nivel nivel)
+report::Report &PropertyReports::reportFor(propertyreport::Level level)
 {
-    return m_reports[qBound(1, int(nivel), 3) - 1];
+    return m_reports[qBound(1, int(level), 3) - 1];
 }

@@ -12,10 +12,10 @@ class Query;
 // its three layouts, one group per rancher.
 namespace propertyreport {
 
-enum Nivel {
-    DadosGerais = 1,               // one line per property; ranchers follow one another
-    DadosGeraisComplementares = 2, // blocks per property; every rancher on a new page
-    TodasInformacoes = 3,          // the blocks and the production system
+enum Level {
+    GeneralData = 1,                 // one line per property; ranchers follow one another
+    GeneralAndComplementaryData = 2, // blocks per property; every rancher on a new page
+    AllInformation = 3,              // the blocks and the production system
 };
 
 // The statement, with the parameters PECUARISTA_INICIAL and PECUARISTA_FINAL (rancher codes;
@@ -23,24 +23,24 @@ enum Nivel {
 // properties come together.
 QStringList sql();
 
-QString titulo(Nivel nivel);
-report::ReportDefinition layout(Nivel nivel);
+QString title(Level level);
+report::ReportDefinition layout(Level level);
 
 } // namespace propertyreport
 
 // The query and the three reports, as the report window holds them. Before each printing a
 // report gets the user in its footer; the company's logo is read the first time each report
 // prints.
-class RelatoriosPropriedadeRural
+class PropertyReports
 {
 public:
-    explicit RelatoriosPropriedadeRural(Database *database);
-    ~RelatoriosPropriedadeRural();
+    explicit PropertyReports(Database *database);
+    ~PropertyReports();
 
     Query *q_PropriedadeRural() const { return m_query.get(); }
     // Closes and opens the query for the range of codes.
-    void abrir(double pecuaristaInicial, double pecuaristaFinal);
-    report::Report &relatorio(propertyreport::Nivel nivel);
+    void open(double pecuaristaInicial, double pecuaristaFinal);
+    report::Report &reportFor(propertyreport::Level level);
 
 private:
     std::unique_ptr<Query> m_query;

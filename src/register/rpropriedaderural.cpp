@@ -23,15 +23,15 @@
 
 namespace {
 
-const QString Todos = QStringLiteral("< Todos >");
+const QString kAllRanchers = QStringLiteral("< Todos >");
 
 // Ranchers are the entities with a rancher row; code 0 stands for every rancher.
-const QString PecuaristasSql = QStringLiteral(
-    "select 0 \"Entidade\", '< Todos >' \"Nome\" from dual\n"
-    "union all\n"
-    "select e.codigo_entidade \"Entidade\", e.nome \"Nome\"\n"
-    "  from koval_ven.entidade e, koval_pec.pecuarista p\n"
-    " where e.id_entidade = p.id_entidade");
+const QString RanchersSql =
+    QStringLiteral("select 0 \"Entidade\", '< Todos >' \"Nome\" from dual\n"
+                   "union all\n"
+                   "select e.codigo_entidade \"Entidade\", e.nome \"Nome\"\n"
+                   "  from koval_ven.entidade e, koval_pec.pecuarista p\n"
+                   " where e.id_entidade = p.id_entidade");
 
 // A whole rancher code: digits, shown with the thousands separator once left.
 QLineEdit *codeEdit(QWidget *parent, const char *name)
@@ -55,7 +55,7 @@ qint64 codeOf(const QLineEdit *edit)
 
 QLabel *nameLabel(QWidget *parent, const char *name)
 {
-    auto *label = new QLabel(Todos, parent);
+    auto *label = new QLabel(kAllRanchers, parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setMinimumWidth(260);
     QFont f = label->font();
@@ -154,10 +154,10 @@ void TCF_RPropriedadeRural::retranslate()
 
 TF_RPropriedadeRural::TF_RPropriedadeRural(QWidget *parent)
     : TCF_RPropriedadeRural(parent),
-      m_relatorios(std::make_unique<RelatoriosPropriedadeRural>(
-          DataModule_Library ? DataModule_Library->Database1 : nullptr))
+      m_reports(std::make_unique<PropertyReports>(DataModule_Library ? DataModule_Library->Database1
+                                                                     : nullptr))
 {
-    ppRelatorio = &relatorio(propertyreport::DadosGerais);
+    ppRelatorio = &reportFor(propertyreport::GeneralData);
     b_PecuaristaInicial->OnClick = [this] { b_PecuaristaInicialClick(b_PecuaristaInicial); };
     b_PecuaristaFinal->OnClick = [this] { b_PecuaristaFinalClick(b_PecuaristaFinal); };
     onF3(edtPecuaristaInicial, [this] { b_PecuaristaInicialClick(edtPecuaristaInicial); });
@@ -169,25 +169,25 @@ TF_RPropriedadeRural::TF_RPropriedadeRural(QWidget *parent)
 
 TF_RPropriedadeRural::~TF_RPropriedadeRural() = default;
 
-qint64 TF_RPropriedadeRural::pecuaristaInicial() const
+qint64 TF_RPropriedadeRural::firstRancher() const
 {
     return codeOf(edtPecuaristaInicial);
 }
 
-qint64 TF_RPropriedadeRural::pecuaristaFinal() const
+qint64 TF_RPropriedadeRural::lastRancher() const
 {
     return codeOf(edtPecuaristaFinal);
 }
 
-int TF_RPropriedadeRural::nivel() const
+int TF_RPropriedadeRural::level() const
 {
     return qMax(1, rgImprimirItems->checkedId());
 }
 
-void TF_RPropriedadeRural::pesquisaPecuarista(QLineEdit *edit)
+void TF_RPropriedadeRural::searchRancher(QLineEdit *edit)
 {
     edit->setFocus(Qt::OtherFocusReason);
-    const QVariant code = F_PesquisaGlobal5->Open(PecuaristasSql, 1, 2, 3, pgWordSearch);
+    const QVariant code = F_PesquisaGlobal5->Open(RanchersSql, 1, 2, 3, pgWordSearch);
     if (code.isNull())
         return;
     edit->setText(code.toString());
@@ -199,20 +199,20 @@ void TF_RPropriedadeRural::pesquisaPecuarista(QLineEdit *edit)
 
 void TF_RPropriedadeRural::b_PecuaristaInicialClick(QObject *)
 {
-    pesquisaPecuarista(edtPecuaristaInicial);
+    searchRancher(edtPecuaristaInicial);
 }
 
 void TF_RPropriedadeRural::b_PecuaristaFinalClick(QObject *)
 {
-    pesquisaPecuarista(edtPecuaristaFinal);
+    searchRancher(edtPecuaristaFinal);
 }
 
-void TF_RPropriedadeRural::mostraPecuarista(QLineEdit *edit, QLabel *label)
+void TF_RPropriedadeRural::showRancher(QLineEdit *edit, QLabel *label)
 {
     const qint64 code = codeOf(edit);
     edit->setText(fmt::moduleLocale().toString(code));
     if (code == 0) {
-        label->setText(Todos);
+        label->setText(kAllRanchers);
         return;
     }
     const QVariant nome =
@@ -229,18 +229,18 @@ void TF_RPropriedadeRural::mostraPecuarista(QLineEdit *edit, QLabel *label)
 
 void TF_RPropriedadeRural::edtPecuaristaInicialExit(QObject *)
 {
-    mostraPecuarista(edtPecuaristaInicial, lbpecuaristaInicial);
+    showRancher(edtPecuaristaInicial, lbpecuaristaInicial);
 }
 
 void TF_RPropriedadeRural::edtPecuaristaFinalExit(QObject *)
 {
-    mostraPecuarista(edtPecuaristaFinal, lbpecuaristafinal);
+    showRancher(edtPecuaristaFinal, lbpecuaristafinal);
 }
 
 void TF_RPropriedadeRural::B_ImprimirClick(QObject *Sender)
 {
-    const qint64 inicial = pecuaristaInicial();
-    const qint64 final = pecuaristaFinal();
+    const qint64 inicial = firstRancher();
+    const qint64 final = lastRancher();
     // A final code of 0 lifts the upper limit only when the lower one is lifted too.
     if (final < inicial) {
         Dialogs::show(Dialogs::Kind::Warning, QStringLiteral("Intervalo inválido."),
@@ -250,9 +250,9 @@ void TF_RPropriedadeRural::B_ImprimirClick(QObject *Sender)
     }
     {
         BusyCursor busy;
-        m_relatorios->abrir(double(inicial), double(final));
+        m_reports->open(double(inicial), double(final));
     }
-    report::Report &r = relatorio(nivel());
+    report::Report &r = reportFor(level());
     ppRelatorio = &r;
     if (Sender == B_Visualiza)
         Preview(Sender, &r);

@@ -48,15 +48,15 @@ public:
     ~TF_RPropriedadeRural() override;
 
     // The codes as typed: whole numbers, 0 (or empty) for no limit.
-    qint64 pecuaristaInicial() const;
-    qint64 pecuaristaFinal() const;
+    qint64 firstRancher() const;
+    qint64 lastRancher() const;
     // The chosen level: 1 general data, 2 with the complementary data, 3 everything.
-    int nivel() const;
+    int level() const;
 
-    Query *q_PropriedadeRural() const { return m_relatorios->q_PropriedadeRural(); }
-    report::Report &relatorio(int nivel)
+    Query *q_PropriedadeRural() const { return m_reports->q_PropriedadeRural(); }
+    report::Report &reportFor(int level)
     {
-        return m_relatorios->relatorio(propertyreport::Nivel(nivel));
+        return m_reports->reportFor(propertyreport::Level(level));
     }
 
     void B_VisualizaClick(QObject *Sender) override { B_ImprimirClick(Sender); }
@@ -69,7 +69,7 @@ public:
     virtual void edtPecuaristaFinalExit(QObject *Sender);
 
 private:
-    void pesquisaPecuarista(QLineEdit *edit);
-    void mostraPecuarista(QLineEdit *edit, QLabel *label);
-    std::unique_ptr<RelatoriosPropriedadeRural> m_relatorios;
+    void searchRancher(QLineEdit *edit);
+    void showRancher(QLineEdit *edit, QLabel *label);
+    std::unique_ptr<PropertyReports> m_reports;
 };

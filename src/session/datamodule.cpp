@@ -121,7 +121,7 @@ void TDataModule_Library::Database1AfterReconnect(Database &Sender)
     // The host enabled the role at logon; a new session must do it again.
     enableKovalRole(Sender);
     Sender.run(QStringLiteral("BEGIN KOVAL.SET_NLS_PARAMETERS; END;"));
-    double company = m_empresa;
+    double company = m_company;
     if (company == 0) {
         bool ok = false;
         company = QLocale::c().toDouble(Sender.param(QStringLiteral("DEFAULT COMPANY")), &ok);
@@ -134,7 +134,7 @@ void TDataModule_Library::Database1AfterReconnect(Database &Sender)
 
 void TDataModule_Library::SetEmpresa(double codigo_empresa)
 {
-    m_empresa = codigo_empresa;
+    m_company = codigo_empresa;
     Database1->run(QStringLiteral("BEGIN KOVAL.PKG_KOVAL.SET_EMPRESA(:empresa); END;"),
                    SqlParams().number(QStringLiteral("empresa"), codigo_empresa));
 }

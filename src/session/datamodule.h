@@ -34,7 +34,7 @@ public:
     static QStringList configuredParams();
 
 private:
-    double m_empresa = 0; // the company last set; 0 before any
+    double m_company = 0; // the company last set; 0 before any
 };
 
 // The module-wide instance, created at load and freed at exit.

@@ -138,7 +138,7 @@ int EntidadeAtiva(double idEntidade)
     return q.next() ? fieldOf(q, QStringLiteral("ativa")).toInt() : 0;
 }
 
-QString inscricaoEstadualLibrary()
+QString stateRegistrationLibrary()
 {
     return modulesettings::value(QStringLiteral("insce/library"), QStringLiteral("libinsce.so"))
         .toString();
@@ -149,7 +149,7 @@ int ValidaInscricaoEstadual(const QString &inscricao, const QString &uf)
     if (inscricao == QLatin1String("ISENTO"))
         return 0;
     const QString ie = SubstituiTexto(inscricao, QStringLiteral("."), QString());
-    QLibrary library(inscricaoEstadualLibrary());
+    QLibrary library(stateRegistrationLibrary());
     if (!library.load())
         throw Error(QStringLiteral("DllInscE32.Dll Checagem Inscrição Estadual não carregada"));
     using Entry = int (*)(const char *, const char *);

@@ -25,4 +25,4 @@ QVariant EscolheValor(const QVariant &condition, const QVariant &whenTrue, const
 
 // The file name of the state-registration library that ValidaInscricaoEstadual loads
 // (setting insce/library; the installed library by default).
-QString inscricaoEstadualLibrary();
+QString stateRegistrationLibrary();

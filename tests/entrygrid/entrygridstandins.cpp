@@ -68,7 +68,7 @@ QString literal(const QString &v)
     return u'\'' + QString(v).replace(u'\'', QStringLiteral("''")) + u'\'';
 }
 
-class CriteriaDialog : public QObject, public FiltroGlobal2Dialog
+class CriteriaDialog : public QObject, public CriteriaFilterDialog
 {
 public:
     explicit CriteriaDialog(QWidget *owner) : QObject(owner)
@@ -145,7 +145,7 @@ private:
     bool m_ok = false;
 };
 
-class ExpressionDialog : public FiltroGlobalDialog
+class ExpressionDialog : public ExpressionFilterDialog
 {
 public:
     ExpressionDialog()
@@ -222,10 +222,10 @@ namespace {
 // The stand-ins in the module's services while installed.
 struct Installed
 {
-    ScopedServiceOverride<ServiceSlot<FiltroGlobal2Dialog>> filter{
+    ScopedServiceOverride<ServiceSlot<CriteriaFilterDialog>> filter{
         &ModuleServices::filter,
         [](QWidget *owner) { return std::make_unique<CriteriaDialog>(owner); }};
-    ScopedServiceOverride<ServiceSlot<FiltroGlobalDialog>> expressionFilter{
+    ScopedServiceOverride<ServiceSlot<ExpressionFilterDialog>> expressionFilter{
         &ModuleServices::expressionFilter,
         [](QWidget *) { return std::make_unique<ExpressionDialog>(); }};
     ScopedServiceOverride<ServiceSlot<GridListingReport>> listing{

@@ -24,16 +24,16 @@ void readMembers(const QJsonObject &o)
 {
     for (auto it = o.begin(); it != o.end(); ++it) {
         const QString name = it.key();
-        attempt([&] { texto(o, name); });
-        attempt([&] { inteiro(o, name); });
-        attempt([&] { verdadeiro(o, name); });
-        const QString asText = comoTexto(it.value());
-        dataDiaMesAno(asText);
-        regraData(asText);
-        semBarraInvertida(asText);
+        attempt([&] { stringMember(o, name); });
+        attempt([&] { integerMember(o, name); });
+        attempt([&] { isTrue(o, name); });
+        const QString text = asText(it.value());
+        dayMonthYear(text);
+        platformDate(text);
+        withoutBackslashes(text);
     }
     for (const char *name : {"id", "insert_id", "status", "error", "message", "dados", "url"})
-        attempt([&] { inteiro(o, QLatin1String(name)); });
+        attempt([&] { integerMember(o, QLatin1String(name)); });
 }
 
 } // namespace
@@ -42,15 +42,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString answer = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     attempt([&] {
-        const QJsonDocument doc = lerJson(answer, QStringLiteral("sem resposta"));
+        const QJsonDocument doc = readJson(answer, QStringLiteral("sem resposta"));
         if (doc.isObject())
             readMembers(doc.object());
         for (const QJsonValue &v : doc.array())
             if (v.isObject())
                 readMembers(v.toObject());
     });
-    attempt([&] { lerObjeto(cortarAposUltimaChave(answer)); });
-    attempt([&] { lerLista(answer); });
-    membrosEmOrdem(answer);
+    attempt([&] { readObject(cutAfterLastBrace(answer)); });
+    attempt([&] { readList(answer); });
+    memberNamesInOrder(answer);
     return 0;
 }

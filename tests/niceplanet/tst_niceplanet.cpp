@@ -539,7 +539,7 @@ void tst_NicePlanet::dateRule()
 {
     QFETCH(QString, text);
     QFETCH(QDateTime, expected);
-    QCOMPARE(niceplanet::regraData(text), expected);
+    QCOMPARE(niceplanet::platformDate(text), expected);
 }
 
 void tst_NicePlanet::insertExistingRancher()
@@ -741,7 +741,7 @@ void tst_NicePlanet::upload()
     }
     // Fields go in the order written, a number as its text; the file part goes last.
     const QString body =
-        niceplanet::objetoJson(
+        niceplanet::jsonObjectText(
             {{"pecuarista", "1101"}, {"descricao", "Matrícula do imóvel"}, {"file", path}})
             .chopped(1) +
         ",\"paginas\":2}";

@@ -184,7 +184,7 @@ void tst_Cep::cleanup()
     for (FakeService *s : {&m_service, &m_defective})
         for (const QJsonValue &r : s->requests())
             QVERIFY(!QJsonDocument(r.toObject()).toJson().contains(kSuffix.toUtf8()));
-    QVERIFY(!m_form->ultimaFalha().contains(kSuffix));
+    QVERIFY(!m_form->lastFailure().contains(kSuffix));
     m_form.reset();
     modulesettings::setOverride(QStringLiteral("network/timeout_seconds"), QVariant());
     modulesettings::setOverride(QStringLiteral("network/total_timeout_seconds"), QVariant());
@@ -373,7 +373,7 @@ void tst_Cep::serviceFailures()
     const int ceps = count("select count(*) from koval_fin.cep");
     m_service.control({{"mode", mode}});
     QCOMPARE(m_form->Consulta(QStringLiteral("68390-000")), 9);
-    QVERIFY2(m_form->ultimaFalha().contains(cause), qPrintable(m_form->ultimaFalha()));
+    QVERIFY2(m_form->lastFailure().contains(cause), qPrintable(m_form->lastFailure()));
     QCOMPARE(m_form->Dados.CEP, QString());
     QCOMPARE(count("select count(*) from koval_fin.cep"), ceps);
 }
@@ -399,7 +399,7 @@ void tst_Cep::defectiveAnswers()
     const int ceps = count("select count(*) from koval_fin.cep");
     const QString sequence = m_db->exec("select last_value from koval_fin.sq_cidade").toString();
     QCOMPARE(m_form->Consulta(cep), 9);
-    QCOMPARE(m_form->ultimaFalha(), cause);
+    QCOMPARE(m_form->lastFailure(), cause);
     QCOMPARE(count("select count(*) from koval_fin.cidade"), cities);
     QCOMPARE(count("select count(*) from koval_fin.cep"), ceps);
     QCOMPARE(m_db->exec("select last_value from koval_fin.sq_cidade").toString(), sequence);
@@ -460,8 +460,8 @@ void tst_Cep::answerThatIsNoList()
         const int ceps = count("select count(*) from koval_fin.cep");
         m_service.control({{"mode", "text"}});
         QCOMPARE(m_form->Consulta(QStringLiteral("68390-000")), 9);
-        QVERIFY2(m_form->ultimaFalha().contains(QStringLiteral("não é uma lista")),
-                 qPrintable(m_form->ultimaFalha()));
+        QVERIFY2(m_form->lastFailure().contains(QStringLiteral("não é uma lista")),
+                 qPrintable(m_form->lastFailure()));
         QCOMPARE(count("select count(*) from koval_fin.cep"), ceps);
     }
 }
@@ -528,11 +528,11 @@ void tst_Cep::missingSettings()
     modulesettings::setOverride(key, value);
     QCOMPARE(m_form->Consulta(QStringLiteral("68390-000")), 9);
     QVERIFY2(
-        m_form->ultimaFalha().startsWith(
+        m_form->lastFailure().startsWith(
             "O serviço de consulta de CEP não está configurado: a configuração \"" + key + "\""),
-        qPrintable(m_form->ultimaFalha()));
+        qPrintable(m_form->lastFailure()));
     if (!value.toString().isEmpty())
-        QVERIFY(!m_form->ultimaFalha().contains(value.toString()));
+        QVERIFY(!m_form->lastFailure().contains(value.toString()));
     // No call with an empty or broken key.
     QCOMPARE(m_service.requests().size(), 0);
 
@@ -541,14 +541,14 @@ void tst_Cep::missingSettings()
     dialogs->expect(QMessageBox::Ok);
     m_form->B_Localiza->click();
     QCOMPARE(dialogs->shown().size(), 1);
-    QCOMPARE(dialogs->shown().first().text, m_form->ultimaFalha());
+    QCOMPARE(dialogs->shown().first().text, m_form->lastFailure());
 }
 
 void tst_Cep::refusedAccessCode()
 {
     m_service.control({{"identities", QJsonArray{"OUTRA_INSTALACAO" + kCnpj}}});
     QCOMPARE(m_form->Consulta(QStringLiteral("68390-000")), 9);
-    QVERIFY(m_form->ultimaFalha().contains(QStringLiteral("Código de acesso inválido.")));
+    QVERIFY(m_form->lastFailure().contains(QStringLiteral("Código de acesso inválido.")));
     QCOMPARE(lastRequest().value("access").toString(), QStringLiteral("refused"));
 }
 
@@ -560,8 +560,8 @@ void tst_Cep::untrustedCertificate()
                             serviceEnv()));
     setService(untrusted);
     QCOMPARE(m_form->Consulta(QStringLiteral("68390-000")), 9);
-    QVERIFY2(m_form->ultimaFalha().startsWith("Certificado do servidor"),
-             qPrintable(m_form->ultimaFalha()));
+    QVERIFY2(m_form->lastFailure().startsWith("Certificado do servidor"),
+             qPrintable(m_form->lastFailure()));
 }
 
 void tst_Cep::deadService()
@@ -572,8 +572,8 @@ void tst_Cep::deadService()
     setService(gone);
     gone.stop();
     QCOMPARE(m_form->Consulta(QStringLiteral("68390-000")), 9);
-    QVERIFY2(m_form->ultimaFalha().startsWith("Falha na comunicação com"),
-             qPrintable(m_form->ultimaFalha()));
+    QVERIFY2(m_form->lastFailure().startsWith("Falha na comunicação com"),
+             qPrintable(m_form->lastFailure()));
 }
 
 void tst_Cep::silentServiceTimesOut()
@@ -600,8 +600,8 @@ void tst_Cep::silentServiceTimesOut()
     clock.start();
     QCOMPARE(m_form->Consulta(QStringLiteral("68390-000")), 9);
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY2(m_form->ultimaFalha().startsWith("Tempo de espera esgotado (1.5 s)"),
-             qPrintable(m_form->ultimaFalha()));
+    QVERIFY2(m_form->lastFailure().startsWith("Tempo de espera esgotado (1.5 s)"),
+             qPrintable(m_form->lastFailure()));
     QVERIFY(busyCursor);
     QVERIFY2(paintsAfter > paintsBefore, "the window did not paint while waiting");
     QVERIFY(!QGuiApplication::overrideCursor());
@@ -629,11 +629,11 @@ void tst_Cep::answerTooSlowOrTooLarge()
     clock.start();
     QCOMPARE(m_form->Consulta(QStringLiteral("68390-000")), 9);
     QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY2(m_form->ultimaFalha().startsWith(failure), qPrintable(m_form->ultimaFalha()));
+    QVERIFY2(m_form->lastFailure().startsWith(failure), qPrintable(m_form->lastFailure()));
     if (mode == u"huge")
-        QVERIFY2(m_form->ultimaFalha().endsWith("passou do tamanho máximo aceito (1 MB) e foi "
+        QVERIFY2(m_form->lastFailure().endsWith("passou do tamanho máximo aceito (1 MB) e foi "
                                                 "abandonada."),
-                 qPrintable(m_form->ultimaFalha()));
+                 qPrintable(m_form->lastFailure()));
     // The next lookup, with the service well again, just works.
     m_service.control({{"mode", "normal"}});
     QCOMPARE(m_form->Consulta(QStringLiteral("68390-000")), 0);
@@ -820,7 +820,7 @@ int lookUpInAnotherSession(const QString &cep)
         TF_CEP form;
         result = form.Consulta(cep);
         if (result != 0)
-            qWarning("%s", qPrintable(form.ultimaFalha()));
+            qWarning("%s", qPrintable(form.lastFailure()));
     }
     delete DataModule_Library;
     DataModule_Library = nullptr;

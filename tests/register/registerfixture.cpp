@@ -35,7 +35,8 @@ void RegisterFixture::setUp(const QString &user)
     F_PesquisaGlobal5 = new TF_PesquisaGlobal5;
     lifecycle::fillServices();
     modulesettings::setOverride(QStringLiteral("insce/library"),
-                                qEnvironmentVariable("KOVAL_LIB_DIR") + QStringLiteral("/libinsce.so"));
+                                qEnvironmentVariable("KOVAL_LIB_DIR") +
+                                    QStringLiteral("/libinsce.so"));
     m_errors.clear();
     ModuleApplication::instance()->setExceptionHandler(
         [this](const std::exception &e) { m_errors << errorMessage(e); });

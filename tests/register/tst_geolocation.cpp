@@ -245,7 +245,7 @@ void tst_Geolocation::mapOfThePosition()
     QCOMPARE(brazilmap::states().size(), 27);
     f.onDetailPage(QStringLiteral("101"), 1, &TCF_PropriedadeRuralDetalhe::TabSheet4, [&] {
         TF_PropriedadeRuralDetalhe *d = detail();
-        PropertyMapView *map = d->mapaPropriedade();
+        PropertyMapView *map = d->propertyMap();
         QVERIFY(map->isVisible());
         QCOMPARE(map->position(), std::optional<QPointF>(QPointF(-49.309, -5.697)));
         QCOMPARE(map->note(), QStringLiteral("Lat -5,697000  Lon -49,309000"));
@@ -277,7 +277,7 @@ void tst_Geolocation::mapOfThePosition()
     f.onDetailPage(QStringLiteral("101"), 1, &TCF_PropriedadeRuralDetalhe::TabSheet4, [&] {
         QTest::qWait(20);
         RegisterFixture::grab(detail(), QStringLiteral("mapa_sem_contornos"));
-        QCOMPARE(detail()->mapaPropriedade()->position(), std::optional<QPointF>(QPointF(-49.309, -5.697)));
+        QCOMPARE(detail()->propertyMap()->position(), std::optional<QPointF>(QPointF(-49.309, -5.697)));
     });
 }
 

@@ -209,10 +209,12 @@ void tst_Identifiers::position()
     QCOMPARE(f.mistake, mistake);
     QCOMPARE(f.message.isEmpty(), problem == Problem::None);
     if (mistake != Mistake::None) // the fixed point is where the user meant it
-        QVERIFY(geocoordinates::stateBox(uf)->contains(f.latitude, f.longitude, geocoordinates::kMargin));
+        QVERIFY(geocoordinates::stateBox(uf)->contains(f.latitude, f.longitude,
+                                                       geocoordinates::kMargin));
     // What the export and the map take: any point in Brazil.
     const bool inBrazil = problem == Problem::None && !latitude.isEmpty();
-    QCOMPARE(bool(geocoordinates::position(latitude, longitude)), inBrazil || problem == Problem::OutsideState);
+    QCOMPARE(bool(geocoordinates::position(latitude, longitude)),
+             inBrazil || problem == Problem::OutsideState);
 }
 
 void tst_Identifiers::everyStateHasItsExtent()
@@ -233,7 +235,7 @@ void tst_Identifiers::everyStateHasItsExtent()
     QCOMPARE(states, 27);
     // The message of a swap names the state and the point meant.
     QCOMPARE(geocoordinates::check(QStringLiteral("-49.309"), QStringLiteral("-5.697"),
-                                QStringLiteral("PA"))
+                                   QStringLiteral("PA"))
                  .message,
              QStringLiteral("Latitude -49.309 e longitude -5.697: o ponto fica fora do Brasil.\n"
                             "A latitude e a longitude parecem trocadas: com latitude -5,697000 e "

@@ -190,7 +190,7 @@ void tst_NicePlanetButton::answerPriority(int item, const QString &remark, bool 
             auto *dialog = qobject_cast<TF_OrdemCompraDetalhePrioridadeMonitoramento *>(window);
             QVERIFY(dialog);
             RegisterFixture::activate(dialog);
-            QCOMPARE(dialog->itemPrioridade(), 0); // "Normal" each time it opens
+            QCOMPARE(dialog->priorityItem(), 0); // "Normal" each time it opens
             QVERIFY(dialog->edtObservacao->toPlainText().isEmpty());
             QTest::mouseClick(dialog->rdgPrioridadeItens->button(item), Qt::LeftButton);
             dialog->edtObservacao->setFocus();

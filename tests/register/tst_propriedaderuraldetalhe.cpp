@@ -336,7 +336,8 @@ void tst_PropriedadeRuralDetalhe::exemptAndAbroad()
     useLocalPostalCodes();
     f.sql(QStringLiteral("update koval.config_koval set codigo_pais_empresa = %1").arg(country));
     // The state-registration library is not needed for either.
-    modulesettings::setOverride(QStringLiteral("insce/library"), QStringLiteral("/nonexistent/libinsce.so"));
+    modulesettings::setOverride(QStringLiteral("insce/library"),
+                                QStringLiteral("/nonexistent/libinsce.so"));
     f.onDetailPage(code, 0, nullptr, [&] {
         TF_PropriedadeRuralDetalhe *d = detail();
         if (country != 55)
@@ -871,9 +872,11 @@ void tst_PropriedadeRuralDetalhe::useCepService()
                                     {"--tls-dir", m_tls.path(), "--identity", "NONE"}, env),
                  "fake-cep did not start");
     }
-    modulesettings::setOverride(QStringLiteral("network/extra_ca_file"), m_tls.filePath(QStringLiteral("ca.pem")));
+    modulesettings::setOverride(QStringLiteral("network/extra_ca_file"),
+                                m_tls.filePath(QStringLiteral("ca.pem")));
     modulesettings::setOverride(QStringLiteral("postalcode/service_url"),
-                                m_cepService.base() + QStringLiteral("/WS/ConsultaCepWS.dll/soap/ISDMCep"));
+                                m_cepService.base() +
+                                    QStringLiteral("/WS/ConsultaCepWS.dll/soap/ISDMCep"));
     modulesettings::setOverride(QStringLiteral("postalcode/access_prefix"), prefix);
     modulesettings::setOverride(QStringLiteral("postalcode/access_code"), code);
     modulesettings::setOverride(QStringLiteral("postalcode/access_suffix"), suffix);

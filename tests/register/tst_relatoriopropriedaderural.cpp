@@ -12,7 +12,7 @@
 #include <QTest>
 
 using namespace report;
-using Nivel = propertyreport::Nivel;
+using Level = propertyreport::Level;
 
 // The property report's statement over the demo data, and its three layouts.
 class tst_RelatorioPropriedadeRural : public QObject
@@ -33,7 +33,7 @@ private:
     QVariant value(int idPropriedade, const QString &field);
 
     std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<RelatoriosPropriedadeRural> m_reports;
+    std::unique_ptr<PropertyReports> m_reports;
 };
 
 void tst_RelatorioPropriedadeRural::initTestCase()
@@ -47,7 +47,7 @@ void tst_RelatorioPropriedadeRural::initTestCase()
     DataModule_Library = new TDataModule_Library;
     DataModule_Library->Database1->attach(QStringLiteral("KOVAL"));
     DataModule_Library->SetEmpresa(1);
-    m_reports = std::make_unique<RelatoriosPropriedadeRural>(DataModule_Library->Database1);
+    m_reports = std::make_unique<PropertyReports>(DataModule_Library->Database1);
 }
 
 void tst_RelatorioPropriedadeRural::cleanupTestCase()
@@ -122,7 +122,7 @@ void tst_RelatorioPropriedadeRural::interval()
     QFETCH(int, final);
     QFETCH(QString, text);
     QFETCH(QStringList, codes);
-    m_reports->abrir(inicial, final);
+    m_reports->open(inicial, final);
     QCOMPARE(this->codes(), codes);
     Query *q = m_reports->q_PropriedadeRural();
     if (!q->isEmpty())
@@ -131,7 +131,7 @@ void tst_RelatorioPropriedadeRural::interval()
 
 void tst_RelatorioPropriedadeRural::columns()
 {
-    m_reports->abrir(0, 0);
+    m_reports->open(0, 0);
     // A CEP missing from the postal codes: no city.
     QCOMPARE(value(6, "Cidade"), QVariant());
     QCOMPARE(value(6, "UF"), QVariant());
@@ -162,7 +162,7 @@ void tst_RelatorioPropriedadeRural::columns()
 
 void tst_RelatorioPropriedadeRural::groupsPerLevel_data()
 {
-    QTest::addColumn<int>("nivel");
+    QTest::addColumn<int>("level");
     QTest::addColumn<bool>("newPagePerRancher");
     QTest::newRow("Dados Gerais: ranchers follow one another") << 1 << false;
     QTest::newRow("Dados Gerais e Complementares: a page per rancher") << 2 << true;
@@ -171,12 +171,12 @@ void tst_RelatorioPropriedadeRural::groupsPerLevel_data()
 
 void tst_RelatorioPropriedadeRural::groupsPerLevel()
 {
-    QFETCH(int, nivel);
+    QFETCH(int, level);
     QFETCH(bool, newPagePerRancher);
-    m_reports->abrir(0, 0);
-    Report &report = m_reports->relatorio(Nivel(nivel));
+    m_reports->open(0, 0);
+    Report &report = m_reports->reportFor(Level(level));
     const PageModel pages = report.layout();
-    const QString title = propertyreport::titulo(Nivel(nivel));
+    const QString title = propertyreport::title(Level(level));
     QCOMPARE(pages.title, title);
 
     QSet<int> pagesWithGroups;
@@ -217,26 +217,26 @@ void tst_RelatorioPropriedadeRural::groupsPerLevel()
     if (!newPagePerRancher)
         QVERIFY(pagesWithGroups.size() < 14);
     // The property whose disposal is "Outros" with its description, in reports 2 and 3 only.
-    const bool blocks = nivel > 1;
-    QCOMPARE(pages.pageOfText("Outros - Compostagem em leira coberta.") >= 0, nivel == 3);
+    const bool blocks = level > 1;
+    QCOMPARE(pages.pageOfText("Outros - Compostagem em leira coberta.") >= 0, level == 3);
     QCOMPARE(pages.pageOfText("Município Próximo:") >= 0, blocks);
     QCOMPARE(pages.pageOfText("Inscrição Produto") >= 0, !blocks);
 }
 
 void tst_RelatorioPropriedadeRural::pdf()
 {
-    m_reports->abrir(101, 104);
+    m_reports->open(101, 104);
     QTemporaryDir dir;
-    for (int nivel = 1; nivel <= 3; ++nivel) {
-        const QString path = dir.filePath(QStringLiteral("propriedades-%1.pdf").arg(nivel));
-        const PageModel pages = m_reports->relatorio(Nivel(nivel)).layout();
+    for (int level = 1; level <= 3; ++level) {
+        const QString path = dir.filePath(QStringLiteral("propriedades-%1.pdf").arg(level));
+        const PageModel pages = m_reports->reportFor(Level(level)).layout();
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         writePdf(pages, &file);
         file.close();
-        savePdfPictures(path, QStringLiteral("propriedades-%1").arg(nivel));
+        savePdfPictures(path, QStringLiteral("propriedades-%1").arg(level));
         const QString text = pdfPages(path).join(u'\f');
-        QVERIFY(text.contains(propertyreport::titulo(Nivel(nivel))));
+        QVERIFY(text.contains(propertyreport::title(Level(level))));
         QVERIFY(
             text.contains("101 - ANTÔNIO CARLOS FERREIRA até 104 - AGROPECUÁRIA SANTA FÉ LTDA"));
         QVERIFY(text.contains("FAZENDA SANTA LUZIA"));

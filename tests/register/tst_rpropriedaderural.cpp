@@ -204,7 +204,7 @@ void tst_RPropriedadeRural::unknownCodeStopsTheReport()
 
 void tst_RPropriedadeRural::previewOfEachLevel_data()
 {
-    QTest::addColumn<int>("nivel");
+    QTest::addColumn<int>("level");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("detail"); // a text only this level prints
     QTest::newRow("Dados Gerais") << 1 << "Propriedades Rurais - Dados Gerais"
@@ -217,13 +217,13 @@ void tst_RPropriedadeRural::previewOfEachLevel_data()
 
 void tst_RPropriedadeRural::previewOfEachLevel()
 {
-    QFETCH(int, nivel);
+    QFETCH(int, level);
     QFETCH(QString, title);
     QFETCH(QString, detail);
     open();
     typeCode(m_form->edtPecuaristaInicial, QStringLiteral("101"));
     typeCode(m_form->edtPecuaristaFinal, QStringLiteral("104"));
-    m_form->rgImprimirItems->button(nivel)->click();
+    m_form->rgImprimirItems->button(level)->click();
     snap(m_form, QStringLiteral("rpropriedaderural"));
     QStringList texts;
     int pages = 0;
@@ -234,7 +234,7 @@ void tst_RPropriedadeRural::previewOfEachLevel()
         pages = all.pageCount();
         for (const report::Page &page : all.pages)
             texts << page.texts();
-        snap(p, QStringLiteral("rpropriedaderural-preview-%1").arg(nivel));
+        snap(p, QStringLiteral("rpropriedaderural-preview-%1").arg(level));
     });
     m_form->B_Visualiza->click();
     // The leave check of the final code ran before the report.
@@ -314,7 +314,7 @@ void tst_RPropriedadeRural::fromTheRegistersPrintButton()
     QCOMPARE(browse->F_RPropriedadeRural.data(), form); // the same window again
     QCOMPARE(form->edtPecuaristaInicial->text(), QStringLiteral("110"));
     QCOMPARE(form->lbpecuaristafinal->text(), QStringLiteral("RAIMUNDO NONATO SILVA"));
-    QCOMPARE(form->nivel(), 2);
+    QCOMPARE(form->level(), 2);
 }
 
 QTEST_MAIN(tst_RPropriedadeRural)

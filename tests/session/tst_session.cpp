@@ -220,8 +220,7 @@ void tst_Session::inscricaoEstadualLibraryMissing()
     }
     // A library without the entry.
     modulesettings::setOverride(QStringLiteral("insce/library"),
-                                qEnvironmentVariable("KOVAL_LIB_DIR") +
-                                    "/libpropriedaderural.so");
+                                qEnvironmentVariable("KOVAL_LIB_DIR") + "/libpropriedaderural.so");
     try {
         ValidaInscricaoEstadual(QStringLiteral("110042490114"), QStringLiteral("SP"));
         QFAIL("no error");

@@ -30,8 +30,7 @@ constexpr double kDefaultMaxAnswerMegabytes = 32;
 double positiveSetting(const char *key, double fallback)
 {
     bool ok = false;
-    const double value =
-        modulesettings::value(QLatin1String(key), fallback).toDouble(&ok);
+    const double value = modulesettings::value(QLatin1String(key), fallback).toDouble(&ok);
     return ok && value > 0 ? value : fallback;
 }
 
