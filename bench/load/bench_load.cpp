@@ -3,7 +3,7 @@
 // distance added on its page, the browse window's block button), so every write goes through
 // the register's datasets and update statements. Each session owns two properties; all of
 // them also block and unblock one shared property.
-//   bench_load [--seconds N] [--sessions N] [--database NAME] [--failover]
+//   bench_load [--seconds N] [--sessions N] [--database NAME] [--failover] [--log FILE]
 // Prints writes per second, the slowest of each kind, deadlocks, conflicts and other errors,
 // then checks the database: every change a session saved, every distance and every history
 // row it was told were written are there, and nothing it was told failed is.
@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QInputDialog>
 #include <QLocale>
 #include <QProcess>
@@ -63,6 +64,7 @@ struct Options
     int sessions = 20;
     QString database = QStringLiteral("koval_bench_load");
     bool failover = false;
+    QString log; // every session's lines, to look into an after-check that is not clean
     // Worker only.
     int worker = -1;
     QString run;
@@ -215,17 +217,20 @@ private:
     }
 
     // `what` ends with the marker the write left in the database, if any.
-    void report(const QString &kind, int property, double ms, const QString &what)
+    // True when the write went through.
+    bool report(const QString &kind, int property, double ms, const QString &what)
     {
         const QString failed = failures();
-        if (failed.isEmpty())
+        if (failed.isEmpty()) {
             emitLine(QStringLiteral("%1 %2 %3 %4").arg(kind).arg(property).arg(ms, 0, 'f', 1).arg(what));
-        else
+            return true;
+        }
             emitLine(QStringLiteral("error %1 %2 %3 %4 %5")
                          .arg(kind)
                          .arg(property)
                          .arg(ms, 0, 'f', 1)
                          .arg(what.isEmpty() ? QStringLiteral("-") : what.section(u' ', -1), failed));
+        return false;
     }
 
     void save(int property, int n)
@@ -270,7 +275,13 @@ private:
                 m_asked = QStringLiteral("Deseja excluir registro?");
                 t.start();
                 d->SpeedButton7->click();
-                report(QStringLiteral("distance-"), property, t.nsecsElapsed() / 1e6, oldest.toString());
+                // The oldest is still there when its delete failed: its company stays taken,
+                // and the user leaves the window after reading the message.
+                if (!report(QStringLiteral("distance-"), property, t.nsecsElapsed() / 1e6,
+                            oldest.toString())) {
+                    d->B_Sair->click();
+                    return;
+                }
                 company = oldestCompany;
             }
             d->PageControl1->setCurrentWidget(d->TabSheet9);
@@ -448,7 +459,8 @@ int coordinate(const Options &o, const QString &self)
     for (int k = 0; k < o.sessions; ++k) {
         auto *p = new QProcess;
         p->setProcessChannelMode(QProcess::SeparateChannels);
-        p->setStandardErrorFile(QProcess::nullDevice());
+        p->setStandardErrorFile(o.log.isEmpty() ? QProcess::nullDevice()
+                                                : QStringLiteral("%1.s%2.err").arg(o.log).arg(k));
         p->start(self, {QStringLiteral("--worker"), QString::number(k), QStringLiteral("--database"),
                         o.database, QStringLiteral("--seconds"), QString::number(o.seconds),
                         QStringLiteral("--run"), run, QStringLiteral("--own"),
@@ -494,6 +506,12 @@ int coordinate(const Options &o, const QString &self)
     const double wallSeconds = wall.nsecsElapsed() / 1e9;
     double window = 0; // the longest a session was writing
 
+    QFile log(o.log);
+    if (!o.log.isEmpty() && !log.open(QIODevice::WriteOnly | QIODevice::Text))
+        out << "cannot write " << o.log << ": " << log.errorString() << Qt::endl;
+    if (log.isOpen())
+        QTextStream(&log) << "run " << run << "; the primary stopped at " << stoppedAt
+                          << " ms, promoted at " << promotedAt << " ms\n";
     std::map<QString, Kind> kinds;
     Told told;
     int deadlocks = 0, conflicts = 0, errors = 0, crashed = 0;
@@ -518,6 +536,11 @@ int coordinate(const Options &o, const QString &self)
         }
         output[p] += p->readAllStandardOutput();
         const QStringList lines = QString::fromUtf8(output[p]).split(u'\n', Qt::SkipEmptyParts);
+        if (log.isOpen()) {
+            QTextStream to(&log);
+            for (const QString &line : lines)
+                to << 's' << workers.indexOf(p) << ' ' << line << '\n';
+        }
         std::vector<qint64> events; // when each of its writes ended, done or failed
         for (QString line : lines) {
             qint64 at = -1;
@@ -753,6 +776,8 @@ int main(int argc, char **argv)
             o.sessions = qMax(1, next.toInt());
         } else if (a == u"--database") {
             o.database = next;
+        } else if (a == u"--log") {
+            o.log = next;
         } else if (a == u"--failover") {
             o.failover = true;
             continue;
@@ -766,7 +791,7 @@ int main(int argc, char **argv)
         } else if (a == u"--shared") {
             o.shared = next.toInt();
         } else {
-            out << "usage: bench_load [--seconds N] [--sessions N] [--database NAME] [--failover]"
+            out << "usage: bench_load [--seconds N] [--sessions N] [--database NAME] [--failover] [--log FILE]"
                 << Qt::endl;
             return 2;
         }

@@ -55,14 +55,12 @@ double ProximoSequencial(const QString &sequence)
     const QString name = sequence.trimmed();
     try {
         // A sequence name is always a constant of the calling code.
-        QSqlQuery q = db().run(QStringLiteral("SELECT ") + name +
-                               QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL"));
-        if (q.next()) {
-            bool ok = false;
-            const double v = fieldOf(q, QStringLiteral("SEQUENCIAL")).toDouble(&ok);
-            if (ok)
-                return v;
-        }
+        const QSqlRecord row = db().firstRowConfirmed(QStringLiteral("SELECT ") + name +
+                                                      QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL"));
+        bool ok = false;
+        const double v = row.value(QStringLiteral("SEQUENCIAL")).toDouble(&ok);
+        if (ok)
+            return v;
     } catch (const ConnectionLostError &) {
         throw; // the session was lost, not the sequence: the user is told that
     } catch (const std::exception &) {

@@ -11,6 +11,7 @@
 #include "register/propriedaderuraldetalhe.h"
 #include "register/propriedaderuraltables.h"
 #include "session/datamodule.h"
+#include "session/routines.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -148,6 +149,8 @@ private Q_SLOTS:
     void saveInterrupted_data();
     void saveInterrupted();
     void halfReadList();
+    void readCutOff_data();
+    void readCutOff();
     void betweenTwoSaves();
     void noStandbyToPromote();
     void ownConnectionFollowsThePrimary();
@@ -341,6 +344,62 @@ void tst_Failover::halfReadList()
     QCOMPARE(list.recordCount(), total);
     QVERIFY(list.fetchedAll());
     QCOMPARE(serverOf(*DataModule_Library->Database1), m_pair.started(standby));
+    QCOMPARE(f.shown(), QStringList());
+}
+
+void tst_Failover::readCutOff_data()
+{
+    // A read outside any transaction when the primary dies: one that waits on a table another
+    // session holds, or a sequence value whose own commit waits for the standby (it is down, so
+    // the value never reaches it) — libpq hands that value over all the same.
+    QTest::addColumn<QString>("moment");
+    QTest::newRow("a list read") << "read";
+    QTest::newRow("a sequence value") << "sequence";
+}
+
+void tst_Failover::readCutOff()
+{
+    QFETCH(QString, moment);
+    const QString standby = m_pair.standby();
+    const bool sequence = moment == u"sequence";
+    if (sequence) {
+        // The first value after a checkpoint is written ahead to the log, with a commit of its own.
+        QSqlDatabase admin = m_pair.openOn(m_pair.primary(), f.db().name(), "admin");
+        QVERIFY(QSqlQuery(admin).exec("checkpoint"));
+        admin.close();
+        QSqlDatabase::removeDatabase("admin");
+        m_pair.crashStandby();
+    }
+    const int pid = backendPid();
+    Striker striker(m_pair, f.db().name(), pid,
+                    sequence ? QString()
+                             : QStringLiteral("lock table koval_fin.cidade in access exclusive mode"),
+                    sequence ? QStringLiteral("wait_event = 'SyncRep'")
+                             : QStringLiteral("wait_event_type = 'Lock'"),
+                    true);
+    striker.arm();
+    QVariant value;
+    QString message;
+    try {
+        value = sequence ? QVariant(ProximoSequencial(
+                               QStringLiteral("KOVAL_PEC.SQ_PROPRIEDADE_RURAL_DISTANCIA")))
+                         : DataModule_Library->Database1->scalar(
+                               QStringLiteral("SELECT COUNT(*) FROM KOVAL_FIN.CIDADE"));
+    } catch (const Error &e) {
+        message = e.message();
+    }
+    striker.wait();
+    QVERIFY2(striker.failure().isEmpty(), qPrintable(striker.failure()));
+    // Nothing was under way: the read goes on on the new primary, without a word.
+    QCOMPARE(message, QString());
+    QCOMPARE(serverOf(*DataModule_Library->Database1), m_pair.started(standby));
+    if (sequence) {
+        // The value is the new primary's own: it never hands it out again.
+        QVERIFY(f.sql("select nextval('koval_pec.sq_propriedade_rural_distancia')").toLongLong() >
+                value.toLongLong());
+    } else {
+        QCOMPARE(value.toInt(), f.count("select count(*) from koval_fin.cidade"));
+    }
     QCOMPARE(f.shown(), QStringList());
 }
 

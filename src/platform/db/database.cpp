@@ -47,6 +47,33 @@ bool connectionBroken(const QSqlDatabase &db)
     return PQstatus(connection) == CONNECTION_BAD;
 }
 
+// True when libpq already knows the connection is gone, without reading from it: what it
+// handed over last may not have been finished by the server.
+bool sessionBrokenNow(const QSqlDatabase &db)
+{
+    PGconn *connection = postgresConnection(db);
+    return connection && PQstatus(connection) == CONNECTION_BAD;
+}
+
+// A statement that only reads: a SELECT that locks nothing and stores nothing. Running it again
+// changes nothing but the sequence values it draws, and those are drawn anew.
+bool onlyReads(const QList<sql::Token> &tokens)
+{
+    bool first = true;
+    for (const sql::Token &t : tokens) {
+        if (t.isTrivia())
+            continue;
+        if (first && !t.isWord("SELECT"))
+            return false;
+        first = false;
+        if (t.isWord("FOR") || t.isWord("INTO"))
+            return false;
+        if (t.kind == sql::Token::Punct && t.text == QLatin1Char(';'))
+            return false;
+    }
+    return !first;
+}
+
 // True when the server has already ended this PostgreSQL session (a restart, an administrator).
 // libpq learns of it only when it reads; reading what is there does not wait.
 bool sessionEnded(const QSqlDatabase &db)
@@ -593,26 +620,89 @@ QSqlQuery Database::runOne(QSqlDatabase &db, const QList<sql::Token> &tokens,
                            const ParamBinder &binder, bool forwardOnly)
 {
     finishPendingResults();
-    QSqlQuery q(db);
-    q.setForwardOnly(forwardOnly);
     const sql::PositionalSql p = sql::toPositional(tokens);
     const QString statement = sql::join(tokens); // for the messages
-    bool ok;
-    if (p.names.isEmpty()) {
-        ok = q.exec(p.text);
-    } else {
-        if (!binder)
-            throw DatabaseError(QStringLiteral("Parâmetro %1 sem valor").arg(p.names.first()), {},
-                                statement);
-        if (!q.prepare(p.text))
-            fail(q.lastError(), statement);
-        for (const QString &name : p.names)
-            q.addBindValue(binder(name));
-        ok = q.exec();
-    }
-    if (!ok)
+    if (!p.names.isEmpty() && !binder)
+        throw DatabaseError(QStringLiteral("Parâmetro %1 sem valor").arg(p.names.first()), {},
+                            statement);
+    // A read outside a transaction that the end of the session cut off is read again from the
+    // server that takes over: nothing was under way, so the user's action just goes on.
+    bool again = !m_inTransaction && !m_reopening && onlyReads(tokens);
+    for (;;) {
+        QSqlQuery q(db);
+        q.setForwardOnly(forwardOnly);
+        bool ok;
+        if (p.names.isEmpty()) {
+            ok = q.exec(p.text);
+        } else {
+            ok = q.prepare(p.text);
+            if (ok) {
+                for (const QString &name : p.names)
+                    q.addBindValue(binder(name));
+                ok = q.exec();
+            }
+        }
+        // libpq hands a statement's rows over even when the session ended before the server
+        // said the statement was done: outside a transaction that means before its own commit,
+        // so a sequence value drawn there may be drawn again by the server that takes over, and
+        // a change may or may not be stored.
+        const bool cutOff = ok && !m_inTransaction && sessionBrokenNow(db);
+        if (ok && !cutOff)
+            return q;
+        if (again && (cutOff || sessionLost(q.lastError(), db))) {
+            again = false;
+            forgetTransaction();
+            abandonPendingResults();
+            q = QSqlQuery();
+            reopenAfterLoss();
+            db = sqlDatabase();
+            continue;
+        }
+        if (cutOff) {
+            forgetTransaction();
+            abandonPendingResults();
+            throw ConnectionLostError(kCommitUnknown, {}, statement);
+        }
         fail(q.lastError(), statement);
-    return q;
+    }
+}
+
+QSqlRecord Database::firstRowConfirmed(const QString &sqlText)
+{
+    for (bool again = true;; again = false) {
+        QSqlQuery q = run(sqlText);
+        const QSqlRecord row = q.next() ? q.record() : QSqlRecord();
+        q.finish();
+        if (m_inTransaction)
+            return row; // confirmed with the transaction's commit
+        const QString name = isAttached() ? m_hostConnection : ownConnectionName();
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        // The driver leaves the rest of the answer unread; it is read here, up to the server's
+        // word that the statement is done.
+        if (PGconn *connection = postgresConnection(db)) {
+            while (PQstatus(connection) == CONNECTION_OK &&
+                   PQtransactionStatus(connection) == PQTRANS_ACTIVE) {
+                PGresult *rest = PQgetResult(connection);
+                if (!rest)
+                    break;
+                PQclear(rest);
+            }
+        }
+        if (!sessionBrokenNow(db))
+            return row;
+        forgetTransaction();
+        abandonPendingResults();
+        if (!again || m_reopening)
+            throw ConnectionLostError(kConnectionLost, {}, sqlText);
+        reopenAfterLoss();
+    }
+}
+
+void Database::reopenAfterLoss()
+{
+    m_reopening = true;
+    const auto done = qScopeGuard([this] { m_reopening = false; });
+    reopen();
 }
 
 bool Database::enablesRole(QSqlDatabase &db, const QList<sql::Token> &statement)

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
@@ -134,6 +135,11 @@ public:
     int execute(const QString &sql, const SqlParams &params = {});
     // First column of the first row, or an invalid QVariant when there is no row.
     QVariant scalar(const QString &sql, const SqlParams &params = {});
+    // The first row (empty when none) of a statement whose end the server confirmed. Outside a
+    // transaction a statement commits on its own after its rows are sent, and a sequence value
+    // drawn there is the server's for good only once that commit is done: when the session ends
+    // before it, the statement runs again on the server that takes over.
+    QSqlRecord firstRowConfirmed(const QString &sql);
 
     // Throws the error of a statement: ConnectionLostError when the session ended (and then
     // forgets the transaction and the results being read), else DatabaseError.
@@ -171,6 +177,7 @@ private:
     void openOwn(bool again = false);
     QSqlQuery runOne(QSqlDatabase &db, const QList<sql::Token> &statement,
                      const ParamBinder &binder, bool forwardOnly);
+    void reopenAfterLoss();
     // "SET ROLE r IDENTIFIED BY p" on PostgreSQL: enabled by a challenge and its proof, so the
     // password never travels. False for any other statement.
     bool enablesRole(QSqlDatabase &db, const QList<sql::Token> &statement);
@@ -194,6 +201,7 @@ private:
     QString m_hostConnection;
     bool m_ownOpen = false;
     bool m_inTransaction = false;
+    bool m_reopening = false; // a read cut off while reopening is not read again from inside
     bool m_transactionFailed = false;
     struct TransactionEnd
     {
