@@ -115,6 +115,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    bench::useCheckoutSettings();
     const int rows = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
     bench::useCluster();
     QSqlDatabase db = bench::connection(QStringLiteral("host"), bench::volumeDatabase(rows),

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void changeOnFirstRowsSurvivesRest();
     void changeRefusedOnRowChangedMeanwhile_data();
     void changeRefusedOnRowChangedMeanwhile();
+    void sortKeepsCurrentRowAndTies();
 
 private:
     ItemTable t;
@@ -263,6 +264,39 @@ void tst_RowCache::changeRefusedOnRowChangedMeanwhile()
     QCOMPARE(q.state(), DataSetState::Browse);
     QVERIFY(!q.updatesPending());
     QCOMPARE(ItemTable::queryRows(q), t.plainRows(sql));
+}
+
+// An in-memory table sorts by current values (a posted change included); equal values keep
+// their order and the current row stays the same row wherever it lands.
+void tst_RowCache::sortKeepsCurrentRowAndTies()
+{
+    Query q;
+    q.createDataSet({{QStringLiteral("NOME")}, {QStringLiteral("N"), FieldKind::Number}});
+    const QList<std::pair<QString, int>> rows{{"Pedro", 1}, {"Ana", 2}, {"Ágata", 3}, {"Ana", 4}, {"Zé", 5}};
+    for (const auto &[name, n] : rows) {
+        q.append();
+        q.fieldByName("NOME")->setValue(name);
+        q.fieldByName("N")->setValue(n);
+        q.post();
+    }
+    q.setRecNo(5);
+    q.edit();
+    q.fieldByName("NOME")->setValue(QStringLiteral("Bia"));
+    q.post();
+    q.setRecNo(3);
+    const auto order = [&] {
+        QList<int> out;
+        for (int r = 0; r < q.loadedRowCount(); ++r)
+            out << q.valueAt(r, 1).toInt();
+        return out;
+    };
+    q.sortRows(0, Qt::AscendingOrder);
+    QCOMPARE(order(), QList<int>({3, 2, 4, 5, 1}));
+    QCOMPARE(q.fieldByName("N")->asInteger(), 3);
+    q.sortRows(0, Qt::DescendingOrder);
+    QCOMPARE(order(), QList<int>({1, 5, 2, 4, 3}));
+    QCOMPARE(q.fieldByName("N")->asInteger(), 3);
+    QCOMPARE(q.recNo(), 5);
 }
 
 QTEST_MAIN(tst_RowCache)

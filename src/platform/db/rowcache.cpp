@@ -52,17 +52,16 @@ void RowCache::reset(int fieldCount)
 
 void RowCache::addRead(const char *packed)
 {
-    auto row = std::make_unique<Row>();
-    row->packed = packed;
-    row->seq = m_nextSeq++;
-    m_rows.push_back(std::move(row));
+    Row &row = m_rows.emplace_back();
+    row.packed = packed;
+    row.seq = m_nextSeq++;
 }
 
 void RowCache::dropLast()
 {
     if (m_rows.empty())
         return;
-    if (m_rows.back()->seq == m_nextSeq - 1)
+    if (m_rows.back().seq == m_nextSeq - 1)
         --m_nextSeq;
     m_rows.pop_back();
 }
@@ -78,7 +77,7 @@ RowCache::Rows RowCache::takeRows()
 void RowCache::putBack(Rows rows)
 {
     m_rows = std::move(rows);
-    m_nextSeq = qint64(m_rows.size());
+    m_nextSeq = qint32(m_rows.size());
 }
 
 bool RowCache::sameAsRead(const Rows &other) const
@@ -86,8 +85,8 @@ bool RowCache::sameAsRead(const Rows &other) const
     if (m_rows.size() != other.size())
         return false;
     for (size_t i = 0; i < m_rows.size(); ++i) {
-        if (RowStore::values(m_rows[i]->packed, m_fieldCount) !=
-            RowStore::values(other[i]->packed, m_fieldCount))
+        if (RowStore::values(m_rows[i].packed, m_fieldCount) !=
+            RowStore::values(other[i].packed, m_fieldCount))
             return false;
     }
     return true;
@@ -109,7 +108,7 @@ QVariant RowCache::value(int row, int fieldIndex) const
 {
     if (row < 0 || row >= size())
         return {};
-    const Row &r = *m_rows[size_t(row)];
+    const Row &r = m_rows[size_t(row)];
     return r.changed ? r.changed->value(fieldIndex) : originalOf(r, fieldIndex);
 }
 
@@ -117,21 +116,21 @@ QVariant RowCache::original(int row, int fieldIndex) const
 {
     if (row < 0 || row >= size())
         return {};
-    return originalOf(*m_rows[size_t(row)], fieldIndex);
+    return originalOf(m_rows[size_t(row)], fieldIndex);
 }
 
 QList<QVariant> RowCache::values(int row) const
 {
     if (row < 0 || row >= size())
         return {};
-    return valuesOf(*m_rows[size_t(row)]);
+    return valuesOf(m_rows[size_t(row)]);
 }
 
 UpdateStatus RowCache::status(int row) const
 {
     if (row < 0 || row >= size())
         return UpdateStatus::Unmodified;
-    return m_rows[size_t(row)]->status;
+    return m_rows[size_t(row)].status;
 }
 
 bool RowCache::pending() const
@@ -139,13 +138,13 @@ bool RowCache::pending() const
     if (!m_deleted.empty())
         return true;
     return std::any_of(m_rows.begin(), m_rows.end(),
-                       [](const auto &r) { return r->status != UpdateStatus::Unmodified; });
+                       [](const Row &r) { return r.status != UpdateStatus::Unmodified; });
 }
 
 void RowCache::insertNew(int pos)
 {
-    auto row = std::make_unique<Row>();
-    row->changed = std::make_unique<QList<QVariant>>(m_fieldCount);
+    Row row;
+    row.changed = std::make_unique<QList<QVariant>>(m_fieldCount);
     m_rows.insert(m_rows.begin() + pos, std::move(row));
 }
 
@@ -156,7 +155,7 @@ void RowCache::dropNew(int pos)
 
 RowCache::Undo RowCache::post(int row, const QList<QVariant> &values, bool inserting)
 {
-    Row &r = *m_rows[size_t(row)];
+    Row &r = m_rows[size_t(row)];
     Undo undo{std::move(r.changed), r.status};
     r.changed = std::make_unique<QList<QVariant>>(values);
     if (inserting)
@@ -168,18 +167,18 @@ RowCache::Undo RowCache::post(int row, const QList<QVariant> &values, bool inser
 
 void RowCache::undoPost(int row, Undo undo)
 {
-    Row &r = *m_rows[size_t(row)];
+    Row &r = m_rows[size_t(row)];
     r.changed = std::move(undo.changed);
     r.status = undo.status;
 }
 
 void RowCache::remove(int row)
 {
-    std::unique_ptr<Row> r = std::move(m_rows[size_t(row)]);
+    Row r = std::move(m_rows[size_t(row)]);
     m_rows.erase(m_rows.begin() + row);
-    if (r->status == UpdateStatus::Inserted)
+    if (r.status == UpdateStatus::Inserted)
         return; // never written: nothing to delete
-    r->status = UpdateStatus::Deleted;
+    r.status = UpdateStatus::Deleted;
     m_deleted.push_back(std::move(r));
 }
 
@@ -254,17 +253,17 @@ void RowCache::write(const Row &row, UpdateStatus kind, const Target &target)
 
 void RowCache::apply(const Target &target)
 {
-    for (const auto &row : m_deleted)
-        write(*row, UpdateStatus::Deleted, target);
-    for (const auto &row : m_rows) {
-        if (row->status == UpdateStatus::Modified || row->status == UpdateStatus::Inserted)
-            write(*row, row->status, target);
+    for (const Row &row : m_deleted)
+        write(row, UpdateStatus::Deleted, target);
+    for (const Row &row : m_rows) {
+        if (row.status == UpdateStatus::Modified || row.status == UpdateStatus::Inserted)
+            write(row, row.status, target);
     }
 }
 
 void RowCache::applyRow(int row, UpdateStatus kind, const Target &target)
 {
-    write(*m_rows[size_t(row)], kind, target);
+    write(m_rows[size_t(row)], kind, target);
 }
 
 void RowCache::pack(Row &row, const QList<QVariant> &values)
@@ -277,7 +276,7 @@ void RowCache::pack(Row &row, const QList<QVariant> &values)
 
 void RowCache::commitRow(int row)
 {
-    Row &r = *m_rows[size_t(row)];
+    Row &r = m_rows[size_t(row)];
     if (r.status == UpdateStatus::Inserted)
         r.seq = -2; // stays when the cache is cancelled later
     if (r.changed) {
@@ -298,19 +297,19 @@ bool RowCache::cancel()
 {
     const bool hadChanges = pending();
     m_rows.erase(std::remove_if(m_rows.begin(), m_rows.end(),
-                                [](const auto &r) { return r->status == UpdateStatus::Inserted; }),
+                                [](const Row &r) { return r.status == UpdateStatus::Inserted; }),
                  m_rows.end());
-    for (const auto &row : m_rows) {
-        row->changed.reset();
-        row->status = UpdateStatus::Unmodified;
+    for (Row &row : m_rows) {
+        row.changed.reset();
+        row.status = UpdateStatus::Unmodified;
     }
     // Deleted rows go back where they were read; rows added here and committed stay in front
     // of the next row read after them.
-    for (auto &row : m_deleted) {
-        row->changed.reset();
-        row->status = UpdateStatus::Unmodified;
+    for (Row &row : m_deleted) {
+        row.changed.reset();
+        row.status = UpdateStatus::Unmodified;
         auto at = std::find_if(m_rows.begin(), m_rows.end(),
-                               [&](const auto &r) { return r->seq > row->seq; });
+                               [&](const Row &r) { return r.seq > row.seq; });
         m_rows.insert(at, std::move(row));
     }
     m_deleted.clear();
@@ -321,7 +320,7 @@ void RowCache::takeStored(int row, const QList<std::pair<int, QVariant>> &values
 {
     if (row < 0 || row >= size() || values.isEmpty())
         return;
-    Row &r = *m_rows[size_t(row)];
+    Row &r = m_rows[size_t(row)];
     QList<QVariant> asRead = RowStore::values(r.packed, m_fieldCount);
     for (const auto &[index, value] : values) {
         if (index >= 0 && index < m_fieldCount)
@@ -342,16 +341,21 @@ void RowCache::takeStored(int row, const QList<std::pair<int, QVariant>> &values
 
 int RowCache::sort(int fieldIndex, Qt::SortOrder order, int current)
 {
-    const Row *kept = current >= 0 && current < size() ? m_rows[size_t(current)].get() : nullptr;
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&](const auto &a, const auto &b) {
-        const QVariant x = a->changed ? a->changed->value(fieldIndex) : originalOf(*a, fieldIndex);
-        const QVariant y = b->changed ? b->changed->value(fieldIndex) : originalOf(*b, fieldIndex);
-        const int c = collation::compareValues(x, y);
+    // The rows are put in order through their positions, so that the current one is followed.
+    std::vector<int> positions(m_rows.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+        positions[i] = int(i);
+    std::stable_sort(positions.begin(), positions.end(), [&](int a, int b) {
+        const int c = collation::compareValues(value(a, fieldIndex), value(b, fieldIndex));
         return order == Qt::AscendingOrder ? c < 0 : c > 0;
     });
-    for (int i = 0; kept && i < size(); ++i) {
-        if (m_rows[size_t(i)].get() == kept)
-            return i;
+    Rows sorted;
+    int now = current;
+    for (size_t i = 0; i < positions.size(); ++i) {
+        sorted.push_back(std::move(m_rows[size_t(positions[i])]));
+        if (positions[i] == current)
+            now = int(i);
     }
-    return current;
+    m_rows = std::move(sorted);
+    return now;
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <deque>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -21,14 +22,17 @@ class Field;
 class RowCache
 {
 public:
+    // A row is held by value, 24 bytes beside its packed values: a list holds millions.
     struct Row
     {
         const char *packed = nullptr; // nullptr: every value NULL (a row inserted here)
         std::unique_ptr<QList<QVariant>> changed;
+        qint32 seq = -1; // order read; -1 for rows inserted here, -2 once those are committed
         UpdateStatus status = UpdateStatus::Unmodified;
-        qint64 seq = -1; // order read; -1 for rows inserted here, -2 once those are committed
     };
-    using Rows = std::vector<std::unique_ptr<Row>>;
+    // Blocks of rows: growing never copies the rows already held, nor keeps spare room for
+    // as many again.
+    using Rows = std::deque<Row>;
 
     // Why a change of a row was refused: another user changed or removed it since it was read.
     static QString changedByAnother(bool removed);
@@ -109,5 +113,5 @@ private:
     Rows m_rows;
     Rows m_deleted;
     RowStore m_store;
-    qint64 m_nextSeq = 0;
+    qint32 m_nextSeq = 0;
 };
