@@ -1,4 +1,4 @@
-#include "../register/registerfixture.h"
+#include "registerfixture.h"
 #include "errors/inconsistencia.h"
 #include "errors/tf_erro.h"
 #include "framework/detailgrid2.h"
