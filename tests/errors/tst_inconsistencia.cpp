@@ -1,4 +1,5 @@
 #include "documents.h"
+#include "windowtest.h"
 #include "errors/inconsistencia.h"
 #include "errors/tf_erro.h"
 #include "framework/moduleservices.h"
@@ -26,13 +27,13 @@
 
 // The accounting inconsistency window: what it lists, its creation, and how the error dialog's
 // accounting path shows it.
-class tst_Inconsistencia : public QObject
+class tst_Inconsistencia : public WindowTest
 {
     Q_OBJECT
+public:
+    tst_Inconsistencia() : WindowTest(OwnDatabase::PerTest) { leaveErrorsToTheModule(); }
+
 private Q_SLOTS:
-    void initTestCase();
-    void init();
-    void cleanup();
     void listsRecordedRows();
     void printCommand_data();
     void printCommand();
@@ -40,37 +41,37 @@ private Q_SLOTS:
     void accountingPath();
 
 private:
+    void initCase() override;
+    void initTest() override;
+    void cleanupTest() override;
     void record(int empresa, const QString &data, const QString &especie, const QString &descricao,
                 const char *table = "inconsistencia_contabilizacao");
-    std::unique_ptr<TestDatabase> m_db;
 };
 
-void tst_Inconsistencia::initTestCase()
+void tst_Inconsistencia::initCase()
 {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 }
 
-void tst_Inconsistencia::init()
+void tst_Inconsistencia::initTest()
 {
-    m_db = std::make_unique<TestDatabase>();
-    m_db->connect(QStringLiteral("host"));
+    db().connect(QStringLiteral("host"));
     DataModule_Library = new TDataModule_Library;
     DataModule_Library->Database1->attach(QStringLiteral("host"));
     DataModule_Library->SetEmpresa(1);
 }
 
-void tst_Inconsistencia::cleanup()
+void tst_Inconsistencia::cleanupTest()
 {
     services() = ModuleServices();
     delete DataModule_Library;
     DataModule_Library = nullptr;
-    m_db.reset();
 }
 
 void tst_Inconsistencia::record(int empresa, const QString &data, const QString &especie,
                                 const QString &descricao, const char *table)
 {
-    m_db->exec(QStringLiteral("insert into koval_fis.%1 (usuario, codigo_empresa, data, chave, "
+    db().exec(QStringLiteral("insert into koval_fis.%1 (usuario, codigo_empresa, data, chave, "
                               "especie, documento, descricao_erro) values ('KOVAL', %2, "
                               "timestamp '%3', 'LANC-%2', '%4', '000123', '%5')")
                    .arg(QString::fromLatin1(table))
@@ -145,10 +146,13 @@ void tst_Inconsistencia::printCommand()
     const QString path = dir.filePath("inconsistencias.pdf");
 
     TF_ProcessarContabilizacaoInconsistencia w;
-    ScopedScriptedDialogs dialogs;
+    ScriptedDialogs *dialogs = &WindowTest::dialogs();
+    dialogs->clear(); // what this part shows
     dialogs->expect(savePdf ? QMessageBox::Yes : QMessageBox::No);
-    if (savePdf)
+    if (savePdf) {
+        dialogs->expectNotice(QStringLiteral("Relatório salvo em"));
         answerFileDialog(QStringLiteral("SaveDialogPdf"), path);
+    }
     w.B_Imprime->click();
     QCOMPARE(dialogs->shown().first().text,
              QStringLiteral("Nenhuma impressora está instalada neste computador.\r\n"
@@ -189,7 +193,8 @@ void tst_Inconsistencia::accountingPath()
         record(1, QStringLiteral("2024-03-0%1 09:00:00").arg(i + 1), "NF", "sem contrapartida",
                "inconsistencia_contabil_pendente");
     Module::fillServices();
-    ScopedScriptedDialogs dialogs;
+    ScriptedDialogs *dialogs = &WindowTest::dialogs();
+    dialogs->clear(); // what this part shows
     TF_Erro erro;
     int listed = -1;
     QString footer;
@@ -225,8 +230,8 @@ void tst_Inconsistencia::accountingPath()
     QVERIFY(std::none_of(windows.begin(), windows.end(), [](QWidget *w) {
         return qobject_cast<TF_ProcessarContabilizacaoInconsistencia *>(w) != nullptr;
     }));
-    QCOMPARE(m_db->exec("select count(*) from koval_fis.inconsistencia_contabilizacao").toInt(), 0);
-    QCOMPARE(m_db->exec("select count(*) from koval_fis.inconsistencia_contabil_pendente").toInt(),
+    QCOMPARE(db().exec("select count(*) from koval_fis.inconsistencia_contabilizacao").toInt(), 0);
+    QCOMPARE(db().exec("select count(*) from koval_fis.inconsistencia_contabil_pendente").toInt(),
              0);
 }
 

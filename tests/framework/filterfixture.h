@@ -12,6 +12,7 @@
 #include "session/datamodule.h"
 #include "testdatabase.h"
 #include "widgettest.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -28,12 +29,13 @@
 #include <functional>
 #include <memory>
 
-// The browse windows' session on a fresh demo database: Database1 uses the test's connection,
-// and failures that reach the module's handler are collected.
+// The browse windows' session on a fresh demo database: Database1 uses the test's connection.
+// Boxes and errors are the running window test's (WindowTest).
 struct FilterFixture
 {
     std::unique_ptr<TestDatabase> db;
-    QStringList errors;
+    QStringList errors() const { return WindowTest::current()->errors(); }
+    ScriptedDialogs &dialogs() { return WindowTest::current()->dialogs(); }
 
     void setUp()
     {
@@ -42,35 +44,21 @@ struct FilterFixture
         db->connect(QStringLiteral("host"));
         DataModule_Library = new TDataModule_Library;
         DataModule_Library->Database1->attach(QStringLiteral("host"));
-        ModuleApplication::instance()->setExceptionHandler(
-            [this](const std::exception &e) { errors << errorMessage(e); });
         Module::fillServices(); // the module's own filter dialogs
     }
 
     void tearDown()
     {
-        ModuleApplication::instance()->clearExceptionHandler();
         services() = ModuleServices();
         delete DataModule_Library;
         DataModule_Library = nullptr;
         db.reset();
     }
 
-    // Before each test: nothing failed yet, and message boxes are answered by a script.
-    void begin()
-    {
-        errors.clear();
-        dialogs = std::make_unique<ScopedScriptedDialogs>();
-    }
-
-    // After each test, once its window is gone: no box that nobody expected, and no busy
-    // cursor or dialog left behind.
+    // After each test: its window is gone, and no dialog is left behind.
     void end()
     {
         window.reset();
-        QCOMPARE((*dialogs)->unexpected(), 0);
-        dialogs.reset();
-        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
 
@@ -84,7 +72,6 @@ struct FilterFixture
         return shown;
     }
 
-    std::unique_ptr<ScopedScriptedDialogs> dialogs;
     std::unique_ptr<QWidget> window;
 };
 

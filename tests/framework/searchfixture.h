@@ -7,6 +7,7 @@
 #include "session/datamodule.h"
 #include "testdatabase.h"
 #include "widgettest.h"
+#include "windowtest.h"
 
 #include <QAbstractItemView>
 #include <QDialog>
@@ -16,12 +17,13 @@
 #include <functional>
 #include <memory>
 
-// The module as the host leaves it after loading: the shared dialogs exist, Database1 uses the
-// test's connection, and failures that reach the module's handler are collected here.
+// The module as the host leaves it after loading: the shared dialogs exist and Database1 uses
+// the test's connection. Boxes and errors are the running window test's (WindowTest).
 struct SearchFixture
 {
     std::unique_ptr<TestDatabase> db;
-    QStringList errors;
+    QStringList errors() const { return WindowTest::current()->errors(); }
+    ScriptedDialogs &dialogs() { return WindowTest::current()->dialogs(); }
 
     void setUp()
     {
@@ -29,8 +31,6 @@ struct SearchFixture
         db->connect(QStringLiteral("host"));
         Module::load();
         DataModule_Library->Database1->attach(QStringLiteral("host"));
-        ModuleApplication::instance()->setExceptionHandler(
-            [this](const std::exception &e) { errors << errorMessage(e); });
     }
 
     void tearDown()

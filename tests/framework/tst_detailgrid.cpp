@@ -1,4 +1,5 @@
 #include "framework/detailgrid2.h"
+#include "windowtest.h"
 #include "framework/detailgrid5.h"
 #include "framework/speedbutton.h"
 #include "platform/app/application.h"
@@ -150,14 +151,14 @@ using Detail2 = TestDetail<TF_DetailGrid2>;
 // The detail form bases driven as a user does: entry points of a browse form, typing, the
 // toolbar, the close question, view-only mode; checked against what the window shows and what
 // the database holds.
-class tst_DetailGrid : public QObject
+class tst_DetailGrid : public WindowTest
 {
     Q_OBJECT
-private Q_SLOTS:
-    void initTestCase();
-    void init();
-    void cleanup();
+public:
+    // What the user is shown of a failure is the module's own plain error box.
+    tst_DetailGrid() : WindowTest(OwnDatabase::PerTest) { leaveErrorsToTheModule(); }
 
+private Q_SLOTS:
     void newRecordIsSaved_data();
     void newRecordIsSaved();
     void menuItemRunsItsButtonsHandler_data();
@@ -184,6 +185,9 @@ private Q_SLOTS:
     void languages();
 
 private:
+    void initCase() override;
+    void initTest() override;
+    void cleanupTest() override;
     DetailGridForm *makeForm(int variant);
     // Opens the window through `open`, runs `inside` once it is active; `inside` must close it.
     void drive(DetailGridForm *form, const std::function<void()> &open,
@@ -192,7 +196,6 @@ private:
     int count(const QString &where);
     void type(QLineEdit *edit, const QString &text);
 
-    std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<QObject> m_browse;
     Query *MainTable = nullptr;
     UpdateSql *UPD_MainTable = nullptr;
@@ -204,24 +207,23 @@ private:
     bool m_commitFails = false;
 };
 
-void tst_DetailGrid::initTestCase()
+void tst_DetailGrid::initCase()
 {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 }
 
-void tst_DetailGrid::init()
+void tst_DetailGrid::initTest()
 {
-    m_db = std::make_unique<TestDatabase>();
-    m_db->exec("create table t_det (id numeric primary key, nome varchar(40) not null, obs text, "
+    db().exec("create table t_det (id numeric primary key, nome varchar(40) not null, obs text, "
                "valor numeric(12,2) check (valor >= 0))");
-    m_db->exec("create table t_det_item (id_det numeric references t_det (id), item varchar(20), "
+    db().exec("create table t_det_item (id_det numeric references t_det (id), item varchar(20), "
                "qtd numeric)");
-    m_db->exec("create table t_det_log (id numeric, exclusao numeric)");
-    m_db->exec("insert into t_det values (1, 'FAZENDA A', 'sede', 10), (2, 'FAZENDA B', null, 20)");
-    m_db->exec("insert into t_det_item values (2, 'CURRAL', 1), (2, 'BALANCA', 2), (2, 'SILO', 3)");
-    m_db->exec("grant all on t_det, t_det_item, t_det_log to \"KOVAL\"");
-    m_db->exec("delete from koval.permissao_usuario where username = 'KOVAL'");
-    m_db->connect(QStringLiteral("host"));
+    db().exec("create table t_det_log (id numeric, exclusao numeric)");
+    db().exec("insert into t_det values (1, 'FAZENDA A', 'sede', 10), (2, 'FAZENDA B', null, 20)");
+    db().exec("insert into t_det_item values (2, 'CURRAL', 1), (2, 'BALANCA', 2), (2, 'SILO', 3)");
+    db().exec("grant all on t_det, t_det_item, t_det_log to \"KOVAL\"");
+    db().exec("delete from koval.permissao_usuario where username = 'KOVAL'");
+    db().connect(QStringLiteral("host"));
     DataModule_Library = new TDataModule_Library;
     DataModule_Library->Database1->attach(QStringLiteral("host"));
     Database *db = DataModule_Library->Database1;
@@ -253,13 +255,12 @@ void tst_DetailGrid::init()
     m_commitFails = false;
 }
 
-void tst_DetailGrid::cleanup()
+void tst_DetailGrid::cleanupTest()
 {
     m_form.reset();
     m_browse.reset();
     delete DataModule_Library;
     DataModule_Library = nullptr;
-    m_db.reset();
 }
 
 DetailGridForm *tst_DetailGrid::makeForm(int variant)
@@ -322,7 +323,7 @@ void tst_DetailGrid::grab(QWidget *w, const QString &name)
 
 int tst_DetailGrid::count(const QString &where)
 {
-    return m_db->exec("select count(*) from t_det where " + where).toInt();
+    return db().exec("select count(*) from t_det where " + where).toInt();
 }
 
 void tst_DetailGrid::type(QLineEdit *edit, const QString &text)
@@ -342,7 +343,8 @@ void tst_DetailGrid::newRecordIsSaved_data()
 void tst_DetailGrid::newRecordIsSaved()
 {
     QFETCH(int, variant);
-    ScopedScriptedDialogs dialogs;
+    ScriptedDialogs *dialogs = &WindowTest::dialogs();
+    dialogs->clear(); // what this part shows
     DetailGridForm *form = makeForm(variant);
     auto *nome = ctl<DbEdit>(form, "DBEdit1");
     drive(
@@ -364,7 +366,7 @@ void tst_DetailGrid::newRecordIsSaved()
     // The hook ran once, inside the transaction, and its row was committed with the save.
     QCOMPARE(m_commits, QList<bool>{false});
     QVERIFY(m_commitInTransaction);
-    QCOMPARE(m_db->exec("select count(*) from t_det_log where exclusao = 0").toInt(), 1);
+    QCOMPARE(db().exec("select count(*) from t_det_log where exclusao = 0").toInt(), 1);
     QVERIFY(!DataModule_Library->Database1->inTransaction());
 }
 
@@ -381,7 +383,8 @@ void tst_DetailGrid::menuItemRunsItsButtonsHandler()
 {
     QFETCH(int, variant);
     QFETCH(QString, item);
-    ScopedScriptedDialogs dialogs;
+    ScriptedDialogs *dialogs = &WindowTest::dialogs();
+    dialogs->clear(); // what this part shows
     DetailGridForm *form = makeForm(variant);
     const bool save = item == "Grava1";
     bool closed = false;
@@ -432,7 +435,8 @@ void tst_DetailGrid::saveFailureKeepsChangePending()
     QFETCH(bool, commitFails);
     QFETCH(QString, valor);
     QFETCH(QString, message);
-    ScopedScriptedDialogs dialogs;
+    ScriptedDialogs *dialogs = &WindowTest::dialogs();
+    dialogs->clear(); // what this part shows
     DetailGridForm *form = makeForm(variant);
     m_commitFails = commitFails;
     auto *edit = ctl<DbEdit>(form, "DBEdit2");
@@ -440,6 +444,7 @@ void tst_DetailGrid::saveFailureKeepsChangePending()
         form, [&] { form->AlteraRegistro(MainTable); },
         [&] {
             type(edit, valor);
+            dialogs->expectNotice(message);
             form->B_Grava->click();
             // The failure reached the user; the window stays, the row is in edit again with the
             // change still pending, and nothing was written.
@@ -454,7 +459,7 @@ void tst_DetailGrid::saveFailureKeepsChangePending()
             QVERIFY2(edit->text().startsWith(valor), qPrintable(edit->text()));
             QVERIFY(!DataModule_Library->Database1->inTransaction());
             QCOMPARE(count("id = 1 and valor = 10"), 1);
-            QCOMPARE(m_db->exec("select count(*) from t_det_log").toInt(), 0);
+            QCOMPARE(db().exec("select count(*) from t_det_log").toInt(), 0);
 
             // Corrected, the next save writes it.
             m_commitFails = false;
@@ -464,7 +469,7 @@ void tst_DetailGrid::saveFailureKeepsChangePending()
         });
     QCOMPARE(dialogs->shown().size(), 1);
     QCOMPARE(count("id = 1 and valor = 8"), 1);
-    QCOMPARE(m_db->exec("select count(*) from t_det_log").toInt(), 1);
+    QCOMPARE(db().exec("select count(*) from t_det_log").toInt(), 1);
     QVERIFY(!MainTable->updatesPending());
 }
 
@@ -494,7 +499,8 @@ void tst_DetailGrid::closeQuestion()
     QFETCH(int, answer);
     QFETCH(bool, asked);
     QFETCH(int, rowsAfter);
-    ScopedScriptedDialogs dialogs;
+    ScriptedDialogs *dialogs = &WindowTest::dialogs();
+    dialogs->clear(); // what this part shows
     DetailGridForm *form = makeForm(variant);
     const bool isNew = how.startsWith("new");
     // The key drawn when the row starts is already a change; without it the row is empty.
@@ -538,7 +544,8 @@ void tst_DetailGrid::closeQuestion()
 
 void tst_DetailGrid::closeQuestionSaveFails()
 {
-    ScopedScriptedDialogs dialogs;
+    ScriptedDialogs *dialogs = &WindowTest::dialogs();
+    dialogs->clear(); // what this part shows
     DetailGridForm *form = makeForm(5);
     auto *valor = ctl<DbEdit>(form, "DBEdit2");
     drive(
@@ -546,6 +553,7 @@ void tst_DetailGrid::closeQuestionSaveFails()
         [&] {
             type(valor, "-1");
             dialogs->expect(QMessageBox::Yes);
+            dialogs->expectNotice(QStringLiteral("t_det_valor_check"));
             form->B_Sair->click();
             // Yes ran the save, which failed: shown, the window stays, the change still pending.
             QCOMPARE(dialogs->shown().size(), 2);
@@ -572,7 +580,8 @@ void tst_DetailGrid::newAfterSave_data()
 void tst_DetailGrid::newAfterSave()
 {
     QFETCH(int, variant);
-    ScopedScriptedDialogs dialogs;
+    ScriptedDialogs *dialogs = &WindowTest::dialogs();
+    dialogs->clear(); // what this part shows
     DetailGridForm *form = makeForm(variant);
     auto *nome = ctl<DbEdit>(form, "DBEdit1");
     drive(
@@ -604,7 +613,8 @@ void tst_DetailGrid::newAfterSave()
 
 void tst_DetailGrid::leaveHandlerRunsOnceAndCanStopSave()
 {
-    ScopedScriptedDialogs dialogs;
+    ScriptedDialogs *dialogs = &WindowTest::dialogs();
+    dialogs->clear(); // what this part shows
     DetailGridForm *form = makeForm(5);
     auto *valor = ctl<DbEdit>(form, "DBEdit2");
     QStringList seen;
@@ -618,6 +628,7 @@ void tst_DetailGrid::leaveHandlerRunsOnceAndCanStopSave()
         form, [&] { form->AlteraRegistro(MainTable); },
         [&] {
             type(valor, "500");
+            dialogs->expectNotice(QStringLiteral("Valor acima do limite"));
             form->B_Grava->click();
             // The handler saw the typed value once and refused: no save, the focus back in the
             // field.
@@ -636,7 +647,8 @@ void tst_DetailGrid::leaveHandlerRunsOnceAndCanStopSave()
 
 void tst_DetailGrid::olderVariantFinishesOnlyEdits()
 {
-    ScopedScriptedDialogs dialogs;
+    ScriptedDialogs *dialogs = &WindowTest::dialogs();
+    dialogs->clear(); // what this part shows
     DetailGridForm *form = makeForm(2);
     auto *memo = ctl<DbMemo>(form, "DBMemo1");
     auto *nome = ctl<DbEdit>(form, "DBEdit1");
@@ -678,7 +690,8 @@ void tst_DetailGrid::viewOnlyMode_data()
 void tst_DetailGrid::viewOnlyMode()
 {
     QFETCH(int, variant);
-    ScopedScriptedDialogs dialogs;
+    ScriptedDialogs *dialogs = &WindowTest::dialogs();
+    dialogs->clear(); // what this part shows
     DetailGridForm *form = makeForm(variant);
     auto *grid = ctl<DbGrid>(form, "DBGrid1");
     auto *sb7 = ctl<SpeedButton>(form, "SpeedButton7");
@@ -707,7 +720,7 @@ void tst_DetailGrid::viewOnlyMode()
         QVERIFY(ctl<GridView>(form, "cxGridItens")->isEnabled());
     };
 
-    m_db->exec("insert into koval.permissao_usuario values ('KOVAL', 0, 1, 0)");
+    db().exec("insert into koval.permissao_usuario values ('KOVAL', 0, 1, 0)");
     for (int opening = 0; opening < 2; ++opening) {
         drive(
             form, [&] { form->AlteraRegistro(MainTable); },
@@ -731,7 +744,7 @@ void tst_DetailGrid::viewOnlyMode()
     QCOMPARE(count("nome = 'FAZENDA A'"), 1);
 
     // The next new record gives every control its former state back, grids included.
-    m_db->exec("update koval.permissao_usuario set no_update = 0 where username = 'KOVAL'");
+    db().exec("update koval.permissao_usuario set no_update = 0 where username = 'KOVAL'");
     drive(
         form, [&] { form->NovoRegistro(MainTable); },
         [&] {
@@ -763,7 +776,8 @@ void tst_DetailGrid::consultaRegistro()
 {
     QFETCH(int, variant);
     QFETCH(bool, gravaAfter);
-    ScopedScriptedDialogs dialogs;
+    ScriptedDialogs *dialogs = &WindowTest::dialogs();
+    dialogs->clear(); // what this part shows
     DetailGridForm *form = makeForm(variant);
     form->B_Grava->setEnabled(false);
     form->Grava1->setEnabled(false);
@@ -811,11 +825,12 @@ void tst_DetailGrid::excluiRegistro()
     QFETCH(int, answer);
     QFETCH(bool, deleted);
     QFETCH(QString, failure);
-    ScopedScriptedDialogs dialogs;
+    ScriptedDialogs *dialogs = &WindowTest::dialogs();
+    dialogs->clear(); // what this part shows
     auto *form = static_cast<TF_DetailGrid5 *>(makeForm(5));
     m_commitFails = failure == "histórico";
     if (m_commitFails)
-        m_db->exec("delete from t_det_item");
+        db().exec("delete from t_det_item");
     MainTable->setRecNo(row);
     if (answer)
         dialogs->expect(QMessageBox::StandardButton(answer));
@@ -837,14 +852,15 @@ void tst_DetailGrid::excluiRegistro()
     QCOMPARE(m_commits, deleted || m_commitFails ? QList<bool>{true} : QList<bool>{});
     if (!m_commits.isEmpty())
         QVERIFY(m_commitInTransaction);
-    QCOMPARE(m_db->exec("select count(*) from t_det_log").toInt(), deleted ? 1 : 0);
+    QCOMPARE(db().exec("select count(*) from t_det_log").toInt(), deleted ? 1 : 0);
     if (!failure.isEmpty()) // the row came back
         QCOMPARE(MainTable->fieldByName("NOME")->asString(), QStringLiteral("FAZENDA B"));
 }
 
 void tst_DetailGrid::excluiRegistroOlderVariantAsks()
 {
-    ScopedScriptedDialogs dialogs;
+    ScriptedDialogs *dialogs = &WindowTest::dialogs();
+    dialogs->clear(); // what this part shows
     DataModule_Library->siLangDispatcher_Main->setActiveLanguage(3);
     auto *form = static_cast<TF_DetailGrid2 *>(makeForm(2));
     dialogs->expect(QMessageBox::No);
@@ -859,7 +875,8 @@ void tst_DetailGrid::excluiRegistroOlderVariantAsks()
 
 void tst_DetailGrid::enterKey()
 {
-    ScopedScriptedDialogs dialogs;
+    ScriptedDialogs *dialogs = &WindowTest::dialogs();
+    dialogs->clear(); // what this part shows
     DetailGridForm *form = makeForm(5);
     auto *nome = ctl<DbEdit>(form, "DBEdit1");
     auto *memo = ctl<DbMemo>(form, "DBMemo1");
@@ -891,7 +908,8 @@ void tst_DetailGrid::enterKey()
 
 void tst_DetailGrid::gridMenuShortcutWins()
 {
-    ScopedScriptedDialogs dialogs;
+    ScriptedDialogs *dialogs = &WindowTest::dialogs();
+    dialogs->clear(); // what this part shows
     auto *form = static_cast<Detail5 *>(makeForm(5));
     drive(
         form, [&] { form->AlteraRegistro(MainTable); },
@@ -914,7 +932,8 @@ void tst_DetailGrid::gridMenuShortcutWins()
 
 void tst_DetailGrid::cliqueTitulo()
 {
-    ScopedScriptedDialogs dialogs;
+    ScriptedDialogs *dialogs = &WindowTest::dialogs();
+    dialogs->clear(); // what this part shows
     auto *form = static_cast<Detail5 *>(makeForm(5));
     Query *itens = form->Q_Itens;
     const QStringList original = itens->sql();
@@ -941,7 +960,8 @@ void tst_DetailGrid::cliqueTitulo()
 
 void tst_DetailGrid::languages()
 {
-    ScopedScriptedDialogs dialogs;
+    ScriptedDialogs *dialogs = &WindowTest::dialogs();
+    dialogs->clear(); // what this part shows
     auto *form5 = static_cast<TF_DetailGrid5 *>(makeForm(5));
     LanguageDispatcher *lang = DataModule_Library->siLangDispatcher_Main;
     const auto texts = [](DetailGridForm *f) {

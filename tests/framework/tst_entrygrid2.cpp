@@ -1,4 +1,5 @@
 #include "entrygridstandins.h"
+#include "windowtest.h"
 #include "framework/entrygrid2.h"
 #include "framework/speedbutton.h"
 #include "platform/app/application.h"
@@ -71,15 +72,13 @@ public:
     DbGrid *DBGrid1;
 };
 
-class tst_EntryGrid2 : public QObject
+class tst_EntryGrid2 : public WindowTest
 {
     Q_OBJECT
-private Q_SLOTS:
-    void initTestCase();
-    void cleanupTestCase();
-    void init();
-    void cleanup();
+public:
+    tst_EntryGrid2() : WindowTest(OwnDatabase::PerFile) {}
 
+private Q_SLOTS:
     void toolbarAndMenu();
     void commandsByPermission_data();
     void commandsByPermission();
@@ -97,51 +96,44 @@ private Q_SLOTS:
     void destroyClosesMainTable();
 
 private:
+    void initCase() override;
+    void cleanupCase() override;
+    void initTest() override;
+    void cleanupTest() override;
     F_Ceps *open(const QString &user = QStringLiteral("KOVAL"));
     QStringList tail(int n) const;
     QStringList ceps() const;
     static void clickTitle(QHeaderView *header, int section);
 
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<ScopedScriptedDialogs> m_dialogs;
     F_Ceps *m_form = nullptr;
-    QStringList m_errors;
 };
 
-void tst_EntryGrid2::initTestCase()
+void tst_EntryGrid2::initCase()
 {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    m_db = std::make_unique<TestDatabase>();
     for (const char *user : {"KOVAL", "AUXILIAR", "CONSULTA"})
-        m_db->connect(QString::fromLatin1(user), QString::fromLatin1(user));
+        db().connect(QString::fromLatin1(user), QString::fromLatin1(user));
     DataModule_Library = new TDataModule_Library;
-    ModuleApplication::instance()->setExceptionHandler(
-        [this](const std::exception &e) { m_errors << errorMessage(e); });
     StandIns::install();
 }
 
-void tst_EntryGrid2::cleanupTestCase()
+void tst_EntryGrid2::cleanupCase()
 {
     StandIns::uninstall();
-    ModuleApplication::instance()->clearExceptionHandler();
     delete DataModule_Library;
     DataModule_Library = nullptr;
-    m_db.reset();
 }
 
-void tst_EntryGrid2::init()
+void tst_EntryGrid2::initTest()
 {
-    m_errors.clear();
+    clearErrors();
     StandIns::reset();
-    m_dialogs = std::make_unique<ScopedScriptedDialogs>();
 }
 
-void tst_EntryGrid2::cleanup()
+void tst_EntryGrid2::cleanupTest()
 {
     delete m_form;
     m_form = nullptr;
-    QCOMPARE((*m_dialogs)->unexpected(), 0);
-    m_dialogs.reset();
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -211,15 +203,16 @@ void tst_EntryGrid2::toolbarAndMenu()
     base.Permisses1->trigger(); // no action
     QVERIFY(base.isVisible());
     base.close();
-    QCOMPARE(m_errors.size(), 0);
+    QCOMPARE(errors().size(), 0);
 
     // Shown without a query to browse: a clear message, not a crash, and the window closes.
     TF_EntryGrid2 empty;
+    expectError(QStringLiteral("MainTable"));
     empty.show();
     QTRY_VERIFY(!empty.isVisible());
-    QCOMPARE(m_errors.size(), 1);
-    QVERIFY(m_errors.first().contains("MainTable"));
-    m_errors.clear();
+    QCOMPARE(errors().size(), 1);
+    QVERIFY(errors().first().contains("MainTable"));
+    clearErrors();
 }
 
 void tst_EntryGrid2::commandsByPermission_data()
@@ -246,7 +239,7 @@ void tst_EntryGrid2::commandsByPermission()
     m_form->Q_Cep->paramByName(QStringLiteral("PREFIXO")).setAsString(QStringLiteral("X%"));
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(errors(), QStringList());
     QVERIFY(m_form->Q_Cep->isActive());
     QVERIFY(m_form->Q_Cep->isEmpty());
     QCOMPARE(m_form->B_Novo->isEnabled(), novo);
@@ -270,7 +263,7 @@ void tst_EntryGrid2::titleClicksToggle()
     QHeaderView *header = m_form->DBGrid1->horizontalHeader();
 
     clickTitle(header, 0);
-    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
     QStringList wrapped = original;
     wrapped.first().prepend("SELECT * FROM (");
     wrapped << ") X";
@@ -327,7 +320,7 @@ void tst_EntryGrid2::filterAppliesAndKeepsCriteria()
     dialog.conditionOut = QStringLiteral("CIDADE = 'MARABÁ'");
     dialog.sortOut = QStringLiteral("\"CEP desc\"");
     m_form->B_Filtro->click();
-    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
     QCOMPARE(dialog.created, 1);
     QCOMPARE(dialog.alive, 0);
     QVERIFY(!dialog.oculto);
@@ -352,7 +345,7 @@ void tst_EntryGrid2::filterAppliesAndKeepsCriteria()
     m_form->Filtro1->trigger();
     QCOMPARE(dialog.conditionIn, QStringLiteral("CIDADE = 'MARABÁ'"));
     QCOMPARE(dialog.sortIn, QStringLiteral("\"cep\""));
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(errors(), QStringList());
 }
 
 void tst_EntryGrid2::unchangedFilterDoesNothing_data()
@@ -405,7 +398,7 @@ void tst_EntryGrid2::aplicaFiltroKeepsExtraCondition()
     QVERIFY(!dialog.oculto);
     QCOMPARE(dialog.extraIn, extra);
     QCOMPARE(m_form->ULTIMA_CONDICAO_EXTRA, extra);
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(errors(), QStringList());
 }
 
 void tst_EntryGrid2::enterAlwaysMovesOn()
@@ -430,8 +423,8 @@ void tst_EntryGrid2::atualizaValueFields()
     q->open();
     QVERIFY(q->locate(QStringLiteral("CEP"), QStringLiteral("79002-970")));
     const QString bairro =
-        m_db->exec("select bairro from koval_fin.cep where cep = '79002-970'").toString();
-    m_db->exec("update koval_fin.cep set logradouro = 'RODOVIA MS-010, KM 26' "
+        db().exec("select bairro from koval_fin.cep where cep = '79002-970'").toString();
+    db().exec("update koval_fin.cep set logradouro = 'RODOVIA MS-010, KM 26' "
                "where cep = '79002-970'");
     // Whatever the update object would send must not be sent.
     const QStringList modify{QStringLiteral("update KOVAL_FIN.CEP set BAIRRO = 'ESCRITO'"),
@@ -447,18 +440,18 @@ void tst_EntryGrid2::atualizaValueFields()
     QCOMPARE(q->fieldByName(QStringLiteral("LOGRADOURO"))->oldValue().toString(),
              QStringLiteral("RODOVIA MS-010, KM 26"));
     QCOMPARE(m_form->Upd_Cep->modifySql(), modify);
-    QCOMPARE(m_db->exec("select bairro from koval_fin.cep where cep = '79002-970'").toString(),
+    QCOMPARE(db().exec("select bairro from koval_fin.cep where cep = '79002-970'").toString(),
              bairro);
     QCOMPARE(DataModule_Library->Database1->inTransaction(), false);
 
     // A row gone from the database leaves the list as it was.
-    m_db->exec("delete from koval_fin.cep where cep = '79800-000'");
+    db().exec("delete from koval_fin.cep where cep = '79800-000'");
     QVERIFY(q->locate(QStringLiteral("CEP"), QStringLiteral("79800-000")));
     const QString before = q->fieldByName(QStringLiteral("LOGRADOURO"))->asString();
     m_form->AtualizaValueFields(QStringLiteral("CEP"));
     QCOMPARE(q->fieldByName(QStringLiteral("LOGRADOURO"))->asString(), before);
     QCOMPARE(q->state(), DataSetState::Browse);
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(errors(), QStringList());
 }
 
 void tst_EntryGrid2::atualizaValueFieldsRestoresOnFailure()
@@ -508,7 +501,7 @@ void tst_EntryGrid2::printListing()
     DataModule_Library->siLangDispatcher_Main->setActiveLanguage(1);
     QCOMPARE(StandIns::listing().calls, calls);
     QCOMPARE(StandIns::listing().alive, 0);
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(errors(), QStringList());
 }
 
 void tst_EntryGrid2::destroyClosesMainTable()

@@ -1,4 +1,5 @@
 #include "entrygridstandins.h"
+#include "windowtest.h"
 #include "framework/entrygrid5.h"
 #include "framework/speedbutton.h"
 #include "framework/toolbar.h"
@@ -92,15 +93,13 @@ public:
     QStringList log;
 };
 
-class tst_EntryGrid5 : public QObject
+class tst_EntryGrid5 : public WindowTest
 {
     Q_OBJECT
-private Q_SLOTS:
-    void initTestCase();
-    void cleanupTestCase();
-    void init();
-    void cleanup();
+public:
+    tst_EntryGrid5() : WindowTest(OwnDatabase::PerFile) {}
 
+private Q_SLOTS:
     void toolbarAndMenu();
     void commandsByPermission_data();
     void commandsByPermission();
@@ -126,60 +125,53 @@ private Q_SLOTS:
     void failedOpenClosesTheWindow();
 
 private:
+    void initCase() override;
+    void cleanupCase() override;
+    void initTest() override;
+    void cleanupTest() override;
     F_Lotes *open(const QString &user = QStringLiteral("KOVAL"), const QVariant &uf = {},
                   const QStringList &sql = F_Lotes::defaultSql());
     QStringList tail(int n) const;
     static void clickTitle(QHeaderView *header, int section);
     QList<int> codes() const;
 
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<ScopedScriptedDialogs> m_dialogs;
     F_Lotes *m_form = nullptr;
-    QStringList m_errors;
 };
 
-void tst_EntryGrid5::initTestCase()
+void tst_EntryGrid5::initCase()
 {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    m_db = std::make_unique<TestDatabase>();
-    m_db->exec(QStringLiteral("create table public.t_lote (id_lote bigint primary key, "
+    db().exec(QStringLiteral("create table public.t_lote (id_lote bigint primary key, "
                               "descricao varchar(40), peso numeric(10,2), uf varchar(2))"));
-    m_db->exec(QStringLiteral("insert into public.t_lote values (1, 'NELORE MACHO', 450.5, 'PA'), "
+    db().exec(QStringLiteral("insert into public.t_lote values (1, 'NELORE MACHO', 450.5, 'PA'), "
                               "(2, 'ANGUS FÊMEA', 380, 'MT'), (3, 'GIR LEITEIRO', 410, 'GO'), "
                               "(4, 'D''ÁGUA BRANCA', 390, 'PA'), (5, 'BRANGUS', 500, 'MS')"));
-    m_db->exec(QStringLiteral("grant select, insert, update, delete on public.t_lote to "
+    db().exec(QStringLiteral("grant select, insert, update, delete on public.t_lote to "
                               "\"KOVAL_USER\""));
     for (const char *user : {"KOVAL", "AUXILIAR", "CONSULTA"})
-        m_db->connect(QString::fromLatin1(user), QString::fromLatin1(user));
+        db().connect(QString::fromLatin1(user), QString::fromLatin1(user));
     DataModule_Library = new TDataModule_Library;
-    ModuleApplication::instance()->setExceptionHandler(
-        [this](const std::exception &e) { m_errors << errorMessage(e); });
     StandIns::install();
 }
 
-void tst_EntryGrid5::cleanupTestCase()
+void tst_EntryGrid5::cleanupCase()
 {
     StandIns::uninstall();
-    ModuleApplication::instance()->clearExceptionHandler();
     delete DataModule_Library;
     DataModule_Library = nullptr;
-    m_db.reset();
 }
 
-void tst_EntryGrid5::init()
+void tst_EntryGrid5::initTest()
 {
-    m_errors.clear();
+    clearErrors();
     StandIns::reset();
-    m_dialogs = std::make_unique<ScopedScriptedDialogs>();
 }
 
-void tst_EntryGrid5::cleanup()
+void tst_EntryGrid5::cleanupTest()
 {
     delete m_form;
     m_form = nullptr;
     DataModule_Library->siLangDispatcher_Main->setActiveLanguage(1);
-    QCOMPARE((*m_dialogs)->unexpected(), 0);
-    m_dialogs.reset();
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -313,7 +305,7 @@ void tst_EntryGrid5::commandsByPermission()
     QFETCH(bool, exclui);
     QFETCH(bool, print);
     open(user, uf.isEmpty() ? QVariant() : QVariant(uf));
-    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
     QCOMPARE(m_form->B_Novo->isEnabled(), novo);
     QCOMPARE(m_form->B_Altera->isEnabled(), altera);
     QCOMPARE(m_form->B_Exclui->isEnabled(), exclui);
@@ -388,7 +380,7 @@ void tst_EntryGrid5::titleClicks()
     QHeaderView *header = m_form->DBGrid1->horizontalHeader();
 
     clickTitle(header, 2); // Peso
-    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join('\n')));
+    QVERIFY2(errors().isEmpty(), qPrintable(errors().join('\n')));
     QCOMPARE(m_form->MainTable->sql(),
              (original +
               QStringList{"/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"Peso\""}));
@@ -411,7 +403,7 @@ void tst_EntryGrid5::titleClicks()
              (original + QStringList{"/* Clausula WHERE */", "/* Clausula ORDER BY */",
                                      "ORDER BY \"Descrição\""}));
     QCOMPARE(codes(), (QList<int>{4, 1}));
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(errors(), QStringList());
 
     // Set KOVAL_SCREENSHOTS to a folder to look at the window.
     const QString dir = qEnvironmentVariable("KOVAL_SCREENSHOTS");
@@ -449,7 +441,7 @@ void tst_EntryGrid5::titleClickKeepsFilter()
     QCOMPARE(m_form->MainTable->sql().count("/* Clausula WHERE */"), 1);
     QCOMPARE(tail(3), (QStringList{"  \"Descrição\" = 'D''ÁGUA BRANCA'", "/* Clausula ORDER BY */",
                                    "ORDER BY \"Código\""}));
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(errors(), QStringList());
 }
 
 void tst_EntryGrid5::whereMarkerNotDoubled()
@@ -460,7 +452,7 @@ void tst_EntryGrid5::whereMarkerNotDoubled()
     clickTitle(m_form->DBGrid1->horizontalHeader(), 3);
     QCOMPARE(m_form->MainTable->sql(),
              (sql + QStringList{"/* Clausula ORDER BY */", "ORDER BY \"UF\""}));
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(errors(), QStringList());
 }
 
 void tst_EntryGrid5::failedSortRestoresCursor()
@@ -469,9 +461,10 @@ void tst_EntryGrid5::failedSortRestoresCursor()
     // A grid column over a name the outer select does not have.
     m_form->DBGrid1->addColumn(
         StandIns::gridColumn(QStringLiteral("INEXISTENTE"), QStringLiteral("Inexistente"), 80));
+    expectError(QStringLiteral("INEXISTENTE"));
     clickTitle(m_form->DBGrid1->horizontalHeader(), 4);
-    QCOMPARE(m_errors.size(), 1);
-    QVERIFY2(m_errors.first().contains("INEXISTENTE"), qPrintable(m_errors.first()));
+    QCOMPARE(errors().size(), 1);
+    QVERIFY2(errors().first().contains("INEXISTENTE"), qPrintable(errors().first()));
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     QCOMPARE(tail(1), QStringList{"ORDER BY \"INEXISTENTE\""});
 }
@@ -507,7 +500,7 @@ void tst_EntryGrid5::toolkitViewSortsByFocusedColumn()
     QCOMPARE(tail(3), (QStringList{"/* Clausula WHERE */", "/* Clausula ORDER BY */",
                                    "ORDER BY \"Peso\" ASC"}));
     QCOMPARE(m_form->MainTable->sql().size(), F_Lotes::defaultSql().size() + 3);
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(errors(), QStringList());
 }
 
 void tst_EntryGrid5::filterCriteriaKeptWhileOpen()
@@ -544,15 +537,16 @@ void tst_EntryGrid5::filterCriteriaKeptWhileOpen()
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
     m_form->B_Filtro->click();
     QCOMPARE(dialog.rowsAtEntry, QList<QStringList>());
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(errors(), QStringList());
 }
 
 void tst_EntryGrid5::failingFilterDialogIsFreed()
 {
     open(QStringLiteral("KOVAL"));
     StandIns::filtro2().fail = true;
+    expectError(QStringLiteral("O filtro falhou."));
     m_form->B_Filtro->click();
-    QCOMPARE(m_errors, QStringList{"O filtro falhou."});
+    QCOMPARE(errors(), QStringList{"O filtro falhou."});
     QCOMPARE(StandIns::filtro2().alive, 0);
     QVERIFY(m_form->Q_Criterio_Filtro2->isEmpty());
     QCOMPARE(m_form->MainTable->sql(), F_Lotes::defaultSql());
@@ -605,7 +599,7 @@ void tst_EntryGrid5::printListing()
     m_form->B_Print->click();
     QCOMPARE(StandIns::listing().calls, calls);
     QCOMPARE(StandIns::listing().alive, 0);
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(errors(), QStringList());
 }
 
 void tst_EntryGrid5::languages_data()
@@ -675,7 +669,7 @@ void tst_EntryGrid5::menuFollowsButtons()
     // Sair1 runs B_Sair's handler.
     m_form->Sair1->trigger();
     QVERIFY(!m_form->isVisible());
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(errors(), QStringList());
 }
 
 void tst_EntryGrid5::enterKey()
@@ -760,6 +754,7 @@ void tst_EntryGrid5::failedOpenClosesTheWindow()
     // enabled by permissions nobody checked.
     DataModule_Library->Database1->attach(QStringLiteral("KOVAL"));
     m_form = new F_Lotes({QStringLiteral("SELECT * FROM T_LOTE_INEXISTENTE")});
+    expectError(QStringLiteral("t_lote_inexistente"));
     if (modal) {
         QTimer::singleShot(2000, m_form, [this] { m_form->reject(); }); // never left hanging
         m_form->showModal();
@@ -767,8 +762,8 @@ void tst_EntryGrid5::failedOpenClosesTheWindow()
         m_form->show();
         QTRY_VERIFY(!m_form->isVisible());
     }
-    QCOMPARE(m_errors.size(), 1);
-    QVERIFY2(m_errors.first().contains("t_lote_inexistente"), qPrintable(m_errors.first()));
+    QCOMPARE(errors().size(), 1);
+    QVERIFY2(errors().first().contains("t_lote_inexistente"), qPrintable(errors().first()));
     QVERIFY(!m_form->isVisible());
     QVERIFY(!m_form->Q_Criterio_Filtro2->isActive());
 }

@@ -1,4 +1,5 @@
 #include "filterfixture.h"
+#include "windowtest.h"
 #include "framework/entrygrid2.h"
 #include "framework/filtroglobal.h"
 #include "framework/speedbutton.h"
@@ -58,15 +59,10 @@ public:
     int opened = 0;
 };
 
-class tst_FiltroGlobal : public QObject
+class tst_FiltroGlobal : public WindowTest
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase();
-    void cleanupTestCase();
-    void init();
-    void cleanup();
-
     void builderAndSortThroughBrowse();
     void builderValues_data();
     void builderValues();
@@ -78,6 +74,9 @@ private Q_SLOTS:
     void titleClickSortCarriedIntoTheFilter();
 
 private:
+    void initCase() override;
+    void cleanupCase() override;
+    void cleanupTest() override;
     F_Historico *open();
     static void choose(QListWidget *list, const QString &text);
     // The first column of an unsorted result, in ascending order.
@@ -89,22 +88,17 @@ private:
     QPointer<F_Historico> m_form; // gone at the end of each test
 };
 
-void tst_FiltroGlobal::initTestCase()
+void tst_FiltroGlobal::initCase()
 {
     m_fx.setUp();
 }
 
-void tst_FiltroGlobal::cleanupTestCase()
+void tst_FiltroGlobal::cleanupCase()
 {
     m_fx.tearDown();
 }
 
-void tst_FiltroGlobal::init()
-{
-    m_fx.begin();
-}
-
-void tst_FiltroGlobal::cleanup()
+void tst_FiltroGlobal::cleanupTest()
 {
     m_fx.end();
 }
@@ -181,8 +175,8 @@ void tst_FiltroGlobal::builderAndSortThroughBrowse()
     });
     m_form->B_Filtro->click();
     QVERIFY(building.ran());
-    QCOMPARE(m_fx.errors, QStringList());
-    QCOMPARE((*m_fx.dialogs)->texts(), QStringList());
+    QCOMPARE(m_fx.errors(), QStringList());
+    QCOMPARE(m_fx.dialogs().texts(), QStringList());
     QCOMPARE(
         m_form->MainTable->sqlText(),
         F_Historico::wrapped(QStringLiteral(" where (") + memo +
@@ -213,7 +207,7 @@ void tst_FiltroGlobal::builderAndSortThroughBrowse()
     QCOMPARE(m_form->MainTable->sqlText(), filtered);
     QCOMPARE(m_form->opened, opened);
     QCOMPARE(m_form->ULTIMO_CRITERIO_Filtro, memo);
-    QCOMPARE(m_fx.errors, QStringList());
+    QCOMPARE(m_fx.errors(), QStringList());
 }
 
 void tst_FiltroGlobal::builderValues_data()
@@ -302,10 +296,12 @@ void tst_FiltroGlobal::builderValues()
         QCOMPARE(d->MemoWhere->toPlainText(), start + appended);
         d->B_Cancela->click();
     });
+    if (!message.isEmpty())
+        m_fx.dialogs().expectNotice(message);
     m_form->B_Filtro->click();
     QVERIFY(building.ran());
-    QCOMPARE((*m_fx.dialogs)->texts(), message.isEmpty() ? QStringList() : QStringList{message});
-    QCOMPARE(m_fx.errors, QStringList());
+    QCOMPARE(m_fx.dialogs().texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(m_fx.errors(), QStringList());
     QCOMPARE(m_form->MainTable->sql(), F_Historico::statement());
 }
 
@@ -317,6 +313,7 @@ void tst_FiltroGlobal::conditionTheDatabaseRefuses()
     WhenModal<TF_FiltroGlobal> typing([&](TF_FiltroGlobal *d) {
         d->MemoWhere->setFocus();
         typeText(d->MemoWhere, QStringLiteral("\"Inexistente\" = 1"));
+        m_fx.dialogs().expectNotice(QStringLiteral("Erro no filtro!"));
         d->B_OK->click();
         stayedOpen = d->isVisible();
         d->B_Cancela->click();
@@ -324,16 +321,16 @@ void tst_FiltroGlobal::conditionTheDatabaseRefuses()
     m_form->B_Filtro->click();
     QVERIFY(typing.ran());
     QVERIFY(stayedOpen);
-    QCOMPARE((*m_fx.dialogs)->shown().size(), 1);
-    const QString text = (*m_fx.dialogs)->shown().first().text;
+    QCOMPARE(m_fx.dialogs().shown().size(), 1);
+    const QString text = m_fx.dialogs().shown().first().text;
     QVERIFY2(text.startsWith(QStringLiteral(
                  "Erro no filtro!\nVerifique se o CRITÉRIO DE SELEÇÃO não possui erros.\n")),
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Inexistente")), qPrintable(text)); // the database's own
-    QCOMPARE((*m_fx.dialogs)->shown().first().kind, Dialogs::Kind::Error);
+    QCOMPARE(m_fx.dialogs().shown().first().kind, Dialogs::Kind::Error);
     QCOMPARE(m_form->MainTable->sql(), F_Historico::statement());
     QCOMPARE(m_form->ULTIMO_CRITERIO_Filtro, QString());
-    QCOMPARE(m_fx.errors, QStringList());
+    QCOMPARE(m_fx.errors(), QStringList());
 }
 
 void tst_FiltroGlobal::oneStatementOnly_data()
@@ -360,6 +357,8 @@ void tst_FiltroGlobal::oneStatementOnly()
 
     open();
     const int before = historyRows();
+    if (!applied)
+        m_fx.dialogs().expectNotice(QStringLiteral("O critério não pode conter ';'"));
     WhenModal<TF_FiltroGlobal> typing([&](TF_FiltroGlobal *d) {
         d->MemoWhere->setPlainText(memo);
         d->B_OK->click();
@@ -367,13 +366,13 @@ void tst_FiltroGlobal::oneStatementOnly()
     m_form->B_Filtro->click();
     QVERIFY(typing.ran());
     QCOMPARE(historyRows(), before);
-    QCOMPARE(m_fx.errors, QStringList());
+    QCOMPARE(m_fx.errors(), QStringList());
     if (applied) {
-        QCOMPARE((*m_fx.dialogs)->texts(), QStringList());
+        QCOMPARE(m_fx.dialogs().texts(), QStringList());
         QCOMPARE(m_form->ULTIMO_CRITERIO_Filtro, memo);
         QVERIFY(m_form->MainTable->isActive());
     } else {
-        QCOMPARE((*m_fx.dialogs)->texts(),
+        QCOMPARE(m_fx.dialogs().texts(),
                  QStringList{"Erro no filtro!\nVerifique se o CRITÉRIO DE SELEÇÃO não possui "
                              "erros.\nO critério não pode conter ';' nem outro comando."});
         QCOMPARE(m_form->MainTable->sql(), F_Historico::statement());
@@ -404,8 +403,8 @@ void tst_FiltroGlobal::sameStatementIgnoringCaseIsNotApplied()
     QCOMPARE(m_form->opened, 2);
     QCOMPARE(m_form->MainTable->sqlText(), applied);
     QCOMPARE(m_form->ULTIMO_CRITERIO_Filtro, first);
-    QCOMPARE(m_fx.errors, QStringList());
-    QCOMPARE((*m_fx.dialogs)->texts(), QStringList());
+    QCOMPARE(m_fx.errors(), QStringList());
+    QCOMPARE(m_fx.dialogs().texts(), QStringList());
 }
 
 void tst_FiltroGlobal::aplicaFiltroWithoutTheDialog()
@@ -419,7 +418,7 @@ void tst_FiltroGlobal::aplicaFiltroWithoutTheDialog()
     QCOMPARE(numbersInOrder(m_form->MainTable),
              sequencials("h.sequencial_historico_bloqueio > 2 and h.tipo = 'D'"));
     QCOMPARE(m_form->ULTIMA_CONDICAO_EXTRA, QStringLiteral("\"Tipo\" = 'D'"));
-    QCOMPARE((*m_fx.dialogs)->texts(), QStringList());
+    QCOMPARE(m_fx.dialogs().texts(), QStringList());
 
     // The kept extra condition goes with the next filter through the dialog.
     WhenModal<TF_FiltroGlobal> clearing([](TF_FiltroGlobal *d) {
@@ -433,12 +432,13 @@ void tst_FiltroGlobal::aplicaFiltroWithoutTheDialog()
 
     // An extra condition the database refuses: told once, and nothing changes.
     const QString before = m_form->MainTable->sqlText();
+    m_fx.dialogs().expectNotice(QStringLiteral("Erro no filtro!"));
     guarded([this] { m_form->AplicaFiltro(QStringLiteral("\"Nada\" = 1")); });
-    QCOMPARE((*m_fx.dialogs)->shown().size(), 1);
-    QVERIFY((*m_fx.dialogs)->texts().first().startsWith(QStringLiteral("Erro no filtro!")));
+    QCOMPARE(m_fx.dialogs().shown().size(), 1);
+    QVERIFY(m_fx.dialogs().texts().first().startsWith(QStringLiteral("Erro no filtro!")));
     QCOMPARE(m_form->MainTable->sqlText(), before);
     QCOMPARE(m_form->ULTIMA_CONDICAO_EXTRA, QStringLiteral("\"Tipo\" = 'D'"));
-    QCOMPARE(m_fx.errors, QStringList());
+    QCOMPARE(m_fx.errors(), QStringList());
 }
 
 void tst_FiltroGlobal::titleClickSortCarriedIntoTheFilter()
@@ -464,7 +464,7 @@ void tst_FiltroGlobal::titleClickSortCarriedIntoTheFilter()
     clickTitle(m_form->DBGrid1, 2);
     clickTitle(m_form->DBGrid1, 2);
     QCOMPARE(columnOf(m_form->MainTable, 0), sequencials("h.tipo = 'B'", "h.data desc"));
-    QCOMPARE(m_fx.errors, QStringList());
+    QCOMPARE(m_fx.errors(), QStringList());
 }
 
 QTEST_MAIN(tst_FiltroGlobal)

@@ -1,4 +1,5 @@
 #include "filterfixture.h"
+#include "windowtest.h"
 #include "hostiletext.h"
 #include "framework/entrygrid5.h"
 #include "framework/filtroglobal2.h"
@@ -49,15 +50,10 @@ public:
     DbGrid *DBGrid1;
 };
 
-class tst_FiltroGlobal2 : public QObject
+class tst_FiltroGlobal2 : public WindowTest
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase();
-    void cleanupTestCase();
-    void init();
-    void cleanup();
-
     void typedCriteriaFilterTheBrowse();
     void criteriaWritten_data();
     void criteriaWritten();
@@ -69,6 +65,10 @@ private Q_SLOTS:
     void rowEditing();
 
 private:
+    void initCase() override;
+    void cleanupCase() override;
+    void initTest() override;
+    void cleanupTest() override;
     F_Propriedades *open();
     void keep(const QList<QStringList> &rows);
     QStringList tail(int n) const;
@@ -81,7 +81,7 @@ private:
     QPointer<F_Propriedades> m_form; // gone at the end of each test
 };
 
-void tst_FiltroGlobal2::initTestCase()
+void tst_FiltroGlobal2::initCase()
 {
     m_fx.setUp();
     // A name with a quote in it.
@@ -98,17 +98,16 @@ void tst_FiltroGlobal2::initTestCase()
     }
 }
 
-void tst_FiltroGlobal2::cleanupTestCase()
+void tst_FiltroGlobal2::cleanupCase()
 {
     m_fx.tearDown();
 }
 
-void tst_FiltroGlobal2::init()
+void tst_FiltroGlobal2::initTest()
 {
-    m_fx.begin();
 }
 
-void tst_FiltroGlobal2::cleanup()
+void tst_FiltroGlobal2::cleanupTest()
 {
     m_fx.end();
 }
@@ -188,7 +187,7 @@ void tst_FiltroGlobal2::typedCriteriaFilterTheBrowse()
     });
     m_form->B_Filtro->click();
     QVERIFY(typing.ran());
-    QCOMPARE(m_fx.errors, QStringList());
+    QCOMPARE(m_fx.errors(), QStringList());
     QCOMPARE(m_form->MainTable->sql(),
              (original + QStringList{"/* Clausula WHERE */", "WHERE ", "  \"Município\" = 'MARABÁ'",
                                      "OR  \"Município\" = 'REDENÇÃO'"}));
@@ -213,7 +212,7 @@ void tst_FiltroGlobal2::typedCriteriaFilterTheBrowse()
     QCOMPARE(m_form->MainTable->sql(), filtered);
     QCOMPARE(queryRows(m_form->Q_Criterio_Filtro2), kept);
     QCOMPARE(codes(), expectedCodes("municipio_proximo in ('MARABÁ', 'REDENÇÃO')"));
-    QCOMPARE((*m_fx.dialogs)->shown().size(), 0);
+    QCOMPARE(m_fx.dialogs().shown().size(), 0);
 }
 
 void tst_FiltroGlobal2::criteriaWritten_data()
@@ -278,8 +277,8 @@ void tst_FiltroGlobal2::criteriaWritten()
     WhenModal<TF_FiltroGlobal2> confirm([](TF_FiltroGlobal2 *d) { d->B_OK->click(); });
     m_form->B_Filtro->click();
     QVERIFY(confirm.ran());
-    QCOMPARE(m_fx.errors, QStringList());
-    QCOMPARE((*m_fx.dialogs)->texts(), QStringList());
+    QCOMPARE(m_fx.errors(), QStringList());
+    QCOMPARE(m_fx.dialogs().texts(), QStringList());
     QCOMPARE(m_form->MainTable->sql(),
              (F_Propriedades::statement() + QStringList{"/* Clausula WHERE */", "WHERE "} + lines));
     QCOMPARE(codes(), expectedCodes(expected));
@@ -320,12 +319,13 @@ void tst_FiltroGlobal2::refusedValues()
         stayedOpen = d->isVisible();
         d->B_Cancela->click();
     });
+    m_fx.dialogs().expectNotice(message);
     m_form->B_Filtro->click();
     QVERIFY(confirm.ran());
     QVERIFY(stayedOpen);
-    QCOMPARE((*m_fx.dialogs)->texts(), QStringList{message});
-    QCOMPARE((*m_fx.dialogs)->shown().first().kind, Dialogs::Kind::Error);
-    QCOMPARE(m_fx.errors, QStringList());
+    QCOMPARE(m_fx.dialogs().texts(), QStringList{message});
+    QCOMPARE(m_fx.dialogs().shown().first().kind, Dialogs::Kind::Error);
+    QCOMPARE(m_fx.errors(), QStringList());
     QCOMPARE(m_form->MainTable->sql(), F_Propriedades::statement());
     QVERIFY(m_form->MainTable->isActive());
     QCOMPARE(m_form->MainTable->recordCount(), before);
@@ -364,8 +364,8 @@ void tst_FiltroGlobal2::hostileTextIsALiteral()
     const int owners = m_fx.db->exec(QStringLiteral("select count(*) from koval_pec.pecuarista")).toInt();
     const auto plain = filterBy({"E", "Descrição", operador, "FAZENDA", ""});
     const auto typed = filterBy({"E", "Descrição", operador, word, ""});
-    QCOMPARE(m_fx.errors, QStringList());
-    QCOMPARE((*m_fx.dialogs)->texts(), QStringList());
+    QCOMPARE(m_fx.errors(), QStringList());
+    QCOMPARE(m_fx.dialogs().texts(), QStringList());
     QCOMPARE(hostile::shapeOf(typed.first), hostile::shapeOf(plain.first));
     QCOMPARE(typed.second, QStringList{code});
     QCOMPARE(m_fx.db->exec(QStringLiteral("select count(*) from koval_pec.pecuarista")).toInt(), owners);
@@ -411,8 +411,8 @@ void tst_FiltroGlobal2::sortKeptAfterFilterAndAfterRemovingIt()
         m_form->MainTable->recordCount(),
         m_fx.db->exec(QStringLiteral("select count(*) from koval_pec.propriedade_rural")).toInt());
     QVERIFY(m_form->Q_Criterio_Filtro2->isEmpty());
-    QCOMPARE(m_fx.errors, QStringList());
-    QCOMPARE((*m_fx.dialogs)->texts(), QStringList());
+    QCOMPARE(m_fx.errors(), QStringList());
+    QCOMPARE(m_fx.dialogs().texts(), QStringList());
 
     // The title click after that still finds one marker of each.
     clickTitle(m_form->DBGrid1, 0);
@@ -486,7 +486,7 @@ void tst_FiltroGlobal2::rowEditing()
     });
     m_form->B_Filtro->click();
     QVERIFY(editing.ran());
-    QCOMPARE(m_fx.errors, QStringList());
+    QCOMPARE(m_fx.errors(), QStringList());
     QCOMPARE(m_form->MainTable->sql(), F_Propriedades::statement());
     QVERIFY(m_form->Q_Criterio_Filtro2->isEmpty());
 }

@@ -1,4 +1,5 @@
 #include "framework/globalform.h"
+#include "windowtest.h"
 #include "framework/titlesort.h"
 #include "framework/speedbutton.h"
 #include "framework/toolbar.h"
@@ -75,12 +76,13 @@ public:
 
 // The plain window chain: the empty toolbar window, the single window with its close command
 // and Enter key, the query window with locate and title sort.
-class tst_GlobalForm : public QObject
+class tst_GlobalForm : public WindowTest
 {
     Q_OBJECT
+public:
+    tst_GlobalForm() : WindowTest(OwnDatabase::PerTest) { leaveErrorsToTheModule(); }
+
 private Q_SLOTS:
-    void init();
-    void cleanup();
     void globalForm();
     void singleFormCloses_data();
     void singleFormCloses();
@@ -92,27 +94,26 @@ private Q_SLOTS:
     void sortedByTitle();
 
 private:
+    void initTest() override;
+    void cleanupTest() override;
     void drive(QDialog *w, const std::function<void()> &inside);
     void grab(QWidget *w, const QString &name);
-    std::unique_ptr<TestDatabase> m_db;
 };
 
-void tst_GlobalForm::init()
+void tst_GlobalForm::initTest()
 {
-    m_db = std::make_unique<TestDatabase>();
-    m_db->exec("create table t_faz (id numeric primary key, nome varchar(40))");
-    m_db->exec("insert into t_faz values (1, 'SANTA RITA'), (2, 'BOA VISTA'), (3, 'AGUA LIMPA')");
-    m_db->exec("grant all on t_faz to \"KOVAL\"");
-    m_db->connect(QStringLiteral("host"));
+    db().exec("create table t_faz (id numeric primary key, nome varchar(40))");
+    db().exec("insert into t_faz values (1, 'SANTA RITA'), (2, 'BOA VISTA'), (3, 'AGUA LIMPA')");
+    db().exec("grant all on t_faz to \"KOVAL\"");
+    db().connect(QStringLiteral("host"));
     DataModule_Library = new TDataModule_Library;
     DataModule_Library->Database1->attach(QStringLiteral("host"));
 }
 
-void tst_GlobalForm::cleanup()
+void tst_GlobalForm::cleanupTest()
 {
     delete DataModule_Library;
     DataModule_Library = nullptr;
-    m_db.reset();
 }
 
 void tst_GlobalForm::drive(QDialog *w, const std::function<void()> &inside)

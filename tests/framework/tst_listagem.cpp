@@ -1,4 +1,5 @@
 #include "modal.h"
+#include "windowtest.h"
 #include "scripteddialogs.h"
 #include "testdatabase.h"
 
@@ -91,15 +92,13 @@ public:
 
 // The listing of a browse grid, registered as the module registers it, built from the grid's
 // columns and checked on the pages the preview shows.
-class tst_Listagem : public QObject
+class tst_Listagem : public WindowTest
 {
     Q_OBJECT
-private Q_SLOTS:
-    void initTestCase();
-    void cleanupTestCase();
-    void init();
-    void cleanup();
+public:
+    tst_Listagem() : WindowTest(OwnDatabase::PerFile) {}
 
+private Q_SLOTS:
     void printListsTheGrid();
     void widthDecidesOrientation_data();
     void widthDecidesOrientation();
@@ -108,53 +107,46 @@ private Q_SLOTS:
     void noDataSetBuildsNothing();
 
 private:
+    void initCase() override;
+    void cleanupCase() override;
+    void initTest() override;
+    void cleanupTest() override;
     // The pages the preview showed when `click` ran.
     PageModel previewOf(const std::function<void()> &click);
 
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<ScopedScriptedDialogs> m_dialogs;
-    QStringList m_errors;
 };
 
-void tst_Listagem::initTestCase()
+void tst_Listagem::initCase()
 {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    m_db = std::make_unique<TestDatabase>();
-    m_db->exec(QStringLiteral("create table public.t_lote (id_lote bigint primary key, "
+    db().exec(QStringLiteral("create table public.t_lote (id_lote bigint primary key, "
                               "descricao varchar(40), peso numeric(10,2), uf varchar(2))"));
-    m_db->exec(QStringLiteral("insert into public.t_lote select g, 'LOTE ' || g, 300 + g * 0.5, "
+    db().exec(QStringLiteral("insert into public.t_lote select g, 'LOTE ' || g, 300 + g * 0.5, "
                               "case when g % 2 = 0 then 'PA' else 'MT' end "
                               "from generate_series(1, 90) g"));
-    m_db->exec(QStringLiteral("grant select on public.t_lote to \"KOVAL_USER\""));
-    m_db->connect(QStringLiteral("KOVAL"), QStringLiteral("KOVAL"));
+    db().exec(QStringLiteral("grant select on public.t_lote to \"KOVAL_USER\""));
+    db().connect(QStringLiteral("KOVAL"), QStringLiteral("KOVAL"));
     DataModule_Library = new TDataModule_Library;
     DataModule_Library->Database1->attach(QStringLiteral("KOVAL"));
     DataModule_Library->SetEmpresa(1);
-    ModuleApplication::instance()->setExceptionHandler(
-        [this](const std::exception &e) { m_errors << errorMessage(e); });
     Module::fillServices();
 }
 
-void tst_Listagem::cleanupTestCase()
+void tst_Listagem::cleanupCase()
 {
     services() = ModuleServices();
-    ModuleApplication::instance()->clearExceptionHandler();
     delete DataModule_Library;
     DataModule_Library = nullptr;
-    m_db.reset();
 }
 
-void tst_Listagem::init()
+void tst_Listagem::initTest()
 {
-    m_errors.clear();
-    m_dialogs = std::make_unique<ScopedScriptedDialogs>();
+    clearErrors();
 }
 
-void tst_Listagem::cleanup()
+void tst_Listagem::cleanupTest()
 {
-    QCOMPARE((*m_dialogs)->unexpected(), 0);
-    m_dialogs.reset();
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(errors(), QStringList());
 }
 
 PageModel tst_Listagem::previewOf(const std::function<void()> &click)

@@ -1,4 +1,5 @@
 #include "framework/modulewindow.h"
+#include "windowtest.h"
 #include "platform/app/guard.h"
 #include "platform/error.h"
 #include "scripteddialogs.h"
@@ -71,12 +72,10 @@ private:
 
 // The window base: which handler runs on each event of a window, in what order, and what
 // their answers and failures do to it.
-class tst_ModuleWindow : public QObject
+class tst_ModuleWindow : public WindowTest
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init();
-    void cleanup();
     void showThenActivate();
     void showHandlerDetached();
     void failedShowClosesAgain();
@@ -86,14 +85,14 @@ private Q_SLOTS:
     void keys();
 
 private:
+    void initTest() override;
+    void cleanupTest() override;
     std::unique_ptr<NotingWindow> m_w;
-    std::unique_ptr<ScopedScriptedDialogs> m_dialogs;
     QStringList m_routed;
 };
 
-void tst_ModuleWindow::init()
+void tst_ModuleWindow::initTest()
 {
-    m_dialogs = std::make_unique<ScopedScriptedDialogs>();
     m_routed.clear();
     setExceptionRouter([this](std::exception_ptr e) {
         try {
@@ -105,12 +104,11 @@ void tst_ModuleWindow::init()
     m_w = std::make_unique<NotingWindow>();
 }
 
-void tst_ModuleWindow::cleanup()
+void tst_ModuleWindow::cleanupTest()
 {
     m_w.reset();
     setExceptionRouter(nullptr);
-    QCOMPARE((*m_dialogs)->texts(), QStringList());
-    m_dialogs.reset();
+    QCOMPARE(dialogs().texts(), QStringList());
 }
 
 void tst_ModuleWindow::showThenActivate()

@@ -1,4 +1,5 @@
 #include "framework/pesquisaglobal.h"
+#include "windowtest.h"
 #include "framework/speedbutton.h"
 #include "platform/app/dialogs.h"
 #include "platform/db/query.h"
@@ -13,15 +14,10 @@
 #include <QRadioButton>
 
 // The first search dialog: the caller prepares the statement with a WordSearch parameter.
-class tst_PesquisaGlobal : public QObject
+class tst_PesquisaGlobal : public WindowTest
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase();
-    void cleanupTestCase();
-    void init();
-    void cleanup();
-
     void sortedStatement_data();
     void sortedStatement();
     void searchesAtOnceAndBindsTheWord_data();
@@ -32,6 +28,10 @@ private Q_SLOTS:
     void failedSortPutsStatementBack();
 
 private:
+    void initCase() override;
+    void cleanupCase() override;
+    void initTest() override;
+    void cleanupTest() override;
     TF_PesquisaGlobal *dlg() const { return F_PesquisaGlobal.data(); }
     void prepare(const QString &sql, bool wordSearch, int resultField = 1);
 
@@ -46,7 +46,7 @@ const QString entidades = QStringLiteral(
 
 } // namespace
 
-void tst_PesquisaGlobal::initTestCase()
+void tst_PesquisaGlobal::initCase()
 {
     m_fx.setUp();
     m_fx.db->exec(QStringLiteral(
@@ -54,20 +54,19 @@ void tst_PesquisaGlobal::initTestCase()
         "values (901, 901, 'SÍTIO D''OESTE LTDA', 'J'), (902, 902, 'PEDRO D''OESTE', 'F')"));
 }
 
-void tst_PesquisaGlobal::cleanupTestCase()
+void tst_PesquisaGlobal::cleanupCase()
 {
     m_fx.tearDown();
 }
 
-void tst_PesquisaGlobal::init()
+void tst_PesquisaGlobal::initTest()
 {
-    m_fx.errors.clear();
     dlg()->RadioConteudo->setChecked(true);
 }
 
-void tst_PesquisaGlobal::cleanup()
+void tst_PesquisaGlobal::cleanupTest()
 {
-    QVERIFY2(m_fx.errors.isEmpty(), qPrintable(m_fx.errors.join('\n')));
+    QVERIFY2(m_fx.errors().isEmpty(), qPrintable(m_fx.errors().join('\n')));
     QVERIFY(!dlg()->isVisible());
     QVERIFY(!dlg()->Query->isActive());
 }
@@ -232,7 +231,8 @@ void tst_PesquisaGlobal::failedSortPutsStatementBack()
     const QString sql =
         "select nome, lower(nome) nome from koval_ven.v_entidade where upper(nome) like "
         ":WordSearch order by codigo_entidade";
-    ScopedScriptedDialogs dialogs;
+    ScriptedDialogs *dialogs = &WindowTest::dialogs();
+    dialogs->clear(); // what this part shows
     dialogs->expect(QMessageBox::Ok);
     QStringList before, after;
     QString text;

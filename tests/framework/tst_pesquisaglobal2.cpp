@@ -1,4 +1,5 @@
 #include "framework/pesquisaglobal2.h"
+#include "windowtest.h"
 #include "framework/speedbutton.h"
 #include "platform/db/query.h"
 #include "platform/ui/dbgrid.h"
@@ -12,15 +13,10 @@
 #include <QRadioButton>
 
 // The older search dialog as the postal-code register uses it (cities).
-class tst_PesquisaGlobal2 : public QObject
+class tst_PesquisaGlobal2 : public WindowTest
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase();
-    void cleanupTestCase();
-    void init();
-    void cleanup();
-
     void openPreselectsCallersDefaults();
     void search_data();
     void search();
@@ -30,6 +26,10 @@ private Q_SLOTS:
     void singleStyleAndCancel();
 
 private:
+    void initCase() override;
+    void cleanupCase() override;
+    void initTest() override;
+    void cleanupTest() override;
     TF_PesquisaGlobal2 *dlg() const { return F_PesquisaGlobal2.data(); }
     QStringList shownNames() const { return columnTexts(dlg()->DBGrid1, 1); }
     void type(const QString &word);
@@ -44,7 +44,7 @@ const QString cidades = QStringLiteral("select id_cidade \"Código\", descricao 
 
 } // namespace
 
-void tst_PesquisaGlobal2::initTestCase()
+void tst_PesquisaGlobal2::initCase()
 {
     m_fx.setUp();
     m_fx.db->exec(QStringLiteral("insert into koval_fin.cidade (id_cidade, codigo, descricao, uf) "
@@ -52,21 +52,20 @@ void tst_PesquisaGlobal2::initTestCase()
                                  "D''OESTE', 'SP')"));
 }
 
-void tst_PesquisaGlobal2::cleanupTestCase()
+void tst_PesquisaGlobal2::cleanupCase()
 {
     m_fx.tearDown();
 }
 
-void tst_PesquisaGlobal2::init()
+void tst_PesquisaGlobal2::initTest()
 {
-    m_fx.errors.clear();
     dlg()->Word_Search->clear();
     dlg()->RadioMaiuscula->setChecked(true);
 }
 
-void tst_PesquisaGlobal2::cleanup()
+void tst_PesquisaGlobal2::cleanupTest()
 {
-    QVERIFY2(m_fx.errors.isEmpty(), qPrintable(m_fx.errors.join('\n')));
+    QVERIFY2(m_fx.errors().isEmpty(), qPrintable(m_fx.errors().join('\n')));
     QVERIFY(!dlg()->isVisible());
     QVERIFY(!dlg()->Query->isActive());
 }

@@ -1,4 +1,5 @@
 #include "framework/pesquisaglobal.h"
+#include "windowtest.h"
 #include "framework/pesquisaglobal2.h"
 #include "framework/pesquisaglobal5.h"
 #include "framework/pesquisaglobal5report.h"
@@ -15,15 +16,10 @@
 
 // The shared search dialog as the register's windows use it: open with a statement, narrow
 // by a typed word, pick a row.
-class tst_PesquisaGlobal5 : public QObject
+class tst_PesquisaGlobal5 : public WindowTest
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase();
-    void cleanupTestCase();
-    void init();
-    void cleanup();
-
     void loadCreatesEachDialogOnce();
     void predicado_data();
     void predicado();
@@ -42,6 +38,10 @@ private Q_SLOTS:
     void failuresReachTheHandler();
 
 private:
+    void initCase() override;
+    void cleanupCase() override;
+    void initTest() override;
+    void cleanupTest() override;
     TF_PesquisaGlobal5 *dlg() const { return F_PesquisaGlobal5.data(); }
     // Chooses column, comparison and case mode, types the word and presses Enter in it.
     void searchFor(const QString &column, const QString &op, QRadioButton *mode,
@@ -63,7 +63,7 @@ const QString pecuaristas = QStringLiteral(
 
 } // namespace
 
-void tst_PesquisaGlobal5::initTestCase()
+void tst_PesquisaGlobal5::initCase()
 {
     m_fx.setUp();
     // Names with quotes and a percent sign, on entities outside the demo's codes.
@@ -73,19 +73,18 @@ void tst_PesquisaGlobal5::initTestCase()
         "'F', 1), (903, 903, 'CASA 50% OFF', 'J', 0)"));
 }
 
-void tst_PesquisaGlobal5::cleanupTestCase()
+void tst_PesquisaGlobal5::cleanupCase()
 {
     m_fx.tearDown();
 }
 
-void tst_PesquisaGlobal5::init()
+void tst_PesquisaGlobal5::initTest()
 {
-    m_fx.errors.clear();
     dlg()->Word_Search->clear();
     dlg()->RadioMaiuscula->setChecked(true);
 }
 
-void tst_PesquisaGlobal5::cleanup()
+void tst_PesquisaGlobal5::cleanupTest()
 {
     QVERIFY(!dlg()->isVisible());
     QVERIFY(!dlg()->Query->isActive());
@@ -269,7 +268,7 @@ void tst_PesquisaGlobal5::search()
         },
         [&] { return dlg()->Open(entidades, 1, 2, 3, pgWordSearch, "Entidade"); });
 
-    QVERIFY2(m_fx.errors.isEmpty(), qPrintable(m_fx.errors.join('\n')));
+    QVERIFY2(m_fx.errors().isEmpty(), qPrintable(m_fx.errors().join('\n')));
     if (confirmed) {
         QVERIFY(!stayed);
         QCOMPARE(v.toInt(), confirmed);
@@ -303,7 +302,7 @@ void tst_PesquisaGlobal5::typedTextNeverChangesStatement()
                 sql = dlg()->Query->sql();
             },
             [&] { return dlg()->Open(entidades, 1, 2, 3, pgWordSearch); });
-        QVERIFY2(m_fx.errors.isEmpty(), qPrintable(word + ": " + m_fx.errors.join('\n')));
+        QVERIFY2(m_fx.errors().isEmpty(), qPrintable(word + ": " + m_fx.errors().join('\n')));
         QVERIFY2(rows.isEmpty(), qPrintable(word));
         QCOMPARE(sql.size(), 6);
         QCOMPARE(sql.at(3), QStringLiteral("/* Clausula WHERE */"));
@@ -335,7 +334,7 @@ void tst_PesquisaGlobal5::markersAfterSearchesAndSorts()
         },
         [&] { return dlg()->Open(entidades, 1, 2, 3, pgWordSearch); });
 
-    QVERIFY2(m_fx.errors.isEmpty(), qPrintable(m_fx.errors.join('\n')));
+    QVERIFY2(m_fx.errors().isEmpty(), qPrintable(m_fx.errors().join('\n')));
     const QStringList head{"SELECT * FROM (", entidades, ") T", "/* Clausula WHERE */"};
     QCOMPARE(afterTwoSearches, head + QStringList({"WHERE Upper(\"Nome\") LIKE '%AGRO%' ",
                                                    "/* Clausula ORDER BY */"}));
@@ -537,6 +536,7 @@ void tst_PesquisaGlobal5::failuresReachTheHandler()
 
     // A failing search goes to the error handler; the dialog stays and works on.
     bool open = false;
+    expectError(QStringLiteral("\"abc\""));
     const QVariant v = whileOpen(
         dlg(),
         [&] {
@@ -547,9 +547,8 @@ void tst_PesquisaGlobal5::failuresReachTheHandler()
         },
         [&] { return dlg()->Open(entidades, 1, 2, 3, pgWordSearch); });
     QVERIFY(open);
-    QCOMPARE(m_fx.errors.size(), 1);
+    QCOMPARE(m_fx.errors().size(), 1);
     QCOMPARE(v.toInt(), 101);
-    m_fx.errors.clear();
 }
 
 QTEST_MAIN(tst_PesquisaGlobal5)

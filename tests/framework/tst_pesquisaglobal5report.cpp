@@ -1,4 +1,5 @@
 #include "framework/pesquisaglobal5report.h"
+#include "windowtest.h"
 #include "framework/speedbutton.h"
 #include "platform/app/dialogs.h"
 #include "platform/db/query.h"
@@ -13,15 +14,10 @@
 #include <QRadioButton>
 
 // The search dialog of report parameters: ticks, the active filter, colours, a list back.
-class tst_PesquisaGlobal5Report : public QObject
+class tst_PesquisaGlobal5Report : public WindowTest
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase();
-    void cleanupTestCase();
-    void init();
-    void cleanup();
-
     void multiSelectionReturnsTickedRows();
     void barButtonsTickEveryRow();
     void doubleClickTicksAndConfirms();
@@ -35,6 +31,10 @@ private Q_SLOTS:
     void cancelAndFailureResetTheParameters();
 
 private:
+    void initCase() override;
+    void cleanupCase() override;
+    void initTest() override;
+    void cleanupTest() override;
     TF_PesquisaGlobal5Report *dlg() const { return F_PesquisaGlobal5Report.data(); }
     QTableView *table() const { return dlg()->cxGrid1->table(); }
     QStringList shownCodes() const { return columnTexts(table(), 1); }
@@ -55,7 +55,7 @@ const QString semSel =
 
 } // namespace
 
-void tst_PesquisaGlobal5Report::initTestCase()
+void tst_PesquisaGlobal5Report::initCase()
 {
     m_fx.setUp();
     m_fx.db->exec(QStringLiteral(
@@ -63,20 +63,19 @@ void tst_PesquisaGlobal5Report::initTestCase()
         "values (902, 902, 'PEDRO D''OESTE', 'F')"));
 }
 
-void tst_PesquisaGlobal5Report::cleanupTestCase()
+void tst_PesquisaGlobal5Report::cleanupCase()
 {
     m_fx.tearDown();
 }
 
-void tst_PesquisaGlobal5Report::init()
+void tst_PesquisaGlobal5Report::initTest()
 {
-    m_fx.errors.clear();
     dlg()->Word_Search->clear();
 }
 
-void tst_PesquisaGlobal5Report::cleanup()
+void tst_PesquisaGlobal5Report::cleanupTest()
 {
-    QVERIFY2(m_fx.errors.isEmpty(), qPrintable(m_fx.errors.join('\n')));
+    QVERIFY2(m_fx.errors().isEmpty(), qPrintable(m_fx.errors().join('\n')));
     QVERIFY(!dlg()->isVisible());
     QVERIFY(!dlg()->Query->isActive());
     QVERIFY(dlg()->parametrosPesquisa.Sql.isEmpty());
@@ -240,7 +239,8 @@ void tst_PesquisaGlobal5Report::activeFilter()
     QFETCH(int, rows);
     QFETCH(QString, lastLine);
     ask(false);
-    ScopedScriptedDialogs dialogs;
+    ScriptedDialogs *dialogs = &WindowTest::dialogs();
+    dialogs->clear(); // what this part shows
     if (rows < 0)
         dialogs->expect(QMessageBox::Ok);
     int shown = 0, before = 0;

@@ -1,4 +1,5 @@
 #include "documents.h"
+#include "windowtest.h"
 #include "modal.h"
 #include "scripteddialogs.h"
 #include "testdatabase.h"
@@ -103,15 +104,13 @@ public:
     bool fail = false;
 };
 
-class tst_ReportForms : public QObject
+class tst_ReportForms : public WindowTest
 {
     Q_OBJECT
-private Q_SLOTS:
-    void initTestCase();
-    void cleanupTestCase();
-    void init();
-    void cleanup();
+public:
+    tst_ReportForms() : WindowTest(OwnDatabase::PerFile) {}
 
+private Q_SLOTS:
     void toolbar();
     void doubleClickProducesOneReport();
     void previewNavigation();
@@ -133,6 +132,10 @@ private Q_SLOTS:
     void missingReportIsAClearError();
 
 private:
+    void initCase() override;
+    void cleanupCase() override;
+    void initTest() override;
+    void cleanupTest() override;
     F_TesteRelatorio *openForm();
     // The export tests' start: the form open and a query of the test database, open.
     std::unique_ptr<Query> openQuery(const QStringList &sql);
@@ -142,54 +145,43 @@ private:
     static void cancelProgress(bool *cancelled);
     QString shot(const QString &name) const;
 
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<ScopedScriptedDialogs> m_dialogs;
     F_TesteRelatorio *m_form = nullptr;
-    QStringList m_errors;
     QTemporaryDir m_dir;
 };
 
-void tst_ReportForms::initTestCase()
+void tst_ReportForms::initCase()
 {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    m_db = std::make_unique<TestDatabase>();
-    m_db->exec(QStringLiteral("create table public.t_lote (id_lote bigint primary key, "
+    db().exec(QStringLiteral("create table public.t_lote (id_lote bigint primary key, "
                               "descricao varchar(40), peso numeric(10,2), cabecas numeric(6), "
                               "pesagem timestamp, nascimento date, obs text)"));
-    m_db->exec(QStringLiteral(
+    db().exec(QStringLiteral(
         "insert into public.t_lote select g, 'LOTE ' || g, 300 + g * 0.25, g % 50, "
         "timestamp '2024-03-01 08:30:15' + g * interval '1 hour', date '2023-01-01' + g, "
         "case when g % 2 = 0 then 'obs ' || g end from generate_series(1, 120) g"));
-    m_db->exec(QStringLiteral("create table public.t_vazia (codigo bigint, nome varchar(20))"));
-    m_db->exec(QStringLiteral("grant select on public.t_lote, public.t_vazia to \"KOVAL_USER\""));
-    m_db->connect(QStringLiteral("KOVAL"), QStringLiteral("KOVAL"));
+    db().exec(QStringLiteral("create table public.t_vazia (codigo bigint, nome varchar(20))"));
+    db().exec(QStringLiteral("grant select on public.t_lote, public.t_vazia to \"KOVAL_USER\""));
+    db().connect(QStringLiteral("KOVAL"), QStringLiteral("KOVAL"));
     DataModule_Library = new TDataModule_Library;
     DataModule_Library->Database1->attach(QStringLiteral("KOVAL"));
-    ModuleApplication::instance()->setExceptionHandler(
-        [this](const std::exception &e) { m_errors << errorMessage(e); });
 }
 
-void tst_ReportForms::cleanupTestCase()
+void tst_ReportForms::cleanupCase()
 {
-    ModuleApplication::instance()->clearExceptionHandler();
     delete DataModule_Library;
     DataModule_Library = nullptr;
-    m_db.reset();
 }
 
-void tst_ReportForms::init()
+void tst_ReportForms::initTest()
 {
-    m_errors.clear();
-    m_dialogs = std::make_unique<ScopedScriptedDialogs>();
+    clearErrors();
     ProgressFeedback::setShowDelay(400);
 }
 
-void tst_ReportForms::cleanup()
+void tst_ReportForms::cleanupTest()
 {
     delete m_form;
     m_form = nullptr;
-    QCOMPARE((*m_dialogs)->unexpected(), 0);
-    m_dialogs.reset();
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
@@ -271,7 +263,7 @@ void tst_ReportForms::doubleClickProducesOneReport()
     QCOMPARE(previews, 1);
     QCOMPARE(m_form->runs, QStringList{"B_Visualiza"});
     QVERIFY(!m_form->BotaoClicado());
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(errors(), QStringList());
 }
 
 void tst_ReportForms::previewNavigation()
@@ -353,18 +345,22 @@ void tst_ReportForms::previewNavigation()
     QVERIFY(!preview.isVisible());
     QCOMPARE(seen, (QStringList{"2", QString::number(preview.document()->pageCount()),
                                 QString::number(preview.document()->pageCount() - 1), "1"}));
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(errors(), QStringList());
 }
 
 void tst_ReportForms::failedReportReleasesTheButtons()
 {
     openForm();
     m_form->fail = true;
+    expectError(QStringLiteral("O relatório falhou."));
     m_form->B_Visualiza->click();
-    QCOMPARE(m_errors, QStringList{"O relatório falhou."});
+    QCOMPARE(errors(), QStringList{"O relatório falhou."});
     QVERIFY(!m_form->BotaoClicado());
+    // The button works again: the report runs, and fails, again.
+    expectError(QStringLiteral("O relatório falhou."));
     m_form->B_Visualiza->click();
     QCOMPARE(m_form->runs, (QStringList{"B_Visualiza", "B_Visualiza"}));
+    QCOMPARE(errors().size(), 2);
 }
 
 void tst_ReportForms::leaveCheckStopsTheReport()
@@ -372,16 +368,16 @@ void tst_ReportForms::leaveCheckStopsTheReport()
     openForm();
     m_form->Edit1->setFocus();
     QTest::keyClicks(m_form->Edit1, QStringLiteral("x"));
-    (*m_dialogs)->expect(QMessageBox::Ok);
+    dialogs().expect(QMessageBox::Ok);
     m_form->B_Visualiza->click();
-    QCOMPARE((*m_dialogs)->texts(), QStringList{"Valor inválido."});
+    QCOMPARE(dialogs().texts(), QStringList{"Valor inválido."});
     QCOMPARE(m_form->runs, QStringList());
     QCOMPARE(m_form->checks, QStringList{"x"}); // once, not again when the focus left
     QVERIFY(!m_form->BotaoClicado());
     QTRY_COMPARE(QApplication::focusWidget(), m_form->Edit1);
 
     // Tabbing away runs the check too.
-    (*m_dialogs)->clear();
+    dialogs().clear();
     m_form->checks.clear();
     m_form->Edit1->setText(QStringLiteral("ok"));
     QTest::keyClick(m_form->Edit1, Qt::Key_Tab);
@@ -401,17 +397,19 @@ void tst_ReportForms::printWithoutPrinterOffersPdf()
     QFETCH(bool, accept);
     const QString path = m_dir.filePath(QStringLiteral("impresso-%1.pdf").arg(accept));
     openForm();
-    (*m_dialogs)->expect(accept ? QMessageBox::Yes : QMessageBox::No);
-    if (accept)
+    dialogs().expect(accept ? QMessageBox::Yes : QMessageBox::No);
+    if (accept) {
+        dialogs().expectNotice(QStringLiteral("Relatório salvo em"));
         answerFileDialog(QStringLiteral("SaveDialogPdf"), path);
+    }
     m_form->B_Imprime->click();
-    QCOMPARE(m_errors, QStringList());
-    QCOMPARE((*m_dialogs)->shown().first().text,
+    QCOMPARE(errors(), QStringList());
+    QCOMPARE(dialogs().shown().first().text,
              QStringLiteral("Nenhuma impressora está instalada neste computador.\r\n"
                             "Deseja salvar o relatório em um arquivo PDF?"));
     QCOMPARE(QFile::exists(path), accept);
     if (accept) {
-        QCOMPARE((*m_dialogs)->texts().last(),
+        QCOMPARE(dialogs().texts().last(),
                  QStringLiteral("Relatório salvo em %1").arg(QDir::toNativeSeparators(path)));
         const QStringList pages = pdfPages(path);
         QVERIFY(pages.size() >= 3);
@@ -442,7 +440,9 @@ void tst_ReportForms::exportPdf()
     openForm();
     m_form->MainTable->open();
     if (exists)
-        (*m_dialogs)->expect(QMessageBox::StandardButton(answer));
+        dialogs().expect(QMessageBox::StandardButton(answer));
+    if (written)
+        dialogs().expectNotice(QStringLiteral("Relatório exportado com sucesso"));
     m_form->exportar_pdf(&m_form->report, path);
     QStringList texts;
     if (exists)
@@ -450,7 +450,7 @@ void tst_ReportForms::exportPdf()
             "O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
     if (written)
         texts << QStringLiteral("Relatório exportado com sucesso");
-    QCOMPARE((*m_dialogs)->texts(), texts);
+    QCOMPARE(dialogs().texts(), texts);
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     if (!written) {
@@ -471,11 +471,11 @@ void tst_ReportForms::exportSpreadsheetCells()
         QStringLiteral("select id_lote, descricao, peso, cabecas, pesagem, nascimento, obs"),
         QStringLiteral("  from public.t_lote where id_lote in (1, 2) order by id_lote")});
     q->fieldByName("DESCRICAO")->setDisplayLabel(QStringLiteral("Descrição"));
-    (*m_dialogs)->expect(QMessageBox::No);
+    dialogs().expect(QMessageBox::No);
     m_form->exportar_excel2(q.get(), path);
-    QCOMPARE((*m_dialogs)->shown().size(), 1);
-    QCOMPARE((*m_dialogs)->shown().first().caption, QStringLiteral(".:: Processo Concluído ::."));
-    QCOMPARE((*m_dialogs)->shown().first().text,
+    QCOMPARE(dialogs().shown().size(), 1);
+    QCOMPARE(dialogs().shown().first().caption, QStringLiteral(".:: Processo Concluído ::."));
+    QCOMPARE(dialogs().shown().first().text,
              QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?"));
 
     const QJsonObject book = readSpreadsheet(path);
@@ -509,7 +509,7 @@ void tst_ReportForms::exportSpreadsheetEmptyQuery()
 {
     const QString path = m_dir.filePath(QStringLiteral("vazia.xlsx"));
     const std::unique_ptr<Query> q = openQuery({QStringLiteral("select codigo, nome from public.t_vazia")});
-    (*m_dialogs)->expect(QMessageBox::No);
+    dialogs().expect(QMessageBox::No);
     m_form->exportar_excel2(q.get(), path);
     const QJsonObject cells = readSpreadsheet(path)["cells"].toObject();
     QCOMPARE(cells.keys(), (QStringList{"A1", "B1"}));
@@ -521,19 +521,20 @@ void tst_ReportForms::exportSpreadsheetExistingFile()
     const QString path = m_dir.filePath(QStringLiteral("existente.xlsx"));
     writeFile(path, "planilha anterior");
     const std::unique_ptr<Query> q = openQuery({QStringLiteral("select codigo, nome from public.t_vazia")});
-    (*m_dialogs)->expect(QMessageBox::No);
+    dialogs().expect(QMessageBox::No);
     m_form->exportar_excel2(q.get(), path);
-    QCOMPARE((*m_dialogs)->shown().size(), 1);
+    QCOMPARE(dialogs().shown().size(), 1);
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("planilha anterior"));
 
     // A folder that cannot be written: the export's failure message, with the reason.
-    (*m_dialogs)->clear();
+    dialogs().clear();
+    dialogs().expectNotice(QStringLiteral("Erro ao Gerar Arquivo!"));
     m_form->exportar_excel2(q.get(), QStringLiteral("/nao-existe/planilha.xlsx"));
-    QCOMPARE((*m_dialogs)->shown().size(), 1);
-    QVERIFY((*m_dialogs)
-                ->texts()
+    QCOMPARE(dialogs().shown().size(), 1);
+    QVERIFY(dialogs()
+                .texts()
                 .first()
                 .startsWith(QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta "
                                            "instalado o programa: Office ou "
@@ -555,23 +556,24 @@ void tst_ReportForms::openingTheSpreadsheet()
     const QString path = m_dir.filePath(QStringLiteral("abrir.xlsx"));
     const std::unique_ptr<Query> q = openQuery({QStringLiteral("select codigo, nome from public.t_vazia")});
     // Nothing on this desktop opens files: the warning.
-    (*m_dialogs)->expect(QMessageBox::Yes);
+    dialogs().expect(QMessageBox::Yes);
+    dialogs().expectNotice(QStringLiteral("Não foi possível iniciar o Microsoft Excel"));
     m_form->exportar_excel2(q.get(), path);
-    QCOMPARE((*m_dialogs)->shown().last().caption, QStringLiteral(".:: Advertência ::."));
-    QCOMPARE((*m_dialogs)->shown().last().text,
+    QCOMPARE(dialogs().shown().last().caption, QStringLiteral(".:: Advertência ::."));
+    QCOMPARE(dialogs().shown().last().text,
              QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\n"
                             "Verifique se algum destes softwares estão instalado!"));
     QVERIFY(QFile::exists(path)); // the file stays
     // With an application for files: it gets the file, and nothing is said.
     Opener opener;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "open");
-    (*m_dialogs)->clear();
-    (*m_dialogs)->expect(QMessageBox::Yes); // replace
-    (*m_dialogs)->expect(QMessageBox::Yes); // open it
+    dialogs().clear();
+    dialogs().expect(QMessageBox::Yes); // replace
+    dialogs().expect(QMessageBox::Yes); // open it
     m_form->exportar_excel2(q.get(), path);
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     QCOMPARE(opener.opened, QStringList{QFileInfo(path).absoluteFilePath()});
-    QCOMPARE((*m_dialogs)->shown().size(), 2);
+    QCOMPARE(dialogs().shown().size(), 2);
 }
 
 void tst_ReportForms::exportThroughApplicationRules()
@@ -579,8 +581,9 @@ void tst_ReportForms::exportThroughApplicationRules()
     const QString path = m_dir.filePath(QStringLiteral("aplicacao.xlsx"));
     const std::unique_ptr<Query> q = openQuery({QStringLiteral("select descricao, peso, nascimento, obs, id_lote from public.t_lote "
                             "where id_lote = 2")});
+    dialogs().expectNotice(QStringLiteral("Relatório exportado com sucesso"));
     m_form->exportar_excel(q.get(), path, 4);
-    QCOMPARE((*m_dialogs)->texts(), QStringList{"Relatório exportado com sucesso"});
+    QCOMPARE(dialogs().texts(), QStringList{"Relatório exportado com sucesso"});
     const QJsonObject cells = readSpreadsheet(path)["cells"].toObject();
     QCOMPARE(cells["A2"].toObject()["kind"].toString(), "text");
     QCOMPARE(cells["B2"].toObject()["kind"].toString(), "number");
@@ -592,9 +595,9 @@ void tst_ReportForms::exportThroughApplicationRules()
 
 void tst_ReportForms::cancelledExportLeavesNoFile()
 {
-    m_db->exec(QStringLiteral("create table if not exists public.t_muitos as select g as codigo, "
+    db().exec(QStringLiteral("create table if not exists public.t_muitos as select g as codigo, "
                               "'linha ' || g as nome from generate_series(1, 60000) g"));
-    m_db->exec(QStringLiteral("grant select on public.t_muitos to \"KOVAL_USER\""));
+    db().exec(QStringLiteral("grant select on public.t_muitos to \"KOVAL_USER\""));
     const QString path = m_dir.filePath(QStringLiteral("cancelada.xlsx"));
     const std::unique_ptr<Query> q = openQuery({QStringLiteral(
         "select codigo, nome, codigo * 1.5 valor from public.t_muitos order by codigo")});
@@ -602,7 +605,7 @@ void tst_ReportForms::cancelledExportLeavesNoFile()
     cancelProgress(&cancelled);
     guarded([&] { m_form->exportar_excel2(q.get(), path); }); // a cancel ends silently
     QVERIFY(cancelled);
-    QCOMPARE((*m_dialogs)->shown().size(), 0);
+    QCOMPARE(dialogs().shown().size(), 0);
     QCOMPARE(
         QDir(m_dir.path()).entryList({QStringLiteral("*cancelada*")}, QDir::Files | QDir::Hidden),
         QStringList());
@@ -621,10 +624,10 @@ void tst_ReportForms::cancelledPdfLeavesTheFileAsItWas()
     big.setData(rows);
     bool cancelled = false;
     cancelProgress(&cancelled);
-    (*m_dialogs)->expect(QMessageBox::Yes); // replace the file
+    dialogs().expect(QMessageBox::Yes); // replace the file
     guarded([&] { m_form->exportar_pdf(&big, path); });
     QVERIFY(cancelled);
-    QCOMPARE((*m_dialogs)->shown().size(), 1); // no "exported" message
+    QCOMPARE(dialogs().shown().size(), 1); // no "exported" message
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("relatório anterior"));
@@ -667,13 +670,13 @@ void tst_ReportForms::exportWindow()
         if (const QString path = shot("exportar.png"); !path.isEmpty())
             w->grab().save(path);
         // Without a path: the message, and the focus on the path.
-        (*m_dialogs)->expect(QMessageBox::Ok);
+        dialogs().expect(QMessageBox::Ok);
         w->B_Localiza->click();
-        QCOMPARE((*m_dialogs)->texts(),
+        QCOMPARE(dialogs().texts(),
                  QStringList{
                      "Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"});
         QTRY_COMPARE(QApplication::focusWidget(), w->caminho);
-        (*m_dialogs)->clear();
+        dialogs().clear();
         w->cxComboFormaExportar->setCurrentText(format);
         // The file button puts the chosen name into the path.
         answerFileDialog(QStringLiteral("SaveDialog1"), dir.filePath(typed));
@@ -682,11 +685,13 @@ void tst_ReportForms::exportWindow()
                  format == "PDF" && !typed.endsWith(".pdf") ? typed + ".pdf" : typed);
         w->caminho->setText(dir.filePath(typed));
         if (format == "Excel")
-            (*m_dialogs)->expect(QMessageBox::No);
+            dialogs().expect(QMessageBox::No);
+        else
+            dialogs().expectNotice(QStringLiteral("Relatório exportado com sucesso"));
         w->B_Localiza->click();
     });
     m_form->exportar_relatorio(m_form->MainTable, &m_form->report, 0);
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(errors(), QStringList());
     QVERIFY(QFile::exists(dir.filePath(written)));
     if (format == "PDF")
         QVERIFY(pdfPages(dir.filePath(written)).first().contains("Relação de Lotes"));
@@ -711,12 +716,14 @@ void tst_ReportForms::missingReportIsAClearError()
         w->caminho->setText(path);
         w->B_Localiza->click();
     });
+    const QString missing = QStringLiteral("O relatório (ppRelatorio) não está disponível.");
+    expectError(missing);
+    expectError(missing);
     m_form->exportar_relatorio(m_form->MainTable, nullptr, 0);
     guarded([&] { m_form->Print(nullptr); });
-    const QString missing = QStringLiteral("O relatório (ppRelatorio) não está disponível.");
-    QCOMPARE(m_errors, (QStringList{missing, missing}));
+    QCOMPARE(errors(), (QStringList{missing, missing}));
     QVERIFY(!QFile::exists(path));
-    QCOMPARE((*m_dialogs)->shown().size(), 0);
+    QCOMPARE(dialogs().shown().size(), 0);
 }
 
 QTEST_MAIN(tst_ReportForms)

@@ -1,4 +1,5 @@
 #include "framework/pesquisaglobal.h"
+#include "windowtest.h"
 #include "framework/pesquisaglobal2.h"
 #include "framework/pesquisaglobal5.h"
 #include "framework/pesquisaglobal5report.h"
@@ -18,19 +19,18 @@
 // Hostile words typed (or pasted) into every search dialog: the statement keeps its shape, a
 // stored name holding the word is found as the literal text it is, and nothing else happens
 // to the database.
-class tst_SearchInjection : public QObject
+class tst_SearchInjection : public WindowTest
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase();
-    void cleanupTestCase();
-    void init();
-    void cleanup();
-
     void typedWordIsALiteral_data();
     void typedWordIsALiteral();
 
 private:
+    void initCase() override;
+    void cleanupCase() override;
+    void initTest() override;
+    void cleanupTest() override;
     struct Outcome
     {
         QStringList found; // codes shown, or returned when one row closed the dialog
@@ -62,7 +62,7 @@ void paste(QLineEdit *edit, const QString &word)
 
 } // namespace
 
-void tst_SearchInjection::initTestCase()
+void tst_SearchInjection::initCase()
 {
     m_fx.setUp();
     for (int i = 0; i < words.size(); ++i) {
@@ -77,17 +77,16 @@ void tst_SearchInjection::initTestCase()
     m_entities = m_fx.db->exec("select count(*) from koval_ven.entidade").toInt();
 }
 
-void tst_SearchInjection::cleanupTestCase()
+void tst_SearchInjection::cleanupCase()
 {
     m_fx.tearDown();
 }
 
-void tst_SearchInjection::init()
+void tst_SearchInjection::initTest()
 {
-    m_fx.errors.clear();
 }
 
-void tst_SearchInjection::cleanup()
+void tst_SearchInjection::cleanupTest()
 {
     QVERIFY(!F_PesquisaGlobal->isVisible() && !F_PesquisaGlobal2->isVisible() &&
             !F_PesquisaGlobal5->isVisible() && !F_PesquisaGlobal5Report->isVisible());
@@ -177,11 +176,12 @@ void tst_SearchInjection::typedWordIsALiteral()
     QFETCH(QString, dialog);
     QFETCH(QString, word);
     QFETCH(QStringList, found);
-    ScopedScriptedDialogs dialogs;
+    ScriptedDialogs *dialogs = &WindowTest::dialogs();
+    dialogs->clear(); // what this part shows
     if (!m_plainShape.contains(dialog))
         m_plainShape.insert(dialog, search(dialog, QStringLiteral("OESTE")).shape);
     const Outcome typed = search(dialog, word);
-    QVERIFY2(m_fx.errors.isEmpty(), qPrintable(m_fx.errors.join('\n')));
+    QVERIFY2(m_fx.errors().isEmpty(), qPrintable(m_fx.errors().join('\n')));
     QVERIFY2(dialogs->texts().isEmpty(), qPrintable(dialogs->texts().join('\n')));
     QCOMPARE(typed.found, found);
     QVERIFY(!m_plainShape.value(dialog).isEmpty());

@@ -302,13 +302,14 @@ void answerBox(QMessageBox::StandardButton button, const std::function<void()> &
 
 // The module's languages: every window in the language DBSync selects, Qt's own texts with
 // it, and the grid translation file.
-class tst_Languages : public QObject
+class tst_Languages : public WindowTest
 {
     Q_OBJECT
+public:
+    // The real message boxes, in each language.
+    tst_Languages() : WindowTest(OwnDatabase::PerFile) { useRealMessageBoxes(); }
+
 private Q_SLOTS:
-    void initTestCase();
-    void init();
-    void cleanup();
     void windows_data();
     void windows();
     void detailQuestions_data();
@@ -323,20 +324,21 @@ private Q_SLOTS:
     void gridEmptyText();
 
 private:
+    void initCase() override;
+    void initTest() override;
+    void cleanupTest() override;
     // DBSync with the host's LANGUAGE parameter; an empty value writes none.
     void dbSync(const QString &language);
 
-    std::unique_ptr<TestDatabase> m_db;
     QStringList m_errors;
 };
 
-void tst_Languages::initTestCase()
+void tst_Languages::initCase()
 {
-    m_db = std::make_unique<TestDatabase>();
-    m_db->connect(QStringLiteral("host"));
+    db().connect(QStringLiteral("host"));
 }
 
-void tst_Languages::init()
+void tst_Languages::initTest()
 {
     m_errors.clear();
     // Failures are recorded, not shown by the error dialog DBSync installs.
@@ -352,7 +354,7 @@ void tst_Languages::init()
     Module::load();
 }
 
-void tst_Languages::cleanup()
+void tst_Languages::cleanupTest()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
         w->close();

@@ -32,13 +32,10 @@
 
 // The detail window of a property driven as a buyer does: creating and changing properties,
 // the checks of a property row, postal codes, distances, saving and closing, view-only mode.
-class tst_PropriedadeRuralDetalhe : public QObject
+class tst_PropriedadeRuralDetalhe : public WindowTest
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init();
-    void cleanup();
-
     void pagesOfAProperty();
     void newPropertyWithItsDefaults();
     void rowChecks_data();
@@ -74,6 +71,8 @@ private Q_SLOTS:
     void adeparaDigitsAndDisposal();
 
 private:
+    void initTest() override;
+    void cleanupTest() override;
     void useLocalPostalCodes() { f.sql("update koval.config_koval set utiliza_webservice_cep = 0"); }
     // The module's own postal-code windows, linked in as its load step links them, against the
     // fake postal-code service (started by the first test that needs it).
@@ -88,14 +87,13 @@ private:
     RegisterFixture f;
 };
 
-void tst_PropriedadeRuralDetalhe::init()
+void tst_PropriedadeRuralDetalhe::initTest()
 {
     f.setUp();
 }
 
-void tst_PropriedadeRuralDetalhe::cleanup()
+void tst_PropriedadeRuralDetalhe::cleanupTest()
 {
-    QCOMPARE(f.dialogs().unexpected(), 0);
     f.tearDown();
 }
 
@@ -834,6 +832,7 @@ void tst_PropriedadeRuralDetalhe::postalCodeRegister()
     f.drive([w] { w->B_Altera->click(); },
           [&] {
               TF_PropriedadeRuralDetalhe *d = detail();
+              f.expectError(QStringLiteral("O cadastro de CEP (TF_CepCadastro) não está disponível."));
               d->sbCadastroCep->click();
               QCOMPARE(f.shown(), QStringList{"O cadastro de CEP (TF_CepCadastro) não está disponível."});
               d->B_Sair->click();

@@ -1,4 +1,5 @@
 #include "platform/db/database.h"
+#include "windowtest.h"
 #include "platform/db/datasource.h"
 #include "platform/db/query.h"
 #include "platform/error.h"
@@ -14,14 +15,13 @@
 #include <memory>
 
 // A window with one control of each kind over one row of t_prop.
-class tst_DbControls : public QObject
+class tst_DbControls : public WindowTest
 {
     Q_OBJECT
-private Q_SLOTS:
-    void initTestCase();
-    void init();
-    void cleanup();
+public:
+    tst_DbControls() : WindowTest(OwnDatabase::PerTest) {}
 
+private Q_SLOTS:
     void typingEditsAndWritesOnFocusLoss();
     void postTakesPendingText();
     void typedTextSurvivesAnotherFieldSet_data();
@@ -36,10 +36,12 @@ private Q_SLOTS:
     void enterMovesFocusMemoKeepsIt();
 
 private:
+    void initCase() override;
+    void initTest() override;
+    void cleanupTest() override;
     void show();
     void leave(QWidget *w);
 
-    std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<Database> m_conn;
     std::unique_ptr<QWidget> m_window;
     Query *m_query = nullptr;
@@ -57,7 +59,7 @@ private:
     QStringList m_errors;
 };
 
-void tst_DbControls::initTestCase()
+void tst_DbControls::initCase()
 {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     setExceptionRouter([this](std::exception_ptr e) {
@@ -71,21 +73,20 @@ void tst_DbControls::initTestCase()
     });
 }
 
-void tst_DbControls::init()
+void tst_DbControls::initTest()
 {
     m_errors.clear();
-    m_db = std::make_unique<TestDatabase>();
-    m_db->exec(QStringLiteral(
+    db().exec(QStringLiteral(
         "create table t_prop (id numeric primary key, nome varchar(60), valor numeric(12,2), "
         "cep varchar(9), nota text, ativo numeric(1), destino char(1), classe varchar(20), "
         "tipo numeric, dia date)"));
-    m_db->exec(QStringLiteral(
+    db().exec(QStringLiteral(
         "insert into t_prop values (1, 'FAZENDA A', 1.5, '01310-100', 'a', 1, 'C', 'Posseiro', 2, "
         "'2024-05-06'), (2, 'FAZENDA B', 2, null, null, 0, 'O', null, null, null)"));
-    m_db->exec(QStringLiteral("create table t_tipo (codigo numeric, descricao varchar(20))"));
-    m_db->exec(QStringLiteral("insert into t_tipo values (1, 'Título'), (2, 'Licença')"));
-    m_db->exec(QStringLiteral("grant all on t_prop, t_tipo to \"KOVAL\""));
-    m_db->connect(QStringLiteral("host"));
+    db().exec(QStringLiteral("create table t_tipo (codigo numeric, descricao varchar(20))"));
+    db().exec(QStringLiteral("insert into t_tipo values (1, 'Título'), (2, 'Licença')"));
+    db().exec(QStringLiteral("grant all on t_prop, t_tipo to \"KOVAL\""));
+    db().connect(QStringLiteral("host"));
     m_conn = std::make_unique<Database>();
     m_conn->attach(QStringLiteral("host"));
 
@@ -130,14 +131,13 @@ void tst_DbControls::init()
     m_query->open();
 }
 
-void tst_DbControls::cleanup()
+void tst_DbControls::cleanupTest()
 {
     if (!qEnvironmentVariableIsEmpty("KOVAL_SCREENSHOTS") && m_window && m_window->isVisible())
         m_window->grab().save(qEnvironmentVariable("KOVAL_SCREENSHOTS") + QStringLiteral("/dbcontrols_") +
                               QString::fromLatin1(QTest::currentTestFunction()) + QStringLiteral(".png"));
     m_window.reset();
     m_conn.reset();
-    m_db.reset();
 }
 
 void tst_DbControls::show()

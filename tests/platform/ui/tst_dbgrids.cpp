@@ -1,4 +1,5 @@
 #include "platform/db/database.h"
+#include "windowtest.h"
 #include "platform/db/datasource.h"
 #include "platform/db/query.h"
 #include "platform/ui/dbgrid.h"
@@ -12,14 +13,13 @@
 #include <QVBoxLayout>
 #include <memory>
 
-class tst_DbGrids : public QObject
+class tst_DbGrids : public WindowTest
 {
     Q_OBJECT
-private Q_SLOTS:
-    void initTestCase();
-    void init();
-    void cleanup();
+public:
+    tst_DbGrids() : WindowTest(OwnDatabase::PerTest) { leaveErrorsToTheModule(); }
 
+private Q_SLOTS:
     void firstScreenReadsOnlyABatch();
     void currentRowFollowsBothWays();
     void inPlaceEditing();
@@ -30,32 +30,33 @@ private Q_SLOTS:
     void footerSumFollowsChanges();
 
 private:
+    void initCase() override;
+    void initTest() override;
+    void cleanupTest() override;
     void showWidget(QWidget *w, const QSize &size);
     void grab(QWidget *w, const QString &name);
 
-    std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<Database> m_conn;
     std::unique_ptr<QWidget> m_window;
     Query *m_query = nullptr;
     DataSource *m_source = nullptr;
 };
 
-void tst_DbGrids::initTestCase()
+void tst_DbGrids::initCase()
 {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 }
 
-void tst_DbGrids::init()
+void tst_DbGrids::initTest()
 {
-    m_db = std::make_unique<TestDatabase>();
-    m_db->exec(QStringLiteral(
+    db().exec(QStringLiteral(
         "create table t_prop as select g as id, 'FAZENDA ' || g as nome, "
         "case when g % 3 = 0 then 'B' else 'D' end as situacao, g * 1.5 as distancia, "
         "'linha um' || chr(10) || 'linha dois' as parecer, "
         "'https://example.invalid/r/' || g || '.pdf' as link "
         "from generate_series(1, 5000) g"));
-    m_db->exec(QStringLiteral("grant all on t_prop to \"KOVAL\""));
-    m_db->connect(QStringLiteral("host"));
+    db().exec(QStringLiteral("grant all on t_prop to \"KOVAL\""));
+    db().connect(QStringLiteral("host"));
     m_conn = std::make_unique<Database>();
     m_conn->attach(QStringLiteral("host"));
     m_window = std::make_unique<QWidget>();
@@ -66,11 +67,10 @@ void tst_DbGrids::init()
     m_source = new DataSource(m_window.get(), m_query);
 }
 
-void tst_DbGrids::cleanup()
+void tst_DbGrids::cleanupTest()
 {
     m_window.reset();
     m_conn.reset();
-    m_db.reset();
 }
 
 void tst_DbGrids::showWidget(QWidget *w, const QSize &size)
