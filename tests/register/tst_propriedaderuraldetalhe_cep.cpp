@@ -317,21 +317,24 @@ void tst_PropriedadeRuralDetalheCep::webServiceSearch()
 void tst_PropriedadeRuralDetalheCep::postalCodeRegister()
 {
     TF_PropriedadeRural *w = f.locate(QStringLiteral("101"), 1);
-    // A module without the postal-code register: a clear message.
-    std::optional<ScopedServiceOverride<ServiceSlot<QDialog>>> cadastro;
-    cadastro.emplace(&ModuleServices::postalCodeRegister, nullptr);
-    f.drive([w] { w->B_Altera->click(); },
-          [&] {
-              TF_PropriedadeRuralDetalhe *d = detail();
-              f.expectError(QStringLiteral("O cadastro de CEP (TF_CepCadastro) não está disponível."));
-              d->sbCadastroCep->click();
-              QCOMPARE(f.shown(), QStringList{"O cadastro de CEP (TF_CepCadastro) não está disponível."});
-              d->B_Sair->click();
-          });
+    using Override = ScopedServiceOverride<ServiceSlot<QDialog>>;
+    {
+        // A module without the postal-code register: a clear message.
+        const Override none(&ModuleServices::postalCodeRegister, nullptr);
+        f.drive([w] { w->B_Altera->click(); },
+                [&] {
+                    TF_PropriedadeRuralDetalhe *d = detail();
+                    f.expectError(
+                        QStringLiteral("O cadastro de CEP (TF_CepCadastro) não está disponível."));
+                    d->sbCadastroCep->click();
+                    QCOMPARE(f.shown(),
+                             QStringList{"O cadastro de CEP (TF_CepCadastro) não está disponível."});
+                    d->B_Sair->click();
+                });
+    }
     f.clearShown();
     QPointer<QDialog> shown;
-    cadastro.reset();
-    cadastro.emplace(&ModuleServices::postalCodeRegister, [&shown](QWidget *owner) {
+    const Override cadastro(&ModuleServices::postalCodeRegister, [&shown](QWidget *owner) {
         auto dialog = std::make_unique<QDialog>(owner);
         dialog->setObjectName(QStringLiteral("F_CepCadastro"));
         shown = dialog.get();
