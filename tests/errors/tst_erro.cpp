@@ -1,4 +1,5 @@
 #include "errors/inconsistencia.h"
+#include "windowtest.h"
 #include "errors/tf_erro.h"
 #include "framework/moduleservices.h"
 #include "platform/app/application.h"
@@ -18,12 +19,13 @@
 
 // The error dialog: translation through the database, the copied technical text, the
 // accounting path.
-class tst_Erro : public QObject
+class tst_Erro : public WindowTest
 {
     Q_OBJECT
+public:
+    tst_Erro() : WindowTest(OwnDatabase::PerTest) { leaveErrorsToTheModule(); }
+
 private Q_SLOTS:
-    void init();
-    void cleanup();
     void translatesThroughDatabase();
     void translationFailureShowsRawText();
     void copiesFiveLines();
@@ -35,28 +37,27 @@ private Q_SLOTS:
     void silentAbortShowsNothing();
 
 private:
+    void initTest() override;
+    void cleanupTest() override;
     // Runs Translate and returns what the dialog showed (it is closed right away).
     QString translate(const QString &message, bool *shown = nullptr);
-    std::unique_ptr<TestDatabase> m_db;
     TF_Erro *m_erro = nullptr;
 };
 
-void tst_Erro::init()
+void tst_Erro::initTest()
 {
-    m_db = std::make_unique<TestDatabase>();
-    m_db->connect(QStringLiteral("host"));
+    db().connect(QStringLiteral("host"));
     DataModule_Library = new TDataModule_Library;
     DataModule_Library->Database1->attach(QStringLiteral("host"));
     m_erro = new TF_Erro;
 }
 
-void tst_Erro::cleanup()
+void tst_Erro::cleanupTest()
 {
     delete m_erro;
     delete DataModule_Library;
     DataModule_Library = nullptr;
     ModuleApplication::instance()->clearExceptionHandler();
-    m_db.reset();
 }
 
 QString tst_Erro::translate(const QString &message, bool *shown)
@@ -144,7 +145,7 @@ void tst_Erro::accountingPath()
 {
     QFETCH(int, pending);
     for (int i = 0; i < pending; ++i)
-        m_db->exec(QStringLiteral("insert into koval_fis.inconsistencia_contabil_pendente "
+        db().exec(QStringLiteral("insert into koval_fis.inconsistencia_contabil_pendente "
                                   "(usuario, codigo_empresa, data, chave, especie, documento, "
                                   "descricao_erro) values ('KOVAL', 1, now(), 'K%1', 'NF', '1', "
                                   "'conta sem contrapartida')")
@@ -172,13 +173,13 @@ void tst_Erro::accountingPath()
     QVERIFY(!shown);
     QCOMPARE(listed, pending);
     QCOMPARE(m_erro->sMensagemTecnica, QStringLiteral("anterior"));
-    QCOMPARE(m_db->exec("select count(*) from koval_fis.inconsistencia_contabilizacao").toInt(), 0);
-    QCOMPARE(m_db->exec("select count(*) from koval_fis.inconsistencia_contabil_pendente").toInt(), 0);
+    QCOMPARE(db().exec("select count(*) from koval_fis.inconsistencia_contabilizacao").toInt(), 0);
+    QCOMPARE(db().exec("select count(*) from koval_fis.inconsistencia_contabil_pendente").toInt(), 0);
 }
 
 void tst_Erro::accountingPathClearsWhenWindowFails()
 {
-    m_db->exec("insert into koval_fis.inconsistencia_contabil_pendente (usuario, codigo_empresa, "
+    db().exec("insert into koval_fis.inconsistencia_contabil_pendente (usuario, codigo_empresa, "
                "descricao_erro) values ('KOVAL', 1, 'x')");
     ScopedServiceOverride fail(
         &ModuleServices::inconsistencies,
@@ -186,17 +187,19 @@ void tst_Erro::accountingPathClearsWhenWindowFails()
             throw Error("janela falhou");
         });
     QVERIFY_THROWS_EXCEPTION(Error, m_erro->Translate(nullptr, Error("CTB_ONLINE")));
-    QCOMPARE(m_db->exec("select count(*) from koval_fis.inconsistencia_contabilizacao").toInt(), 0);
+    QCOMPARE(db().exec("select count(*) from koval_fis.inconsistencia_contabilizacao").toInt(), 0);
 }
 
 void tst_Erro::failingAccountingStatementShowsItsMessage()
 {
     // The accounting package is missing: the accounting path's first statement fails.
-    m_db->exec("alter function koval_fis.pkg_inconsistencia_contabil__grava_inconsistencia() "
+    db().exec("alter function koval_fis.pkg_inconsistencia_contabil__grava_inconsistencia() "
                "rename to grava_inconsistencia_fora");
     ModuleApplication::instance()->setExceptionHandler(
         [this](const std::exception &e) { m_erro->Translate(m_erro, e); });
-    ScopedScriptedDialogs dialogs;
+    ScriptedDialogs *dialogs = &WindowTest::dialogs();
+    dialogs->clear(); // what this part shows
+    dialogs->expectNotice(QStringLiteral("grava_inconsistencia"));
     guarded([] { throw Error("ORA-20001: falha CTB_ONLINE na contabilizacao"); });
     // Not the text of the error that led there, but why the accounting path failed.
     QCOMPARE(dialogs->shown().size(), 1);
@@ -209,7 +212,8 @@ void tst_Erro::silentAbortShowsNothing()
 {
     bool called = false;
     ModuleApplication::instance()->setExceptionHandler([&](const std::exception &) { called = true; });
-    ScopedScriptedDialogs dialogs;
+    ScriptedDialogs *dialogs = &WindowTest::dialogs();
+    dialogs->clear(); // what this part shows
     guarded([] { throw Abort(); });
     QVERIFY(!called);
     QCOMPARE(dialogs->shown().size(), 0);

@@ -9,7 +9,6 @@
 #include "platform/ui/dbgrid.h"
 #include "register/propriedaderural.h"
 #include "register/propriedaderuraldetalhe.h"
-#include "register/propriedaderuraltables.h"
 #include "session/datamodule.h"
 #include "session/routines.h"
 
@@ -137,15 +136,10 @@ private:
 // there is none to): every change the user was told is saved is on the new primary, nothing
 // the user was told failed is there, one clear message at most, the typing kept, and the
 // next action works on the new primary without restarting the host.
-class tst_Failover : public QObject
+class tst_Failover : public WindowTest
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase();
-    void cleanupTestCase();
-    void init();
-    void cleanup();
-
     void saveInterrupted_data();
     void saveInterrupted();
     void halfReadList();
@@ -157,6 +151,10 @@ private Q_SLOTS:
     void hostTakesThePrimary();
 
 private:
+    void initCase() override;
+    void cleanupCase() override;
+    void initTest() override;
+    void cleanupTest() override;
     TF_PropriedadeRuralDetalhe *detail() const { return f.browse()->F_PropriedadeRuralDetalhe; }
 
     ServerPair m_pair;
@@ -164,18 +162,18 @@ private:
     bool m_setUp = false;
 };
 
-void tst_Failover::initTestCase()
+void tst_Failover::initCase()
 {
     QString error;
     QVERIFY2(m_pair.start(&error), qPrintable(error));
 }
 
-void tst_Failover::cleanupTestCase()
+void tst_Failover::cleanupCase()
 {
     m_pair.stop();
 }
 
-void tst_Failover::init()
+void tst_Failover::initTest()
 {
     QString error;
     QVERIFY2(m_pair.ready(&error), qPrintable(error));
@@ -186,12 +184,11 @@ void tst_Failover::init()
     modulesettings::setOverride(QStringLiteral("database/reconnect_seconds"), 120);
 }
 
-void tst_Failover::cleanup()
+void tst_Failover::cleanupTest()
 {
     modulesettings::setOverride(QStringLiteral("database/reconnect_seconds"), {});
     if (!m_setUp)
         return;
-    QCOMPARE(f.dialogs().unexpected(), 0);
     f.tearDown();
     m_setUp = false;
 }
@@ -276,6 +273,8 @@ void tst_Failover::saveInterrupted()
                                                : QStringLiteral("wait_event_type = 'Lock'"),
                                 true);
                 striker.arm();
+                if (!kept)
+                    f.expectError(kLost);
                 d->B_Grava->click();
                 striker.wait();
                 QVERIFY2(striker.failure().isEmpty(), qPrintable(striker.failure()));
@@ -312,17 +311,11 @@ void tst_Failover::saveInterrupted()
 
 void tst_Failover::halfReadList()
 {
-    // More properties than the connection buffers: the rest of the list still has to come from
-    // the server when it dies.
-    f.addProperties(3000, 1);
-    const int total = f.count("select count(*) from koval_pec.propriedade_rural");
-    Query list(nullptr, DataModule_Library->Database1);
-    list.setSql(propertytables::propertyList());
-    list.paramByName("ENTIDADE").setAsNumber(0);
-    list.open();
-    list.fetchMore(list.fetchBatch());
+    // The rest of the list still has to come from the server when it dies.
+    const RegisterFixture::HalfReadList half = f.halfReadList();
+    Query &list = *half.list;
+    const int total = half.total, read = half.read;
     QVERIFY(!list.fetchedAll());
-    const int read = list.loadedRowCount();
 
     const QString standby = m_pair.standby();
     m_pair.crashPrimary();
@@ -449,6 +442,7 @@ void tst_Failover::noStandbyToPromote()
                 RegisterFixture::type(d->DBEdit2, QStringLiteral("fazenda sem servidor"));
                 RegisterFixture::tab();
                 m_pair.crashPrimary();
+                f.expectError(kSessionLost);
                 d->B_Grava->click();
                 // The standby only reads: no server takes the session, and the user is told so
                 // once the time to reconnect ran out.

@@ -1,4 +1,5 @@
 #include "errors/inconsistencia.h"
+#include "windowtest.h"
 #include "framework/filtroglobal.h"
 #include "framework/filtroglobal2.h"
 #include "framework/listagem.h"
@@ -33,13 +34,13 @@
 #include <typeinfo>
 
 // Load, DBSync, opening the register and exit, in a host session.
-class tst_Host : public QObject
+class tst_Host : public WindowTest
 {
     Q_OBJECT
+public:
+    tst_Host() : WindowTest(OwnDatabase::PerTest) { leaveErrorsToTheModule(); }
+
 private Q_SLOTS:
-    void initTestCase();
-    void init();
-    void cleanup();
     void loadLeavesTheHostLocale();
     void loadFillsEveryService_data();
     void loadFillsEveryService();
@@ -58,31 +59,31 @@ private Q_SLOTS:
     void sharedLibraryExportsAndRuns();
 
 private:
+    void initCase() override;
+    void initTest() override;
+    void cleanupTest() override;
     void writeSession(const QList<QPair<QString, QString>> &rows);
     void shiftServerClock(const QString &interval);
-    std::unique_ptr<TestDatabase> m_db;
 };
 
-void tst_Host::initTestCase()
+void tst_Host::initCase()
 {
     // The server's clock is shifted through the session's time zone against UTC.
     qputenv("TZ", "UTC");
     tzset();
 }
 
-void tst_Host::init()
+void tst_Host::initTest()
 {
-    m_db = std::make_unique<TestDatabase>();
-    m_db->connect(QStringLiteral("host"));
+    db().connect(QStringLiteral("host"));
     lifecycle::load();
 }
 
-void tst_Host::cleanup()
+void tst_Host::cleanupTest()
 {
     lifecycle::libExit();
     for (QWidget *w : QApplication::topLevelWidgets())
         w->close();
-    m_db.reset();
 }
 
 void tst_Host::writeSession(const QList<QPair<QString, QString>> &rows)
@@ -294,7 +295,7 @@ void tst_Host::dbSyncTakesOverParameters()
     QCOMPARE(db->params(),
              (QStringList{"SERVER NAME=srv", "LANGUAGE=" + language, "USER NAME=KOVAL"}));
     QCOMPARE(DataModule_Library->siLangDispatcher_Main->activeLanguage(), active);
-    QCOMPARE(m_db->exec("select count(*) from koval.koval_session").toInt(), 0);
+    QCOMPARE(WindowTest::db().exec("select count(*) from koval.koval_session").toInt(), 0);
 }
 
 void tst_Host::dbSyncWithoutParameters()
@@ -328,7 +329,10 @@ void tst_Host::openModalWithClockCheck()
     writeSession({});
     lifecycle::dbSync(QStringLiteral("host"));
     shiftServerClock(serverOffset);
-    ScopedScriptedDialogs dialogs;
+    ScriptedDialogs *dialogs = &WindowTest::dialogs();
+    dialogs->clear(); // what this part shows
+    if (!opens)
+        dialogs->expectNotice(QStringLiteral("Data/hora do servidor é muito diferente"));
     bool sawModal = false;
     // Watches until the register shows modally: creating its windows lets timers run, so a
     // fixed delay may fire before it is shown.
@@ -362,7 +366,8 @@ void tst_Host::flagWithLowByteClearOpensNonModal()
     writeSession({});
     lifecycle::dbSync(QStringLiteral("host"));
     shiftServerClock("+14:00");
-    ScopedScriptedDialogs dialogs;
+    ScriptedDialogs *dialogs = &WindowTest::dialogs();
+    dialogs->clear(); // what this part shows
     lifecycle::exFPropriedadeRural(256);
     QVERIFY(!F_PropriedadeRural.isNull());
     QVERIFY(F_PropriedadeRural->isVisible());
@@ -403,7 +408,7 @@ void tst_Host::withoutDbSyncConnectsByItself()
     modulesettings::setOverride("database/server_name", QStringLiteral("%1:%2/%3")
                                                             .arg(TestDatabase::socketDir())
                                                             .arg(TestDatabase::port())
-                                                            .arg(m_db->name()));
+                                                            .arg(db().name()));
     modulesettings::setOverride("database/user_name", "COMPRADOR");
     lifecycle::load();
     modulesettings::setOverride("database/server_name", {});
@@ -430,7 +435,7 @@ void tst_Host::sharedLibraryExportsAndRuns()
     QVERIFY(!module.resolve("_ZN6Module4loadEv"));
     writeSession({{"*BDE*LANGUAGE", "1"}});
     dbSync(nullptr, const_cast<char *>("host"), nullptr);
-    QCOMPARE(m_db->exec("select count(*) from koval.koval_session").toInt(), 0);
+    QCOMPARE(db().exec("select count(*) from koval.koval_session").toInt(), 0);
     const QWidgetList before = QApplication::topLevelWidgets();
     open(nullptr, 0);
     // The library's own copy of the register's browse window, shown without waiting.

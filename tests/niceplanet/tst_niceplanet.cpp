@@ -1,4 +1,5 @@
 #include "niceplanet/niceplanetapi.h"
+#include "windowtest.h"
 #include "niceplanet/niceplanetjson.h"
 #include "platform/app/dialogs.h"
 #include "platform/app/settings.h"
@@ -57,14 +58,14 @@ QString json(const QJsonObject &o)
 
 } // namespace
 
-class tst_NicePlanet : public QObject
+class tst_NicePlanet : public WindowTest
 {
     Q_OBJECT
+public:
+    tst_NicePlanet() : WindowTest(OwnDatabase::PerTest) { leaveErrorsToTheModule(); }
+
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
 
     void newRequest();
     void failedNewRequest_data();
@@ -92,10 +93,13 @@ private slots:
     void silentServerTimesOut();
 
 private:
+    void initCase() override;
+    void initTest() override;
+    void cleanupTest() override;
     QJsonObject control(const QJsonObject &settings);
     QJsonArray requests();
     QList<LogRow> logRows();
-    void clearLog() { m_db->exec(QStringLiteral("delete from koval_mat.integracao_log")); }
+    void clearLog() { db().exec(QStringLiteral("delete from koval_mat.integracao_log")); }
     QString car(int property);
     void steer(int property, const QString &platformId);
     // A new request for `property` and the consultations that bring it to its final state.
@@ -103,7 +107,6 @@ private:
 
     QTemporaryDir m_tls;
     FakeService m_server;
-    std::unique_ptr<TestDatabase> m_db;
 };
 
 QJsonObject tst_NicePlanet::control(const QJsonObject &settings)
@@ -134,8 +137,8 @@ QList<LogRow> tst_NicePlanet::logRows()
 
 QString tst_NicePlanet::car(int property)
 {
-    return m_db
-        ->exec(QStringLiteral("select numero_car from koval_pec.propriedade_rural "
+    return db()
+        .exec(QStringLiteral("select numero_car from koval_pec.propriedade_rural "
                               "where id_propriedade_rural = %1")
                    .arg(property))
         .toString();
@@ -143,7 +146,7 @@ QString tst_NicePlanet::car(int property)
 
 void tst_NicePlanet::steer(int property, const QString &platformId)
 {
-    m_db->exec(QStringLiteral("update koval_pec.propriedade_rural set codigo_fazenda_integracao "
+    db().exec(QStringLiteral("update koval_pec.propriedade_rural set codigo_fazenda_integracao "
                               "= '%1' where id_propriedade_rural = %2")
                    .arg(platformId)
                    .arg(property));
@@ -163,7 +166,7 @@ TMonitoramento tst_NicePlanet::requestAndConsult(int property, TMonitoramento *c
     return m;
 }
 
-void tst_NicePlanet::initTestCase()
+void tst_NicePlanet::initCase()
 {
     QVERIFY(m_tls.isValid());
     QVERIFY2(m_server.startSmgeo(m_tls.path(), kPassword, {"--user", kUser, "--domain", "koval"}),
@@ -172,11 +175,10 @@ void tst_NicePlanet::initTestCase()
                                 m_tls.filePath(QStringLiteral("ca.pem")));
 }
 
-void tst_NicePlanet::init()
+void tst_NicePlanet::initTest()
 {
-    m_db = std::make_unique<TestDatabase>();
-    m_db->connect(QStringLiteral("host"));
-    m_db->exec(QStringLiteral("update koval_mat.integracao_api set url = '%1', senha = '%2'")
+    db().connect(QStringLiteral("host"));
+    db().exec(QStringLiteral("update koval_mat.integracao_api set url = '%1', senha = '%2'")
                    .arg(m_server.base(), kPassword));
     DataModule_Library = new TDataModule_Library;
     DataModule_Library->Database1->attach(QStringLiteral("host"));
@@ -184,7 +186,7 @@ void tst_NicePlanet::init()
     m_server.clearRequests();
 }
 
-void tst_NicePlanet::cleanup()
+void tst_NicePlanet::cleanupTest()
 {
     // No log, message or file of the client may hold the password.
     for (const LogRow &row : logRows())
@@ -195,12 +197,12 @@ void tst_NicePlanet::cleanup()
     control({{"mode", "normal"}});
     delete DataModule_Library;
     DataModule_Library = nullptr;
-    m_db.reset();
 }
 
 void tst_NicePlanet::newRequest()
 {
-    ScopedScriptedDialogs dialogs;
+    ScriptedDialogs *dialogs = &WindowTest::dialogs();
+    dialogs->clear(); // what this part shows
     dialogs->expect(QMessageBox::Ok);
     tNicePlanetAPI api(DataModule_Library->Database1);
     const TMonitoramento m =
@@ -328,7 +330,8 @@ void tst_NicePlanet::failedNewRequest()
              {"path", path},
              {"message", "Sistema em manutenção"},
              {"delay", 0.05}});
-    ScopedScriptedDialogs dialogs;
+    ScriptedDialogs *dialogs = &WindowTest::dialogs();
+    dialogs->clear(); // what this part shows
     dialogs->expect(QMessageBox::Ok);
     tNicePlanetAPI api(DataModule_Library->Database1);
     QElapsedTimer clock;
@@ -373,7 +376,8 @@ void tst_NicePlanet::consultation()
 
     // First look: under analysis, no verdict yet.
     {
-        ScopedScriptedDialogs dialogs;
+        ScriptedDialogs *dialogs = &WindowTest::dialogs();
+        dialogs->clear(); // what this part shows
         dialogs->expect(QMessageBox::Ok);
         tNicePlanetAPI api(DataModule_Library->Database1);
         const TMonitoramento m = api.obterMonitoramento(kCarAlvo, "KOV-MAB", "0",
@@ -388,7 +392,8 @@ void tst_NicePlanet::consultation()
 
     // Second look: answered.
     clearLog();
-    ScopedScriptedDialogs dialogs;
+    ScriptedDialogs *dialogs = &WindowTest::dialogs();
+    dialogs->clear(); // what this part shows
     tNicePlanetAPI api(DataModule_Library->Database1);
     const TMonitoramento m =
         api.obterMonitoramento(kCarAlvo, "KOV-MAB", "0", nova.idSolicitacao, false, "0", " ", "1");
@@ -919,7 +924,7 @@ void tst_NicePlanet::missingResource()
     QFETCH(int, logRecords);
 
     for (const QString &statement : setup.split(u';'))
-        m_db->exec(statement);
+        db().exec(statement);
     tNicePlanetAPI api(DataModule_Library->Database1);
     const TMonitoramento m =
         api.obterMonitoramento(kCarAlvo, "KOV-MAB", "0", "", false, "0", "", "1");
@@ -933,7 +938,7 @@ void tst_NicePlanet::untrustedCertificate()
     FakeService untrusted;
     QVERIFY(untrusted.startSmgeo(m_tls.path(), kPassword,
                             {"--user", kUser, "--domain", "koval", "--untrusted"}));
-    m_db->exec(
+    db().exec(
         QStringLiteral("update koval_mat.integracao_api set url = '%1'").arg(untrusted.base()));
 
     tNicePlanetAPI api(DataModule_Library->Database1);
@@ -980,7 +985,8 @@ void tst_NicePlanet::silentServerTimesOut()
     });
     QTimer::singleShot(700, this, [&] { paintsAfter = canvas->paints; });
 
-    ScopedScriptedDialogs dialogs;
+    ScriptedDialogs *dialogs = &WindowTest::dialogs();
+    dialogs->clear(); // what this part shows
     dialogs->expect(QMessageBox::Ok);
     tNicePlanetAPI api(DataModule_Library->Database1);
     const TMonitoramento m =

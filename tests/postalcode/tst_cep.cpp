@@ -1,4 +1,5 @@
 #include "fakeservice.h"
+#include "windowtest.h"
 #include "framework/speedbutton.h"
 #include "platform/app/dialogs.h"
 #include "platform/app/settings.h"
@@ -74,14 +75,14 @@ struct CepRow
 
 } // namespace
 
-class tst_Cep : public QObject
+class tst_Cep : public WindowTest
 {
     Q_OBJECT
+public:
+    tst_Cep() : WindowTest(OwnDatabase::PerTest) { leaveErrorsToTheModule(); }
+
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
 
     void accessDigest();
     void clientDescription();
@@ -117,19 +118,21 @@ private slots:
     void resultsSortAsABrazilianReadsThem();
 
 private:
+    void initCase() override;
+    void initTest() override;
+    void cleanupTest() override;
     QJsonObject lastRequest();
     void setService(const FakeService &service);
-    int count(const QString &sql) { return m_db->exec(sql).toInt(); }
+    int count(const QString &sql) { return db().exec(sql).toInt(); }
     CepRow cepRow(const QString &cep);
 
     QTemporaryDir m_tls;
     FakeService m_service;
     FakeService m_defective;
-    std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<TF_CEP> m_form;
 };
 
-void tst_Cep::initTestCase()
+void tst_Cep::initCase()
 {
     QVERIFY(m_tls.isValid());
     QVERIFY2(m_service.start(QStringLiteral("fake-cep"),
@@ -157,10 +160,9 @@ void tst_Cep::setService(const FakeService &service)
                                     QStringLiteral("/WS/ConsultaCepWS.dll/soap/ISDMCep"));
 }
 
-void tst_Cep::init()
+void tst_Cep::initTest()
 {
-    m_db = std::make_unique<TestDatabase>();
-    QSqlDatabase host = m_db->connect(QStringLiteral("host"));
+    QSqlDatabase host = db().connect(QStringLiteral("host"));
     QSqlQuery(host).exec(QStringLiteral("SET search_path = oracle, pg_catalog, \"$user\", public"));
     QSqlQuery(host).exec(QStringLiteral("SELECT koval.pkg_koval__set_empresa(1)"));
     DataModule_Library = new TDataModule_Library;
@@ -170,7 +172,7 @@ void tst_Cep::init()
     modulesettings::setOverride(QStringLiteral("postalcode/access_prefix"), kPrefix);
     modulesettings::setOverride(QStringLiteral("postalcode/access_code"), kCode);
     modulesettings::setOverride(QStringLiteral("postalcode/access_suffix"), kSuffix);
-    const QJsonArray identities{m_db->name().toUpper() + kCnpj};
+    const QJsonArray identities{db().name().toUpper() + kCnpj};
     for (FakeService *s : {&m_service, &m_defective}) {
         s->control({{"mode", "normal"}, {"identities", identities}});
         s->clearRequests();
@@ -178,7 +180,7 @@ void tst_Cep::init()
     m_form = std::make_unique<TF_CEP>();
 }
 
-void tst_Cep::cleanup()
+void tst_Cep::cleanupTest()
 {
     // Nothing the client logged or showed may hold a fixed part of the access code.
     for (FakeService *s : {&m_service, &m_defective})
@@ -191,7 +193,6 @@ void tst_Cep::cleanup()
     modulesettings::setOverride(QStringLiteral("network/max_answer_megabytes"), QVariant());
     delete DataModule_Library;
     DataModule_Library = nullptr;
-    m_db.reset();
 }
 
 QJsonObject tst_Cep::lastRequest()
@@ -224,13 +225,13 @@ void tst_Cep::clientDescription()
                              "set_config('koval.os_user', 'maria', false)"));
     QCOMPARE(postalcode::clientDescription(*DataModule_Library->Database1),
              QStringLiteral("SR:balcao-compras CL:balcao-compras DB:%1 U:maria UC:KOVAL")
-                 .arg(m_db->name()));
+                 .arg(db().name()));
 }
 
 void tst_Cep::knownCityAddsOnlyTheCep()
 {
     const int cities = count("select count(*) from koval_fin.cidade");
-    const QString sequence = m_db->exec("select last_value from koval_fin.sq_cidade").toString();
+    const QString sequence = db().exec("select last_value from koval_fin.sq_cidade").toString();
 
     QCOMPARE(m_form->Consulta(QStringLiteral("01001-001")), 0);
 
@@ -247,7 +248,7 @@ void tst_Cep::knownCityAddsOnlyTheCep()
     QCOMPARE(row.cidade, 22);
     QCOMPARE(row.bairro, QStringLiteral("SÉ"));
     QCOMPARE(count("select count(*) from koval_fin.cidade"), cities);
-    QCOMPARE(m_db->exec("select last_value from koval_fin.sq_cidade").toString(), sequence);
+    QCOMPARE(db().exec("select last_value from koval_fin.sq_cidade").toString(), sequence);
 
     // What went over the wire.
     const QJsonObject r = lastRequest();
@@ -265,9 +266,9 @@ void tst_Cep::knownCityAddsOnlyTheCep()
 void tst_Cep::newCityTakesItsKeyFromTheSequence()
 {
     const qlonglong highest =
-        m_db->exec("select max(id_cidade) from koval_fin.cidade").toLongLong();
+        db().exec("select max(id_cidade) from koval_fin.cidade").toLongLong();
     QCOMPARE(m_form->Consulta(QStringLiteral("68390-000")), 0);
-    const qlonglong next = m_db->exec("select last_value from koval_fin.sq_cidade").toLongLong();
+    const qlonglong next = db().exec("select last_value from koval_fin.sq_cidade").toLongLong();
     QVERIFY(next > highest);
     QCOMPARE(m_form->Dados.IDCidade, double(next));
     QCOMPARE(m_form->Consulta(QStringLiteral("68390-000")), 0);
@@ -284,7 +285,7 @@ void tst_Cep::newCityTakesItsKeyFromTheSequence()
     // Looked up twice, written once; the second lookup found the city and drew no key.
     QCOMPARE(count("select count(*) from koval_fin.cep where cep = '68390-000'"), 1);
     QCOMPARE(cepRow("68390-000").cidade, next);
-    QCOMPARE(m_db->exec("select last_value from koval_fin.sq_cidade").toLongLong(), next);
+    QCOMPARE(db().exec("select last_value from koval_fin.sq_cidade").toLongLong(), next);
 }
 
 void tst_Cep::existingCepIsNeverChanged()
@@ -397,12 +398,12 @@ void tst_Cep::defectiveAnswers()
     setService(m_defective);
     const int cities = count("select count(*) from koval_fin.cidade");
     const int ceps = count("select count(*) from koval_fin.cep");
-    const QString sequence = m_db->exec("select last_value from koval_fin.sq_cidade").toString();
+    const QString sequence = db().exec("select last_value from koval_fin.sq_cidade").toString();
     QCOMPARE(m_form->Consulta(cep), 9);
     QCOMPARE(m_form->lastFailure(), cause);
     QCOMPARE(count("select count(*) from koval_fin.cidade"), cities);
     QCOMPARE(count("select count(*) from koval_fin.cep"), ceps);
-    QCOMPARE(m_db->exec("select last_value from koval_fin.sq_cidade").toString(), sequence);
+    QCOMPARE(db().exec("select last_value from koval_fin.sq_cidade").toString(), sequence);
 }
 
 void tst_Cep::writtenBeforeFailureStays()
@@ -473,7 +474,7 @@ void tst_Cep::answerThatIsNoList()
 void tst_Cep::twoSessionsStoreANewCepOnce()
 {
     QSqlDatabase holder =
-        TestDatabase::openSuperuser(QStringLiteral("holder"), m_db->name());
+        TestDatabase::openSuperuser(QStringLiteral("holder"), db().name());
     QVERIFY(holder.isOpen());
     {
         QSqlQuery h(holder);
@@ -482,7 +483,7 @@ void tst_Cep::twoSessionsStoreANewCepOnce()
             "lock table koval_fin.cidade, koval_fin.cep in access exclusive mode")));
     }
     QProcessEnvironment env = serviceEnv();
-    env.insert(QStringLiteral("KOVAL_TEST_DATABASE"), m_db->name());
+    env.insert(QStringLiteral("KOVAL_TEST_DATABASE"), db().name());
     env.insert(QStringLiteral("KOVAL_TEST_CEP_URL"),
                m_service.base() + QStringLiteral("/WS/ConsultaCepWS.dll/soap/ISDMCep"));
     env.insert(QStringLiteral("KOVAL_TEST_CA"), m_tls.filePath(QStringLiteral("ca.pem")));
@@ -537,7 +538,8 @@ void tst_Cep::missingSettings()
     QCOMPARE(m_service.requests().size(), 0);
 
     // The search window tells the same through the error box.
-    ScopedScriptedDialogs dialogs;
+    ScriptedDialogs *dialogs = &WindowTest::dialogs();
+    dialogs->clear(); // what this part shows
     dialogs->expect(QMessageBox::Ok);
     m_form->B_Localiza->click();
     QCOMPARE(dialogs->shown().size(), 1);
@@ -738,7 +740,8 @@ void tst_Cep::searchFailureKeepsResults()
     QVERIFY(rows > 5);
 
     m_service.control({{"mode", "fault"}, {"message", "Base de CEP em manutenção"}});
-    ScopedScriptedDialogs dialogs;
+    ScriptedDialogs *dialogs = &WindowTest::dialogs();
+    dialogs->clear(); // what this part shows
     dialogs->expect(QMessageBox::Ok);
     m_form->EdtUF->setText(QStringLiteral("PA"));
     m_form->B_Localiza->click();

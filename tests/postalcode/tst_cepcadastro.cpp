@@ -1,4 +1,5 @@
 #include "framework/moduleservices.h"
+#include "windowtest.h"
 #include "framework/pesquisaglobal2.h"
 #include "framework/preview.h"
 #include "framework/speedbutton.h"
@@ -77,15 +78,14 @@ private:
 
 } // namespace
 
-class tst_CepCadastro : public QObject
+class tst_CepCadastro : public WindowTest
 {
     Q_OBJECT
+public:
+    tst_CepCadastro() : WindowTest(OwnDatabase::PerTest) {}
+
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-    void cleanupTestCase();
 
     void lists();
     void insert();
@@ -100,18 +100,19 @@ private slots:
     void printsTheReport();
 
 private:
+    void initCase() override;
+    void cleanupCase() override;
+    void initTest() override;
+    void cleanupTest() override;
     void open();
     bool selectCep(const QString &cep);
-    QVariant dbValue(const QString &sql) { return m_db->exec(sql); }
+    QVariant dbValue(const QString &sql) { return db().exec(sql); }
     TF_CepCadastroDetalhe *detail() const { return m_form->F_CepCadastroDetalhe; }
 
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<ScopedScriptedDialogs> m_dialogs;
     TF_CepCadastro *m_form = nullptr;
-    QStringList m_errors;
 };
 
-void tst_CepCadastro::initTestCase()
+void tst_CepCadastro::initCase()
 {
     // The register's statement joins with Oracle's (+); without that translation rule the
     // stand-in database cannot open it.
@@ -121,36 +122,28 @@ void tst_CepCadastro::initTestCase()
                     [](const QList<sql::Token> &s) { return sql::join(s).contains(QStringLiteral("(+)")); }))
         QSKIP("waits for the translation of Oracle's (+) outer join");
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    ModuleApplication::instance()->setExceptionHandler(
-        [this](const std::exception &e) { m_errors << errorMessage(e); });
 }
 
-void tst_CepCadastro::init()
+void tst_CepCadastro::initTest()
 {
-    m_db = std::make_unique<TestDatabase>();
-    m_db->connect(QStringLiteral("KOVAL"));
+    db().connect(QStringLiteral("KOVAL"));
     DataModule_Library = new TDataModule_Library;
     DataModule_Library->Database1->attach(QStringLiteral("KOVAL"));
     F_PesquisaGlobal2 = new TF_PesquisaGlobal2;
-    m_errors.clear();
-    m_dialogs = std::make_unique<ScopedScriptedDialogs>();
+    clearErrors();
 }
 
-void tst_CepCadastro::cleanup()
+void tst_CepCadastro::cleanupTest()
 {
     delete m_form;
     m_form = nullptr;
     delete F_PesquisaGlobal2.data();
-    QCOMPARE((*m_dialogs)->unexpected(), 0);
-    m_dialogs.reset();
     delete DataModule_Library;
     DataModule_Library = nullptr;
-    m_db.reset();
 }
 
-void tst_CepCadastro::cleanupTestCase()
+void tst_CepCadastro::cleanupCase()
 {
-    ModuleApplication::instance()->clearExceptionHandler();
 }
 
 void tst_CepCadastro::open()
@@ -158,7 +151,7 @@ void tst_CepCadastro::open()
     m_form = new TF_CepCadastro;
     m_form->show();
     QVERIFY(QTest::qWaitForWindowActive(m_form));
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(errors(), QStringList());
 }
 
 bool tst_CepCadastro::selectCep(const QString &cep)
@@ -199,7 +192,7 @@ void tst_CepCadastro::insert()
         d->B_Grava->click();
     });
     m_form->B_Novo->click();
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(errors(), QStringList());
     QCOMPARE(dbValue("select logradouro || '/' || codigo_cidade from koval_fin.cep "
                      "where cep = '68000-123'")
                  .toString(),
@@ -219,7 +212,7 @@ void tst_CepCadastro::changeStreetOnly()
         d->B_Grava->click();
     });
     m_form->DBGrid1->OnDblClick(m_form->DBGrid1); // the grid's double click is "Altera"
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(errors(), QStringList());
     QCOMPARE(dbValue("select logradouro from koval_fin.cep where cep = '68501-000'").toString(),
              QStringLiteral("RODOVIA PA-150, KM 21"));
     QCOMPARE(dbValue("select count(*) from koval_fin.cep").toInt(), rows);
@@ -230,7 +223,7 @@ void tst_CepCadastro::changeStreetOnly()
 void tst_CepCadastro::changeCepMovesTheRow()
 {
     // Other registers refer to the demo's postal codes; this one is free to move.
-    m_db->exec("insert into koval_fin.cep (cep, logradouro, codigo_cidade) values "
+    db().exec("insert into koval_fin.cep (cep, logradouro, codigo_cidade) values "
                "('01310-300', 'AVENIDA PAULISTA', 22)");
     open();
     QVERIFY(selectCep("01310-300"));
@@ -241,7 +234,7 @@ void tst_CepCadastro::changeCepMovesTheRow()
         d->B_Grava->click();
     });
     m_form->B_Altera->click();
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(errors(), QStringList());
     QCOMPARE(dbValue("select count(*) from koval_fin.cep where cep = '01310-300'").toInt(), 0);
     QCOMPARE(dbValue("select logradouro || '/' || codigo_cidade from koval_fin.cep "
                      "where cep = '01310-200'")
@@ -255,40 +248,42 @@ void tst_CepCadastro::incompleteCepRefused()
     whileModal(detail(), [this] {
         TF_CepCadastroDetalhe *d = detail();
         QTest::keyClicks(d->DBEdit1, "6800");
+        expectError(QStringLiteral("incompleto ou inválido para a máscara do campo CEP"));
         d->DBEdit2->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(d->DBEdit1->hasFocus()); // refused: back into the field
-        QCOMPARE(m_errors,
+        QCOMPARE(errors(),
                  QStringList{"Valor \"6800_-___\" incompleto ou inválido para a máscara do "
                              "campo CEP"});
-        m_errors.clear();
+        clearErrors();
         QTest::keyClick(d->DBEdit1, Qt::Key_Escape); // gives the field's value back
         d->B_Sair->click();
     });
     m_form->B_Novo->click();
-    QCOMPARE((*m_dialogs)->texts(), QStringList());
+    QCOMPARE(dialogs().texts(), QStringList());
     QCOMPARE(dbValue("select count(*) from koval_fin.cep where cep like '6800%'").toInt(), 0);
 }
 
 void tst_CepCadastro::deleteRow()
 {
-    m_db->exec("insert into koval_fin.cep (cep, logradouro, codigo_cidade) values "
+    db().exec("insert into koval_fin.cep (cep, logradouro, codigo_cidade) values "
                "('01310-300', 'AVENIDA PAULISTA', 22)");
     open();
     QVERIFY(selectCep("01310-300"));
-    (*m_dialogs)->expect(QMessageBox::Yes);
+    dialogs().expect(QMessageBox::Yes);
     m_form->B_Exclui->click();
-    QCOMPARE((*m_dialogs)->texts(), QStringList{"Deseja excluir registro?"});
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(dialogs().texts(), QStringList{"Deseja excluir registro?"});
+    QCOMPARE(errors(), QStringList());
     QCOMPARE(dbValue("select count(*) from koval_fin.cep where cep = '01310-300'").toInt(), 0);
     QVERIFY(!selectCep("01310-300"));
 
     // A CEP in use elsewhere: the database refuses, the row stays.
     QVERIFY(selectCep("01310-100"));
-    (*m_dialogs)->expect(QMessageBox::Yes);
+    dialogs().expect(QMessageBox::Yes);
+    expectError(QStringLiteral("entidade_cep_fkey"));
     m_form->Exclui1->trigger();
-    QCOMPARE(m_errors.size(), 1);
-    QVERIFY2(m_errors.first().contains("entidade_cep_fkey"), qPrintable(m_errors.first()));
-    m_errors.clear();
+    QCOMPARE(errors().size(), 1);
+    QVERIFY2(errors().first().contains("entidade_cep_fkey"), qPrintable(errors().first()));
+    clearErrors();
     QCOMPARE(dbValue("select count(*) from koval_fin.cep where cep = '01310-100'").toInt(), 1);
     QVERIFY(selectCep("01310-100"));
 }
@@ -315,7 +310,7 @@ void tst_CepCadastro::citySearch()
         d->B_Grava->click();
     });
     m_form->B_Altera->click();
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(errors(), QStringList());
     QCOMPARE(dbValue("select codigo_cidade from koval_fin.cep where cep = '78700-100'").toInt(), 6);
     QCOMPARE(m_form->Q_Cep->fieldByName("CIDADE")->asString(), QStringLiteral("CUIABÁ"));
 }
@@ -336,7 +331,7 @@ void tst_CepCadastro::citySearchCancelled()
         d->B_Sair->click();
     });
     m_form->B_Altera->click();
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(errors(), QStringList());
     QCOMPARE(dbValue("select codigo_cidade from koval_fin.cep where cep = '78700-100'").toInt(), 7);
 }
 
@@ -351,27 +346,28 @@ void tst_CepCadastro::cityCodeWithoutCity()
         QTest::keyClicks(d->DBEdit3, "999");
         leave(d->DBEdit3, d->DBEdit2);
         QCOMPARE(d->DBText1->text(), QString());
-        (*m_dialogs)->expect(QMessageBox::No);
+        dialogs().expect(QMessageBox::No);
         d->B_Sair->click();
     });
     m_form->B_Altera->click();
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(errors(), QStringList());
 }
 
 void tst_CepCadastro::print()
 {
     open();
     // No report in the module: a clear message.
+    expectError(QStringLiteral("O relatório de CEP (TF_Relatorio_Cep) não está disponível."));
     m_form->B_Print->click();
-    QCOMPARE(m_errors, QStringList{"O relatório de CEP (TF_Relatorio_Cep) não está disponível."});
-    m_errors.clear();
+    QCOMPARE(errors(), QStringList{"O relatório de CEP (TF_Relatorio_Cep) não está disponível."});
+    clearErrors();
 
     QStringList lines;
     const ScopedServiceOverride recording(&ModuleServices::postalCodeReport, [&lines](QWidget *) {
         return std::make_unique<RecordingReport>(&lines);
     });
     m_form->Imprime1->trigger();
-    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(errors(), QStringList());
     QCOMPARE(lines.size(), m_form->Q_Cep->recordCount());
     QVERIFY(lines.contains(QStringLiteral("68555-000 XINGUARA")));
 }
@@ -382,10 +378,10 @@ void tst_CepCadastro::printsTheReport()
 {
     // A code without a city (possible where the table does not reference the cities), and
     // enough rows for a second page.
-    m_db->exec("alter table koval_fin.cep drop constraint cep_codigo_cidade_fkey");
-    m_db->exec("insert into koval_fin.cep (cep, logradouro, codigo_cidade) "
+    db().exec("alter table koval_fin.cep drop constraint cep_codigo_cidade_fkey");
+    db().exec("insert into koval_fin.cep (cep, logradouro, codigo_cidade) "
                "values ('68999-001', 'RUA SEM CIDADE', 999)");
-    m_db->exec("insert into koval_fin.cep (cep, logradouro, codigo_cidade) "
+    db().exec("insert into koval_fin.cep (cep, logradouro, codigo_cidade) "
                "select '69' || lpad(g::text, 3, '0') || '-000', 'RUA ' || g, 1 "
                "from generate_series(1, 70) g");
     const ScopedServiceOverride real(&ModuleServices::postalCodeReport,
@@ -406,14 +402,14 @@ void tst_CepCadastro::printsTheReport()
         QTRY_VERIFY(p->Executed);
         pages = p->document()->model();
         snap(p, QStringLiteral("relatorio-cep-visualizacao"));
-        (*m_dialogs)->expect(QMessageBox::Yes); // no printer: save as PDF
-        (*m_dialogs)->expect(QMessageBox::Ok);  // saved
+        dialogs().expect(QMessageBox::Yes); // no printer: save as PDF
+        dialogs().expect(QMessageBox::Ok);  // saved
         answerFileDialog(QStringLiteral("SaveDialogPdf"), path);
         p->B_Imprime->click();
     });
     m_form->B_Print->click();
-    QCOMPARE(m_errors, QStringList());
-    QCOMPARE((*m_dialogs)->pending(), 0);
+    QCOMPARE(errors(), QStringList());
+    QCOMPARE(dialogs().pending(), 0);
     QCOMPARE(m_form->Q_Cep->currentRow(), current);
 
     // Every row once, in order, with an empty city where the code has none.

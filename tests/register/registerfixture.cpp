@@ -14,6 +14,7 @@
 #include "platform/ui/dbgrid.h"
 #include "register/propriedaderural.h"
 #include "register/propriedaderuraldetalhe.h"
+#include "register/propriedaderuraltables.h"
 #include "session/ui_routines.h"
 #include "session/datamodule.h"
 
@@ -35,12 +36,7 @@ void RegisterFixture::setUp(const QString &user)
     F_PesquisaGlobal5 = new TF_PesquisaGlobal5;
     lifecycle::fillServices();
     modulesettings::setOverride(QStringLiteral("insce/library"),
-                                qEnvironmentVariable("KOVAL_LIB_DIR") +
-                                    QStringLiteral("/libinsce.so"));
-    m_errors.clear();
-    ModuleApplication::instance()->setExceptionHandler(
-        [this](const std::exception &e) { m_errors << errorMessage(e); });
-    m_dialogs = std::make_unique<ScopedScriptedDialogs>();
+                                qEnvironmentVariable("KOVAL_LIB_DIR") + QStringLiteral("/libinsce.so"));
 }
 
 void RegisterFixture::tearDown()
@@ -49,9 +45,7 @@ void RegisterFixture::tearDown()
     m_browse = nullptr;
     delete F_PesquisaGlobal5.data();
     services() = ModuleServices();
-    ModuleApplication::instance()->clearExceptionHandler();
     modulesettings::setOverride(QStringLiteral("insce/library"), {});
-    m_dialogs.reset();
     delete DataModule_Library;
     DataModule_Library = nullptr;
     m_db.reset();
@@ -68,15 +62,19 @@ void RegisterFixture::addProperties(int count, int like)
             .arg(like));
 }
 
-QStringList RegisterFixture::shown() const
+RegisterFixture::HalfReadList RegisterFixture::halfReadList(int more)
 {
-    return (**m_dialogs).texts() + m_errors;
-}
-
-void RegisterFixture::clearShown()
-{
-    (**m_dialogs).clear();
-    m_errors.clear();
+    addProperties(more, 1);
+    HalfReadList half;
+    half.total = count(QStringLiteral("select count(*) from koval_pec.propriedade_rural"));
+    half.list = std::make_unique<Query>(nullptr, DataModule_Library->Database1);
+    half.list->setSql(propertytables::propertyList());
+    half.list->paramByName("ENTIDADE").setAsNumber(0);
+    half.list->open();
+    // Past the first screen: the list's own statement is then being read from the server.
+    half.list->fetchMore(half.list->fetchBatch());
+    half.read = half.list->loadedRowCount();
+    return half;
 }
 
 TF_PropriedadeRural *RegisterFixture::openBrowse()
@@ -148,28 +146,6 @@ void RegisterFixture::tab()
     if (QWidget *w = QApplication::focusWidget())
         QTest::keyClick(w, Qt::Key_Tab);
     QTest::qWait(10);
-}
-
-void RegisterFixture::whenModal(const std::function<void(QWidget *)> &action, const char *className)
-{
-    QPointer<QWidget> before = QApplication::activeModalWidget();
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        QWidget *w = QApplication::activeModalWidget();
-        const bool fits = w && w != before && w->isVisible() &&
-                          (!className || w->inherits(className));
-        if (!fits && ++*tries < 500)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (fits)
-            action(w);
-        else
-            qWarning("no modal window appeared");
-    });
-    timer->start();
 }
 
 void RegisterFixture::activate(QWidget *w)

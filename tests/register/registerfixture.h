@@ -3,6 +3,7 @@
 #include "platform/app/dialogs.h"
 #include "scripteddialogs.h"
 #include "testdatabase.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -13,6 +14,7 @@
 #include <memory>
 
 class DbGrid;
+class Query;
 class QLineEdit;
 class QWidget;
 class TCF_PropriedadeRuralDetalhe;
@@ -21,8 +23,9 @@ class TF_PropriedadeRuralDetalhe;
 
 // The register on a fresh copy of the demo database, as one user sees it: the module's data
 // module attached to that user's connection, company 1, the shared search dialog, the
-// module's services as its load step fills them, the state-registration library, scripted
-// message boxes and the errors that reached the user.
+// module's services as its load step fills them and the state-registration library. The
+// message boxes and the errors that reached the user are the running window test's
+// (WindowTest), which the test class derives from.
 class RegisterFixture
 {
 public:
@@ -35,11 +38,22 @@ public:
     // Adds `count` properties "FAZENDA LOTE n" (keys from 100001) of the rancher of property
     // `like`, with its producer registration: lists longer than a screen.
     void addProperties(int count, int like);
-    ScriptedDialogs &dialogs() { return **m_dialogs; }
+    // The register's list of every rancher's properties, `more` properties added first (more
+    // than the connection buffers), read one batch past its first screen: the rest of it still
+    // waits on the server.
+    struct HalfReadList
+    {
+        std::unique_ptr<Query> list;
+        int read = 0;  // rows read so far
+        int total = 0; // rows of the whole list
+    };
+    HalfReadList halfReadList(int more = 3000);
+    ScriptedDialogs &dialogs() { return WindowTest::current()->dialogs(); }
     // Texts of the boxes shown and of the errors that reached the error handler, in order.
-    QStringList shown() const;
-    QStringList errors() const { return m_errors; }
-    void clearShown();
+    QStringList shown() const { return WindowTest::current()->shown(); }
+    QStringList errors() const { return WindowTest::current()->errors(); }
+    void expectError(const QString &text = {}) { WindowTest::current()->expectError(text); }
+    void clearShown() { WindowTest::current()->clearShown(); }
 
     // Opens the browse window, non-modally, and waits until it is active.
     TF_PropriedadeRural *openBrowse();
@@ -77,8 +91,12 @@ public:
     static void typeCell(DbGrid *grid, int column, const QString &text);
     // Leaves the focused field with Tab.
     static void tab();
-    // Runs `action` on the next modal window that opens (of class T when given), once.
-    static void whenModal(const std::function<void(QWidget *)> &action, const char *className = nullptr);
+    // Runs `action` on the next modal window that opens (of class T when given), once; a window
+    // that never comes fails the test.
+    static void whenModal(const std::function<void(QWidget *)> &action, const char *className = nullptr)
+    {
+        ::whenModal(action, className);
+    }
     // Makes `w` the active window (as a click on it does) and waits until it is.
     static void activate(QWidget *w);
     // Waits (spinning the event loop) until `condition` holds or `ms` pass.
@@ -88,9 +106,7 @@ public:
 
 private:
     std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<ScopedScriptedDialogs> m_dialogs;
     TF_PropriedadeRural *m_browse = nullptr;
-    QStringList m_errors;
 };
 
 // Finds a control of `form` by object name, failing the test run when it is missing.

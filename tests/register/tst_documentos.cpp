@@ -23,13 +23,10 @@
 
 // The documents of a property as a buyer keeps them: listed on the detail window's page, added,
 // changed and deleted through the document window, a PDF attached, replaced and opened.
-class tst_Documentos : public QObject
+class tst_Documentos : public WindowTest
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init();
-    void cleanup();
-
     void attachAndReplace();
     void deleteUnsentAndSent_data();
     void deleteUnsentAndSent();
@@ -44,6 +41,8 @@ private Q_SLOTS:
     void links();
 
 private:
+    void initTest() override;
+    void cleanupTest() override;
     // Runs `inside` in the document window the next click opens.
     void inEditor(const std::function<void(TF_PropriedadeRuralDetalheDocumentos *)> &inside);
     // Answers the next file dialog with `path`.
@@ -57,7 +56,7 @@ private:
     DesktopStandIn m_desktop;
 };
 
-void tst_Documentos::init()
+void tst_Documentos::initTest()
 {
     f.setUp();
     f.sql("update koval.config_koval set utiliza_webservice_cep = 0");
@@ -67,11 +66,10 @@ void tst_Documentos::init()
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_desktop, "open");
 }
 
-void tst_Documentos::cleanup()
+void tst_Documentos::cleanupTest()
 {
     for (const char *scheme : {"file", "http", "https"})
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    QCOMPARE(f.dialogs().unexpected(), 0);
     f.tearDown();
     storedfiles::removeAll();
 }

@@ -17,18 +17,16 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
+#include <QFileDialog>
 #include <QTemporaryDir>
 
 // A property's identifiers and coordinates as the buyer types them in the detail window (the
 // warning each gets, leaving the field and saving), the map of the property's position, and
 // the listed properties' positions exported as GeoJSON and read back by other readers.
-class tst_Geolocation : public QObject
+class tst_Geolocation : public WindowTest
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init();
-    void cleanup();
-
     void fieldLeft_data();
     void fieldLeft();
     void swappedCoordinatesTypedOneByOne();
@@ -39,6 +37,8 @@ private Q_SLOTS:
     void exportWithoutValidCoordinates();
 
 private:
+    void initTest() override;
+    void cleanupTest() override;
     // The warnings as a person sees them (KOVAL_SCREENSHOTS), from what the window showed.
     void snapShownBoxes(const QString &name);
     TF_PropriedadeRuralDetalhe *detail() const { return f.browse()->F_PropriedadeRuralDetalhe; }
@@ -46,15 +46,14 @@ private:
     RegisterFixture f;
 };
 
-void tst_Geolocation::init()
+void tst_Geolocation::initTest()
 {
     f.setUp();
 }
 
-void tst_Geolocation::cleanup()
+void tst_Geolocation::cleanupTest()
 {
     modulesettings::setOverride(QStringLiteral("map/dcw_file"), {});
-    QCOMPARE(f.dialogs().unexpected(), 0);
     QCOMPARE(f.dialogs().pending(), 0);
     f.tearDown();
 }
@@ -365,9 +364,11 @@ void tst_Geolocation::exportWithoutValidCoordinates()
           "id_propriedade_rural in (2, 37)");
     TF_PropriedadeRural *w = f.locate(QStringLiteral("101"));
     QTemporaryDir dir;
-    answerFileDialog(QStringLiteral("SaveDialogGeoJson"), {}); // a dialog shown would be cancelled
-    f.dialogs().expect(QMessageBox::Ok);
+    // No file is asked for: a dialog shown would be cancelled.
+    const auto asked = WindowWatch::of<QFileDialog>([](QFileDialog *d) { d->reject(); });
+    f.dialogs().expectNotice(QStringLiteral("Nenhuma das propriedades listadas tem coordenadas válidas"));
     w->B_Geolocalizacao->click();
+    QCOMPARE(asked->seen(), 0);
     QCOMPARE(f.shown(),
              QStringList{"Nenhuma das propriedades listadas tem coordenadas válidas; nenhum arquivo "
                          "foi gravado.\n\n"

@@ -49,14 +49,10 @@ struct Newest
 // The NicePlanet button of the property detail window against the fake SMGEO platform and the
 // database: new requests through the priority dialog, consultations of the open request, what
 // is written into the property's list of requests, and the button's hint afterwards.
-class tst_NicePlanetButton : public QObject
+class tst_NicePlanetButton : public WindowTest
 {
     Q_OBJECT
 private Q_SLOTS:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void clicks_data();
     void clicks();
     void requestAnsweredOverClicks();
@@ -66,6 +62,9 @@ private Q_SLOTS:
     void failedWriteReachesTheUser();
 
 private:
+    void initCase() override;
+    void initTest() override;
+    void cleanupTest() override;
     // Opens property `key` of rancher `code` (a new one for 0) on the monitoring page and runs
     // `inside` there.
     // Answers the priority dialog the next click opens: priority item, remark, and Solicitar
@@ -85,14 +84,14 @@ private:
     DesktopStandIn m_desktop;
 };
 
-void tst_NicePlanetButton::initTestCase()
+void tst_NicePlanetButton::initCase()
 {
     QVERIFY(m_tls.isValid());
     modulesettings::setOverride(QStringLiteral("network/extra_ca_file"),
                                 m_tls.filePath(QStringLiteral("ca.pem")));
 }
 
-void tst_NicePlanetButton::init()
+void tst_NicePlanetButton::initTest()
 {
     // A fresh platform per test, as the database is: what one test asked leaves no trace.
     m_server = std::make_unique<FakeService>();
@@ -106,11 +105,10 @@ void tst_NicePlanetButton::init()
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_desktop, "open");
 }
 
-void tst_NicePlanetButton::cleanup()
+void tst_NicePlanetButton::cleanupTest()
 {
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     modulesettings::setOverride(QStringLiteral("network/timeout_seconds"), QVariant());
-    QCOMPARE(f.dialogs().unexpected(), 0);
     f.tearDown();
     m_server.reset();
 }
@@ -521,6 +519,7 @@ void tst_NicePlanetButton::failedWriteReachesTheUser()
         TF_PropriedadeRuralDetalhe *d = detail();
         answerPriority(0, QString(), true);
         f.dialogs().expect(QMessageBox::Ok);
+        f.expectError(QStringLiteral("gravação recusada pelo teste"));
         d->btnIntegracaoNicePlanet->click();
         QCOMPARE(f.dialogs().texts(), QStringList{kSucesso});
         QCOMPARE(f.errors().size(), 1);

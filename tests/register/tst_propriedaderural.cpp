@@ -4,7 +4,6 @@
 #include "framework/filtroglobal2.h"
 #include "framework/moduleservices.h"
 #include "framework/pesquisaglobal5.h"
-#include "framework/preview.h"
 #include "framework/speedbutton.h"
 #include "platform/db/query.h"
 #include "platform/error.h"
@@ -134,13 +133,10 @@ QStringList misheardOnEveryPage(QWidget *window)
 
 // The browse window of the register driven as a buyer does: choosing a rancher, the list of the
 // rancher's properties, deleting, blocking and unblocking.
-class tst_PropriedadeRural : public QObject
+class tst_PropriedadeRural : public WindowTest
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init();
-    void cleanup();
-
     void opensEmptyWithRoleCaption();
     void ranchersByCode_data();
     void ranchersByCode();
@@ -170,6 +166,8 @@ private Q_SLOTS:
     void screenReaderHearsWhatTheEyeSees();
 
 private:
+    void initTest() override;
+    void cleanupTest() override;
     TF_PropriedadeRural *locate(const QString &code);
     QList<int> keys() const;
     bool rowLooksRed(int row);
@@ -178,14 +176,13 @@ private:
     RegisterFixture f;
 };
 
-void tst_PropriedadeRural::init()
+void tst_PropriedadeRural::initTest()
 {
     f.setUp();
 }
 
-void tst_PropriedadeRural::cleanup()
+void tst_PropriedadeRural::cleanupTest()
 {
-    QCOMPARE(f.dialogs().unexpected(), 0);
     f.tearDown();
 }
 
@@ -320,6 +317,7 @@ void tst_PropriedadeRural::rancherThroughTheSearch()
             QTest::keyClick(search->Word_Search, Qt::Key_Return); // one row: chosen at once
         },
         "TF_PesquisaGlobal5");
+    f.dialogs().expectNotice(QStringLiteral("Atenção! Esse Pecuarista encontra-se inativado"));
     w->Edit1->setFocus();
     QTest::keyClick(w->Edit1, Qt::Key_F3);
     QCOMPARE(w->Edit1->text(), QStringLiteral("113"));
@@ -385,6 +383,7 @@ void tst_PropriedadeRural::codeThatIsNoNumber()
     TF_PropriedadeRural *w = locate(QStringLiteral("101"));
     const QList<int> before = keys();
     RegisterFixture::type(w->Edit1, QStringLiteral("1O1"));
+    f.expectError(QStringLiteral("\"1O1\" não é um código de pecuarista válido"));
     w->B_Localiza->click();
     QCOMPARE(f.shown().size(), 1);
     QVERIFY2(f.shown().first().contains("1O1"), qPrintable(f.shown().first()));
@@ -603,7 +602,9 @@ void tst_PropriedadeRural::deleteProperty()
     QFETCH(bool, gone);
     TF_PropriedadeRural *w = locate(QStringLiteral("101"));
     QVERIFY(w->MainTable->locate("ID_PROPRIEDADE_RURAL", key));
-    f.dialogs().expect(answer);
+    f.dialogs().expect(answer, QStringLiteral("Deseja excluir registro?"));
+    if (answer == QMessageBox::Yes && !gone) // the database says why
+        f.expectError(QStringLiteral("violates foreign key constraint"));
     w->B_Exclui->click();
     QCOMPARE(f.dialogs().shown().first().text, QStringLiteral("Deseja excluir registro?"));
     QCOMPARE(f.count(QStringLiteral("select count(*) from koval_pec.propriedade_rural where "
@@ -693,8 +694,7 @@ void tst_PropriedadeRural::screenReaderHearsWhatTheEyeSees()
             });
     QVERIFY2(detail.isEmpty(), qPrintable(detail.join(u'\n')));
     QVERIFY2(documents.isEmpty(), qPrintable(documents.join(u'\n')));
-    // The print command shows the grid's listing first, then the report form.
-    whenShown<TF_Preview>(QString(), [](TF_Preview *p) { p->close(); });
+    // The print command shows the report form (the browse window names no grid to list).
     w->B_Print->click();
     auto *report = qobject_cast<TF_RPropriedadeRural *>(w->F_RPropriedadeRural.data());
     QVERIFY(report && report->isVisible());

@@ -28,13 +28,10 @@
 
 // The property report's parameter window as the user works it: rancher codes typed or found
 // through the search, the level chosen, the report shown or printed.
-class tst_RPropriedadeRural : public QObject
+class tst_RPropriedadeRural : public WindowTest
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init();
-    void cleanup();
-
     void leavingACode_data();
     void leavingACode();
     void rancherSearch();
@@ -47,26 +44,27 @@ private Q_SLOTS:
     void fromTheRegistersPrintButton();
 
 private:
+    void initTest() override;
+    void cleanupTest() override;
     void open();
     void typeCode(QLineEdit *edit, const QString &code);
     QStringList boxes();
-    static std::shared_ptr<bool> closePreview();
+    static std::unique_ptr<WindowWatch> closePreview();
 
     RegisterFixture f;
     TF_RPropriedadeRural *m_form = nullptr;
     QTemporaryDir m_dir;
 };
 
-void tst_RPropriedadeRural::init()
+void tst_RPropriedadeRural::initTest()
 {
     f.setUp();
 }
 
-void tst_RPropriedadeRural::cleanup()
+void tst_RPropriedadeRural::cleanupTest()
 {
     delete m_form;
     m_form = nullptr;
-    QCOMPARE(f.dialogs().unexpected(), 0);
     QCOMPARE(f.errors(), QStringList());
     f.tearDown();
 }
@@ -95,19 +93,10 @@ QStringList tst_RPropriedadeRural::boxes()
     return out;
 }
 
-// Closes a preview that a click opens at once and tells whether one did; gives up when none
-// shows, so it never acts on a later test's preview.
-std::shared_ptr<bool> tst_RPropriedadeRural::closePreview()
+// Closes any preview that shows while the watch lives, and counts them.
+std::unique_ptr<WindowWatch> tst_RPropriedadeRural::closePreview()
 {
-    auto previewed = std::make_shared<bool>(false);
-    whenShown<TF_Preview>(
-        {},
-        [previewed](TF_Preview *p) {
-            *previewed = true;
-            p->close();
-        },
-        0);
-    return previewed;
+    return WindowWatch::of<TF_Preview>([](TF_Preview *p) { p->close(); });
 }
 
 void tst_RPropriedadeRural::leavingACode_data()
@@ -130,6 +119,8 @@ void tst_RPropriedadeRural::leavingACode()
     QFETCH(bool, refused);
     open();
     typeCode(m_form->edtPecuaristaInicial, typed);
+    if (refused)
+        f.dialogs().expectNotice(QStringLiteral("Pecuarista não encontrado."));
     QTest::keyClick(m_form->edtPecuaristaInicial, Qt::Key_Tab);
     QCOMPARE(m_form->edtPecuaristaInicial->text(), shown);
     QCOMPARE(m_form->lbpecuaristaInicial->text(), name);
@@ -182,10 +173,11 @@ void tst_RPropriedadeRural::invalidRange()
     typeCode(m_form->edtPecuaristaInicial, inicial);
     typeCode(m_form->edtPecuaristaFinal, final);
     const auto previewed = closePreview();
+    f.dialogs().expectNotice(QStringLiteral("O código do pecuarista inicial não pode"));
     m_form->B_Visualiza->click();
     QCOMPARE(boxes(), QStringList{"Intervalo inválido. | O código do pecuarista inicial não pode "
                                   "ser maior que o final."});
-    QVERIFY(!*previewed);
+    QCOMPARE(previewed->seen(), 0);
     QVERIFY(!m_form->q_PropriedadeRural()->isActive());
     QVERIFY(!m_form->BotaoClicado());
 }
@@ -195,9 +187,10 @@ void tst_RPropriedadeRural::unknownCodeStopsTheReport()
     open();
     typeCode(m_form->edtPecuaristaFinal, QStringLiteral("999"));
     const auto previewed = closePreview();
+    f.dialogs().expectNotice(QStringLiteral("Pecuarista não encontrado."));
     m_form->B_Visualiza->click(); // the code is still being typed
     QCOMPARE(boxes(), QStringList{"Registro não encontrado. | Pecuarista não encontrado."});
-    QVERIFY(!*previewed);
+    QCOMPARE(previewed->seen(), 0);
     QVERIFY(!m_form->q_PropriedadeRural()->isActive());
     QTRY_COMPARE(QApplication::focusWidget(), m_form->edtPecuaristaFinal);
 }
@@ -255,6 +248,7 @@ void tst_RPropriedadeRural::printWithoutPrinterToPdf()
     m_form->rgImprimirItems->button(3)->click();
     const QString path = m_dir.filePath(QStringLiteral("propriedades.pdf"));
     f.dialogs().expect(QMessageBox::Yes); // no printer: save as PDF
+    f.dialogs().expectNotice(QStringLiteral("Relatório salvo em"));
     answerFileDialog(QStringLiteral("SaveDialogPdf"), path);
     m_form->B_Imprime->click();
     QCOMPARE(boxes().last(), QStringLiteral("Informação | Relatório salvo em %1")
@@ -290,6 +284,7 @@ void tst_RPropriedadeRural::fromTheRegistersPrintButton()
 
     const QString path = m_dir.filePath(QStringLiteral("complementares.pdf"));
     f.dialogs().expect(QMessageBox::Yes); // no printer: save as PDF
+    f.dialogs().expectNotice(QStringLiteral("Relatório salvo em"));
     answerFileDialog(QStringLiteral("SaveDialogPdf"), path);
     form->B_Imprime->click();
     QCOMPARE(f.dialogs().texts().last(),

@@ -35,13 +35,10 @@ const QString kSessionLost = QStringLiteral(
 // The module's database session ended under it (terminated by an administrator, the server
 // gone) in the middle of the user's work: nothing half-written, one clear message, the typing
 // kept, and the next action works once the session can be opened again.
-class tst_SessionFaults : public QObject
+class tst_SessionFaults : public WindowTest
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init();
-    void cleanup();
-
     void saveInterrupted_data();
     void saveInterrupted();
     void pdfAttachInterrupted();
@@ -53,21 +50,22 @@ private Q_SLOTS:
     void serverRestartedWhileTheWindowIsOpen();
 
 private:
+    void initTest() override;
+    void cleanupTest() override;
     TF_PropriedadeRuralDetalhe *detail() const { return f.browse()->F_PropriedadeRuralDetalhe; }
 
     RegisterFixture f;
 };
 
-void tst_SessionFaults::init()
+void tst_SessionFaults::initTest()
 {
     f.setUp();
     f.sql("update koval.config_koval set utiliza_webservice_cep = 0");
 }
 
-void tst_SessionFaults::cleanup()
+void tst_SessionFaults::cleanupTest()
 {
     modulesettings::setOverride(QStringLiteral("database/reconnect_seconds"), {});
-    QCOMPARE(f.dialogs().unexpected(), 0);
     f.tearDown();
 }
 
@@ -141,6 +139,7 @@ void tst_SessionFaults::saveInterrupted()
               }
               SessionKiller killer(f.db().name(), SessionKiller::backendPid(), lock);
               killer.arm();
+              f.expectError(kLost);
               d->B_Grava->click();
               killer.wait();
               QVERIFY2(killer.failure().isEmpty(), qPrintable(killer.failure()));
@@ -204,6 +203,7 @@ void tst_SessionFaults::pdfAttachInterrupted()
                                                           "for update")
                                                .arg(key));
                       killer.arm();
+                      f.expectError(kLost);
                       answerFileDialog(QStringLiteral("opdArquivo"), path);
                       e->btnArquivo->click();
                       killer.wait();
@@ -249,19 +249,11 @@ void tst_SessionFaults::halfReadList()
 {
     QFETCH(bool, cut);
     QFETCH(bool, byStatement);
-    // More properties than the connection buffers: the rest of the list still has to come
-    // from the server when the session ends.
-    f.addProperties(3000, 1);
-    const int total = f.count("select count(*) from koval_pec.propriedade_rural");
-    // The register's list of every rancher's properties, read a batch at a time.
-    Query list(nullptr, DataModule_Library->Database1);
-    list.setSql(propertytables::propertyList());
-    list.paramByName("ENTIDADE").setAsNumber(0);
-    list.open();
-    // Past the first screen: the list's own statement is then being read from the server.
-    list.fetchMore(list.fetchBatch());
+    // The rest of the list still has to come from the server when the session ends.
+    const RegisterFixture::HalfReadList half = f.halfReadList();
+    Query &list = *half.list;
+    const int total = half.total, read = half.read;
     QVERIFY(!list.fetchedAll());
-    const int read = list.loadedRowCount();
     int toldUpTo = read - 1; // the last row the views were told of
     connect(&list, &Query::rowsFetched, &list, [&](int, int last) { toldUpTo = last; });
 
@@ -429,12 +421,14 @@ void tst_SessionFaults::sessionCannotBeReopened()
             f.sql(
                 QStringLiteral("revoke connect on database \"%1\" from public").arg(f.db().name()));
             SessionKiller::terminateNow(f.db().name(), SessionKiller::backendPid());
+            f.expectError(); // the lost session, whichever way it is noticed
             d->B_Grava->click();
             // Noticed before the first statement, or by it (then the next action tries to
             // reconnect): one message each time, ending with the session lost.
             QCOMPARE(f.shown().size(), 1);
             if (f.shown().constFirst() == kLost) {
                 f.clearShown();
+                f.expectError(kSessionLost);
                 d->B_Grava->click();
             }
             QCOMPARE(f.shown(), QStringList{kSessionLost});

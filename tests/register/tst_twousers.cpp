@@ -30,13 +30,10 @@ const QString kRowChanged = QStringLiteral(
 
 // Two buyers on one property: the one who saves second never overwrites unseen what the first
 // saved; they are told, keep their typing, and may reload what is stored.
-class tst_TwoUsers : public QObject
+class tst_TwoUsers : public WindowTest
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init();
-    void cleanup();
-
     void propertyChangedMeanwhile_data();
     void propertyChangedMeanwhile();
     void distanceChangedMeanwhile();
@@ -45,6 +42,8 @@ private Q_SLOTS:
     void blockedBeforeTheRestOfTheList();
 
 private:
+    void initTest() override;
+    void cleanupTest() override;
     TF_PropriedadeRuralDetalhe *detail() const { return f.browse()->F_PropriedadeRuralDetalhe; }
     // The other buyer: a session of their own on the same database.
     void other(const QString &statement);
@@ -52,15 +51,14 @@ private:
     RegisterFixture f;
 };
 
-void tst_TwoUsers::init()
+void tst_TwoUsers::initTest()
 {
     f.setUp();
     f.sql("update koval.config_koval set utiliza_webservice_cep = 0");
 }
 
-void tst_TwoUsers::cleanup()
+void tst_TwoUsers::cleanupTest()
 {
-    QCOMPARE(f.dialogs().unexpected(), 0);
     f.tearDown();
 }
 
@@ -250,15 +248,12 @@ void tst_TwoUsers::blockedBeforeTheRestOfTheList()
           "'do outro', 'COMPRADOR')");
 
     if (click) {
-        bool asked = false; // for a reason: the block would go on
-        RegisterFixture::whenModal(
-            [&asked](QWidget *dialog) {
-                asked = true;
-                qobject_cast<QInputDialog *>(dialog)->reject();
-            },
-            "QInputDialog");
+        // Asked for a reason, the block would go on.
+        const auto reason =
+            WindowWatch::of<QInputDialog>([](QInputDialog *dialog) { dialog->reject(); });
+        f.expectError(kRowChanged);
         w->B_Bloquear->click();
-        QVERIFY(!asked);
+        QCOMPARE(reason->seen(), 0);
         QCOMPARE(f.errors(), QStringList{kRowChanged});
         f.clearShown();
     } else {
