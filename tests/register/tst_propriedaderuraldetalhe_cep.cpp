@@ -364,12 +364,12 @@ void tst_PropriedadeRuralDetalheCep::useCepService()
                                     {"--tls-dir", m_tls.path(), "--identity", "NONE"}, env),
                  "fake-cep did not start");
     }
-    ModuleSettings::setOverride(QStringLiteral("network/extra_ca_file"), m_tls.filePath(QStringLiteral("ca.pem")));
-    ModuleSettings::setOverride(QStringLiteral("postalcode/service_url"),
+    modulesettings::setOverride(QStringLiteral("network/extra_ca_file"), m_tls.filePath(QStringLiteral("ca.pem")));
+    modulesettings::setOverride(QStringLiteral("postalcode/service_url"),
                                 m_cepService.base() + QStringLiteral("/WS/ConsultaCepWS.dll/soap/ISDMCep"));
-    ModuleSettings::setOverride(QStringLiteral("postalcode/access_prefix"), prefix);
-    ModuleSettings::setOverride(QStringLiteral("postalcode/access_code"), code);
-    ModuleSettings::setOverride(QStringLiteral("postalcode/access_suffix"), suffix);
+    modulesettings::setOverride(QStringLiteral("postalcode/access_prefix"), prefix);
+    modulesettings::setOverride(QStringLiteral("postalcode/access_code"), code);
+    modulesettings::setOverride(QStringLiteral("postalcode/access_suffix"), suffix);
     // This installation: the test database and company 1.
     const QString identity = f.sql("select upper(current_database()) || koval.so_numero(cgc) "
                                    "from koval_fis.empresa where codigo_empresa = 1")

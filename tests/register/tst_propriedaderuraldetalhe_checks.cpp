@@ -157,7 +157,7 @@ void tst_PropriedadeRuralDetalheChecks::exemptAndAbroad()
     useLocalPostalCodes();
     f.sql(QStringLiteral("update koval.config_koval set codigo_pais_empresa = %1").arg(country));
     // The state-registration library is not needed for either.
-    ModuleSettings::setOverride(QStringLiteral("insce/library"), QStringLiteral("/nonexistent/libinsce.so"));
+    modulesettings::setOverride(QStringLiteral("insce/library"), QStringLiteral("/nonexistent/libinsce.so"));
     f.onDetailPage(code, 0, nullptr, [&] {
         TF_PropriedadeRuralDetalhe *d = detail();
         if (country != 55)
