@@ -475,7 +475,7 @@ bool Database::isConnected() const
 
 sql::Dialect Database::dialect() const
 {
-    const QString connection = isAttached() ? m_hostConnection : ownConnectionName();
+    const QString connection = connectionName();
     QString driver = QSqlDatabase::contains(connection)
                          ? QSqlDatabase::database(connection, false).driverName()
                          : param(QStringLiteral("DRIVER NAME"));
@@ -497,8 +497,7 @@ void Database::reattach()
 {
     // What was under way on the lost session died with it: its transaction and the rest of
     // any result being read.
-    forgetTransaction();
-    abandonPendingResults();
+    forgetLostSession();
     QSqlDatabase db = QSqlDatabase::database(m_hostConnection, false);
     db.close();
     if (!openAgain(db))
@@ -579,8 +578,7 @@ void Database::close()
 QSqlDatabase Database::sqlDatabase()
 {
     open();
-    QSqlDatabase db =
-        QSqlDatabase::database(isAttached() ? m_hostConnection : ownConnectionName(), false);
+    QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
     // A session that ended while nothing was under way on it is opened again at once, so that
     // the user's next action after a server restart just works.
     if (!m_inTransaction && !firstUnread(DatabaseReader::Unread::Result) && sessionEnded(db))
@@ -603,14 +601,13 @@ void Database::fail(const QSqlError &error, const QString &statement)
     QString text = error.databaseText().trimmed();
     if (text.isEmpty())
         text = error.text().trimmed();
-    const QString name = isAttached() ? m_hostConnection : ownConnectionName();
+    const QString name = connectionName();
     const QSqlDatabase db =
         QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false) : QSqlDatabase();
     if (sessionLost(error, db)) {
         // The server rolled back the open transaction; the next statement connects again.
         // The other results being read ended with the session: this one message covers them.
-        forgetTransaction();
-        abandonPendingResults();
+        forgetLostSession();
         throw ConnectionLostError(kConnectionLost, error.nativeErrorCode(), statement);
     }
     throw DatabaseError(text, error.nativeErrorCode(), statement);
@@ -651,16 +648,14 @@ QSqlQuery Database::runOne(QSqlDatabase &db, const QList<sql::Token> &tokens,
             return q;
         if (again && (cutOff || sessionLost(q.lastError(), db))) {
             again = false;
-            forgetTransaction();
-            abandonPendingResults();
+            forgetLostSession();
             q = QSqlQuery();
             reopenAfterLoss();
             db = sqlDatabase();
             continue;
         }
         if (cutOff) {
-            forgetTransaction();
-            abandonPendingResults();
+            forgetLostSession();
             throw ConnectionLostError(kCommitUnknown, {}, statement);
         }
         fail(q.lastError(), statement);
@@ -675,8 +670,7 @@ QSqlRecord Database::firstRowConfirmed(const QString &sqlText)
         q.finish();
         if (m_inTransaction)
             return row; // confirmed with the transaction's commit
-        const QString name = isAttached() ? m_hostConnection : ownConnectionName();
-        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        const QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
         // The driver leaves the rest of the answer unread; it is read here, up to the server's
         // word that the statement is done.
         if (PGconn *connection = postgresConnection(db)) {
@@ -690,8 +684,7 @@ QSqlRecord Database::firstRowConfirmed(const QString &sqlText)
         }
         if (!sessionBrokenNow(db))
             return row;
-        forgetTransaction();
-        abandonPendingResults();
+        forgetLostSession();
         if (!again || m_reopening)
             throw ConnectionLostError(kConnectionLost, {}, sqlText);
         reopenAfterLoss();
@@ -842,6 +835,12 @@ void Database::transactionEnded(bool committed)
             // What waited is finished as far as it goes; the transaction's end stands.
         }
     }
+}
+
+void Database::forgetLostSession()
+{
+    forgetTransaction();
+    abandonPendingResults();
 }
 
 void Database::forgetTransaction()

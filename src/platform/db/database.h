@@ -196,6 +196,11 @@ private:
     void transactionEnded(bool committed);
     // The session went, and the transaction with it: nothing waits for it any more.
     void forgetTransaction();
+    // The session ended under us: its transaction and the rest of every result being read went
+    // with it.
+    void forgetLostSession();
+    // The connection this session runs on: the host's, or our own.
+    QString connectionName() const { return isAttached() ? m_hostConnection : ownConnectionName(); }
 
     QString m_databaseName;
     QString m_hostConnection;
