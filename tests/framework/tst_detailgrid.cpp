@@ -344,7 +344,6 @@ void tst_DetailGrid::newRecordIsSaved()
 {
     QFETCH(int, variant);
     ScriptedDialogs *dialogs = &WindowTest::dialogs();
-    dialogs->clear(); // what this part shows
     DetailGridForm *form = makeForm(variant);
     auto *nome = ctl<DbEdit>(form, "DBEdit1");
     drive(
@@ -384,7 +383,6 @@ void tst_DetailGrid::menuItemRunsItsButtonsHandler()
     QFETCH(int, variant);
     QFETCH(QString, item);
     ScriptedDialogs *dialogs = &WindowTest::dialogs();
-    dialogs->clear(); // what this part shows
     DetailGridForm *form = makeForm(variant);
     const bool save = item == "Grava1";
     bool closed = false;
@@ -436,7 +434,6 @@ void tst_DetailGrid::saveFailureKeepsChangePending()
     QFETCH(QString, valor);
     QFETCH(QString, message);
     ScriptedDialogs *dialogs = &WindowTest::dialogs();
-    dialogs->clear(); // what this part shows
     DetailGridForm *form = makeForm(variant);
     m_commitFails = commitFails;
     auto *edit = ctl<DbEdit>(form, "DBEdit2");
@@ -500,7 +497,6 @@ void tst_DetailGrid::closeQuestion()
     QFETCH(bool, asked);
     QFETCH(int, rowsAfter);
     ScriptedDialogs *dialogs = &WindowTest::dialogs();
-    dialogs->clear(); // what this part shows
     DetailGridForm *form = makeForm(variant);
     const bool isNew = how.startsWith("new");
     // The key drawn when the row starts is already a change; without it the row is empty.
@@ -545,7 +541,6 @@ void tst_DetailGrid::closeQuestion()
 void tst_DetailGrid::closeQuestionSaveFails()
 {
     ScriptedDialogs *dialogs = &WindowTest::dialogs();
-    dialogs->clear(); // what this part shows
     DetailGridForm *form = makeForm(5);
     auto *valor = ctl<DbEdit>(form, "DBEdit2");
     drive(
@@ -581,7 +576,6 @@ void tst_DetailGrid::newAfterSave()
 {
     QFETCH(int, variant);
     ScriptedDialogs *dialogs = &WindowTest::dialogs();
-    dialogs->clear(); // what this part shows
     DetailGridForm *form = makeForm(variant);
     auto *nome = ctl<DbEdit>(form, "DBEdit1");
     drive(
@@ -614,7 +608,6 @@ void tst_DetailGrid::newAfterSave()
 void tst_DetailGrid::leaveHandlerRunsOnceAndCanStopSave()
 {
     ScriptedDialogs *dialogs = &WindowTest::dialogs();
-    dialogs->clear(); // what this part shows
     DetailGridForm *form = makeForm(5);
     auto *valor = ctl<DbEdit>(form, "DBEdit2");
     QStringList seen;
@@ -648,7 +641,6 @@ void tst_DetailGrid::leaveHandlerRunsOnceAndCanStopSave()
 void tst_DetailGrid::olderVariantFinishesOnlyEdits()
 {
     ScriptedDialogs *dialogs = &WindowTest::dialogs();
-    dialogs->clear(); // what this part shows
     DetailGridForm *form = makeForm(2);
     auto *memo = ctl<DbMemo>(form, "DBMemo1");
     auto *nome = ctl<DbEdit>(form, "DBEdit1");
@@ -691,7 +683,6 @@ void tst_DetailGrid::viewOnlyMode()
 {
     QFETCH(int, variant);
     ScriptedDialogs *dialogs = &WindowTest::dialogs();
-    dialogs->clear(); // what this part shows
     DetailGridForm *form = makeForm(variant);
     auto *grid = ctl<DbGrid>(form, "DBGrid1");
     auto *sb7 = ctl<SpeedButton>(form, "SpeedButton7");
@@ -777,7 +768,6 @@ void tst_DetailGrid::consultaRegistro()
     QFETCH(int, variant);
     QFETCH(bool, gravaAfter);
     ScriptedDialogs *dialogs = &WindowTest::dialogs();
-    dialogs->clear(); // what this part shows
     DetailGridForm *form = makeForm(variant);
     form->B_Grava->setEnabled(false);
     form->Grava1->setEnabled(false);
@@ -826,7 +816,6 @@ void tst_DetailGrid::excluiRegistro()
     QFETCH(bool, deleted);
     QFETCH(QString, failure);
     ScriptedDialogs *dialogs = &WindowTest::dialogs();
-    dialogs->clear(); // what this part shows
     auto *form = static_cast<TF_DetailGrid5 *>(makeForm(5));
     m_commitFails = failure == "histórico";
     if (m_commitFails)
@@ -860,7 +849,6 @@ void tst_DetailGrid::excluiRegistro()
 void tst_DetailGrid::excluiRegistroOlderVariantAsks()
 {
     ScriptedDialogs *dialogs = &WindowTest::dialogs();
-    dialogs->clear(); // what this part shows
     DataModule_Library->siLangDispatcher_Main->setActiveLanguage(3);
     auto *form = static_cast<TF_DetailGrid2 *>(makeForm(2));
     dialogs->expect(QMessageBox::No);
@@ -876,7 +864,6 @@ void tst_DetailGrid::excluiRegistroOlderVariantAsks()
 void tst_DetailGrid::enterKey()
 {
     ScriptedDialogs *dialogs = &WindowTest::dialogs();
-    dialogs->clear(); // what this part shows
     DetailGridForm *form = makeForm(5);
     auto *nome = ctl<DbEdit>(form, "DBEdit1");
     auto *memo = ctl<DbMemo>(form, "DBMemo1");
@@ -909,7 +896,6 @@ void tst_DetailGrid::enterKey()
 void tst_DetailGrid::gridMenuShortcutWins()
 {
     ScriptedDialogs *dialogs = &WindowTest::dialogs();
-    dialogs->clear(); // what this part shows
     auto *form = static_cast<Detail5 *>(makeForm(5));
     drive(
         form, [&] { form->AlteraRegistro(MainTable); },
@@ -932,8 +918,6 @@ void tst_DetailGrid::gridMenuShortcutWins()
 
 void tst_DetailGrid::cliqueTitulo()
 {
-    ScriptedDialogs *dialogs = &WindowTest::dialogs();
-    dialogs->clear(); // what this part shows
     auto *form = static_cast<Detail5 *>(makeForm(5));
     Query *itens = form->Q_Itens;
     const QStringList original = itens->sql();
@@ -961,7 +945,6 @@ void tst_DetailGrid::cliqueTitulo()
 void tst_DetailGrid::languages()
 {
     ScriptedDialogs *dialogs = &WindowTest::dialogs();
-    dialogs->clear(); // what this part shows
     auto *form5 = static_cast<TF_DetailGrid5 *>(makeForm(5));
     LanguageDispatcher *lang = DataModule_Library->siLangDispatcher_Main;
     const auto texts = [](DetailGridForm *f) {
