@@ -324,7 +324,10 @@ void tst_NicePlanet::failedNewRequest()
 
     const QString propertyCar = withCar ? car(property) : QString();
     message.replace("%car", propertyCar);
-    modulesettings::setOverride(QStringLiteral("network/total_timeout_seconds"), 1.5);
+    // The flood is ended by the cap alone: a loaded machine can take longer than the trickle's
+    // 1.5 s to receive the first megabyte.
+    modulesettings::setOverride(QStringLiteral("network/total_timeout_seconds"),
+                                mode == u"huge" ? 60.0 : 1.5);
     modulesettings::setOverride(QStringLiteral("network/max_answer_megabytes"), 1);
     control({{"mode", mode},
              {"path", path},

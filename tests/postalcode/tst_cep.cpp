@@ -613,18 +613,23 @@ void tst_Cep::answerTooSlowOrTooLarge_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("failure");
+    QTest::addColumn<double>("totalSeconds");
     // Never silent for long, yet never done: the total limit (1.5 s here) ends it.
     QTest::newRow("answer trickles") << "trickle"
-                                     << "Tempo de espera esgotado (1.5 s) sem que https://127.0.0.1:";
+                                     << "Tempo de espera esgotado (1.5 s) sem que https://127.0.0.1:"
+                                     << 1.5;
+    // Only the cap may end this one: the total limit is out of its way, since a loaded machine
+    // can take longer than 1.5 s to receive the first megabyte.
     QTest::newRow("answer without end") << "huge"
-                                        << "A resposta de https://127.0.0.1:";
+                                        << "A resposta de https://127.0.0.1:" << 60.0;
 }
 
 void tst_Cep::answerTooSlowOrTooLarge()
 {
     QFETCH(QString, mode);
     QFETCH(QString, failure);
-    modulesettings::setOverride(QStringLiteral("network/total_timeout_seconds"), 1.5);
+    QFETCH(double, totalSeconds);
+    modulesettings::setOverride(QStringLiteral("network/total_timeout_seconds"), totalSeconds);
     modulesettings::setOverride(QStringLiteral("network/max_answer_megabytes"), 1);
     m_service.control({{"mode", mode}, {"delay", 0.05}});
     QElapsedTimer clock;
