@@ -77,7 +77,8 @@ CREATE TABLE koval_pec.propriedade_rural (
     codigo_fazenda_integracao varchar(100),
     id_integracao_vinculo     varchar(100)
 );
-CREATE INDEX propriedade_rural_entidade ON koval_pec.propriedade_rural (id_entidade, descricao);
+-- A rancher's properties in the order of the register's list.
+CREATE INDEX propriedade_rural_entidade ON koval_pec.propriedade_rural (id_entidade, descricao, id_propriedade_rural);
 CREATE INDEX propriedade_rural_car ON koval_pec.propriedade_rural (numero_car);
 CREATE INDEX propriedade_rural_cep ON koval_pec.propriedade_rural (cep);
 

@@ -161,7 +161,13 @@ QStringList propertyList()
           << QStringLiteral("AND E.ID_ENTIDADE = PEC.ID_ENTIDADE (+)")
           << QStringLiteral("AND P.ID_PROPRIEDADE_RURAL = D.ID_PROPRIEDADE_RURAL (+)")
           << QStringLiteral("AND D.CODIGO_EMPRESA (+) = KOVAL.PKG_KOVAL.GET_EMPRESA")
-          << QStringLiteral("ORDER BY E.NOME,P.DESCRICAO,P.ID_PROPRIEDADE_RURAL") << QStringLiteral(")");
+          // One rancher's properties share the rancher's name, so for a rancher the name drops
+          // out of the sort: the planner then reads the rows in order from the index on rancher
+          // and description, and the first screen of a large rancher needs no sort of all its
+          // rows. The order is the same either way.
+          << QStringLiteral("ORDER BY CASE WHEN :ENTIDADE = 0 THEN E.NOME END,P.DESCRICAO,"
+                            "P.ID_PROPRIEDADE_RURAL")
+          << QStringLiteral(")");
     return lines;
 }
 
