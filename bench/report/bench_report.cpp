@@ -130,18 +130,27 @@ int oneReport(const QString &kind, int properties, int pages)
         out << db.lastError().text() << Qt::endl;
         return 1;
     }
-    // The rancher codes up to which the properties make the pages asked for.
+    // The rancher codes up to which the properties make the pages asked for, and how many
+    // properties that is.
     double lastCode = 0;
-    if (pages > 0) {
+    int rows = 0;
+    {
         QSqlQuery q(db);
-        q.exec(QStringLiteral(
-                   "select codigo_entidade from (select e.codigo_entidade, sum(count(*)) over "
-                   "(order by e.codigo_entidade) n from koval_pec.propriedade_rural p join "
-                   "koval_ven.entidade e on e.id_entidade = p.id_entidade group by "
-                   "e.codigo_entidade) x where n >= %1 order by n limit 1")
-                   .arg(pages));
-        if (q.next())
+        q.exec(pages > 0 ? QStringLiteral(
+                               "select codigo_entidade, n from (select e.codigo_entidade, "
+                               "sum(count(*)) over (order by e.codigo_entidade) n from "
+                               "koval_pec.propriedade_rural p join koval_ven.entidade e on "
+                               "e.id_entidade = p.id_entidade join koval_pec.pecuarista pc on "
+                               "pc.id_entidade = e.id_entidade group by e.codigo_entidade) x "
+                               "where n >= %1 order by n limit 1")
+                               .arg(pages)
+                         : QStringLiteral("select 0, count(*) from koval_pec.propriedade_rural p "
+                                          "join koval_pec.pecuarista pc on pc.id_entidade = "
+                                          "p.id_entidade"));
+        if (q.next()) {
             lastCode = q.value(0).toDouble();
+            rows = q.value(1).toInt();
+        }
     }
     DataModule_Library = new TDataModule_Library;
     DataModule_Library->Database1->attach(QStringLiteral("report"));
@@ -152,7 +161,13 @@ int oneReport(const QString &kind, int properties, int pages)
     QElapsedTimer t;
     t.start();
     reports.open(0, lastCode);
-    const int rows = reports.q_PropriedadeRural()->recordCount();
+    // The preview reads every row to lay its pages out again from any of them; the PDF reads
+    // them as it writes, so its time includes the reading.
+    if (kind != QLatin1String("pdf") &&
+        reports.q_PropriedadeRural()->recordCount() != rows) {
+        out << "the report's rows are not the properties counted" << Qt::endl;
+        return 1;
+    }
     const double read = seconds(t);
     bench::resetPeakRss();
     const long rssRead = bench::currentRssKb();
@@ -322,12 +337,14 @@ int main(int argc, char **argv)
                           "of its own):\n")
                .arg(properties);
     for (const Result &r : results) {
-        out << QStringLiteral("  %1 %2 pages (%3 properties, read in %4 s): ")
+        const bool pdf = r.kind == QLatin1String("pdf");
+        out << QStringLiteral("  %1 %2 pages (%3 properties, %4 in %5 s): ")
                    .arg(r.kind, -7)
                    .arg(r.pages, 6)
                    .arg(r.rows)
+                   .arg(pdf ? QStringLiteral("opened") : QStringLiteral("read"))
                    .arg(r.read, 0, 'f', 1);
-        if (r.kind == QLatin1String("pdf"))
+        if (pdf)
             out << QStringLiteral("%1 s = %2 pages/s; floor, plain text pages to PDF: %3 pages/s; "
                                   "ratio %4; %5 MB of PDF\n")
                        .arg(r.done, 0, 'f', 1)
@@ -342,9 +359,9 @@ int main(int argc, char **argv)
                        .arg(r.last, 0, 'f', 1)
                        .arg(r.middle, 0, 'f', 1)
                        .arg(r.first, 0, 'f', 1);
-        out << QStringLiteral("      peak memory %1 MB (with the rows read: %2 MB; the report's "
-                              "own: %3 MB)\n")
+        out << QStringLiteral("      peak memory %1 MB (%2: %3 MB; the report's own: %4 MB)\n")
                    .arg(r.peak / 1024.0, 0, 'f', 1)
+                   .arg(pdf ? QStringLiteral("opened") : QStringLiteral("with the rows read"))
                    .arg(r.rssRead / 1024.0, 0, 'f', 1)
                    .arg((r.peak - r.rssRead) / 1024.0, 0, 'f', 1);
     }

@@ -55,25 +55,6 @@ bool sessionBrokenNow(const QSqlDatabase &db)
     return connection && PQstatus(connection) == CONNECTION_BAD;
 }
 
-// A statement that only reads: a SELECT that locks nothing and stores nothing. Running it again
-// changes nothing but the sequence values it draws, and those are drawn anew.
-bool onlyReads(const QList<sql::Token> &tokens)
-{
-    bool first = true;
-    for (const sql::Token &t : tokens) {
-        if (t.isTrivia())
-            continue;
-        if (first && !t.isWord("SELECT"))
-            return false;
-        first = false;
-        if (t.isWord("FOR") || t.isWord("INTO"))
-            return false;
-        if (t.kind == sql::Token::Punct && t.text == QLatin1Char(';'))
-            return false;
-    }
-    return !first;
-}
-
 // True when the server has already ended this PostgreSQL session (a restart, an administrator).
 // libpq learns of it only when it reads; reading what is there does not wait.
 bool sessionEnded(const QSqlDatabase &db)
@@ -624,7 +605,7 @@ QSqlQuery Database::runOne(QSqlDatabase &db, const QList<sql::Token> &tokens,
                             statement);
     // A read outside a transaction that the end of the session cut off is read again from the
     // server that takes over: nothing was under way, so the user's action just goes on.
-    bool again = !m_inTransaction && !m_reopening && onlyReads(tokens);
+    bool again = !m_inTransaction && !m_reopening && sql::onlyReads(tokens);
     for (;;) {
         QSqlQuery q(db);
         q.setForwardOnly(forwardOnly);

@@ -295,6 +295,14 @@ void Query::fetchAll()
         fetchMore(std::numeric_limits<int>::max());
 }
 
+bool Query::setAsideUnreadRows()
+{
+    if (!m_reader.reading() || !m_statement.readsAgainAlike())
+        return false;
+    m_reader.setAside();
+    return true;
+}
+
 void Query::close()
 {
     if (!isActive())

@@ -145,6 +145,13 @@ public:
     bool readCutShort() const { return m_reader.cutShort(); }
     int fetchMore(int rows);
     void fetchAll();
+    // The rows not yet read are left to a later read of the statement itself, as after a bounded
+    // first read, so that a long job that reads the statement on its own (a report written page
+    // by page) does not make this dataset read them all first. False when the statement may not
+    // run again alike, or nothing is left unread.
+    bool setAsideUnreadRows();
+    // The parameters' values, for running the statement elsewhere.
+    ParamBinder paramBinder();
 
     // Value of a field in any loaded row, without moving (views use these).
     QVariant valueAt(int row, int fieldIndex) const;
@@ -242,7 +249,6 @@ private:
     // A read cut short, done again where the list stands; false when it may not be.
     bool readAgain();
     bool opensBounded() const;
-    ParamBinder paramBinder();
     void readRest();
     void scrollTo(int row);
     RowCache::Target writeTarget() const;

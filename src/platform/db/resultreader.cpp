@@ -236,6 +236,16 @@ bool ResultReader::readRest(const sql::Statement &statement, const ParamBinder &
     return cache.sameAsRead(shown);
 }
 
+void ResultReader::setAside()
+{
+    if (!m_result)
+        return;
+    m_result->finish();
+    m_result.reset();
+    m_restUnread = true;
+    tellConnection();
+}
+
 void ResultReader::stop()
 {
     if (m_result) {

@@ -50,6 +50,10 @@ public:
     bool cutShort() const { return m_cutShort; }
     bool complete() const { return !reading() && !m_restUnread && !m_cutShort; }
 
+    // Drops the result being read and leaves the rows not yet read to readRest(), as after a
+    // bounded first read. Only for a statement that reads again alike (Statement::
+    // readsAgainAlike()).
+    void setAside();
     // Drops the result and forgets an unread rest, quietly.
     void stop();
     // The session ended under the result.

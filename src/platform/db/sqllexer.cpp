@@ -1,5 +1,7 @@
 #include "platform/db/sqllexer.h"
 
+#include <algorithm>
+
 namespace sql {
 
 namespace {
@@ -210,6 +212,36 @@ bool Statement::readsFirstRowsAlone() const
 Statement Statement::firstRows(int rows) const
 {
     return Statement(QStringLiteral("SELECT * FROM (\n%1\n) FIRST_ROWS LIMIT %2").arg(m_text).arg(rows));
+}
+
+bool Statement::readsAgainAlike() const
+{
+    if (!onlyReads(m_tokens))
+        return false;
+    return std::none_of(m_tokens.cbegin(), m_tokens.cend(),
+                        [](const Token &t) { return t.isWord("NEXTVAL"); });
+}
+
+Statement Statement::counted() const
+{
+    return Statement(QStringLiteral("SELECT COUNT(*) FROM (\n%1\n) ROWS_COUNTED").arg(m_text));
+}
+
+bool onlyReads(const QList<Token> &tokens)
+{
+    bool first = true;
+    for (const Token &t : tokens) {
+        if (t.isTrivia())
+            continue;
+        if (first && !t.isWord("SELECT"))
+            return false;
+        first = false;
+        if (t.isWord("FOR") || t.isWord("INTO"))
+            return false;
+        if (t.kind == Token::Punct && t.text == QLatin1Char(';'))
+            return false;
+    }
+    return !first;
 }
 
 } // namespace sql

@@ -21,6 +21,9 @@ struct Token
 
 QList<Token> tokenize(const QString &sql);
 QString join(const QList<Token> &tokens);
+// A statement that only reads: a SELECT that locks nothing and stores nothing. Running it again
+// changes nothing but the sequence values it draws, and those are drawn anew.
+bool onlyReads(const QList<Token> &tokens);
 
 // A statement with its named placeholders (:NAME, :1, :"a label") replaced by positional
 // markers `?` (comments dropped), and the names in the order of their markers (a name used
@@ -59,6 +62,11 @@ public:
     bool readsFirstRowsAlone() const;
     // Its first `rows` rows only (PostgreSQL).
     Statement firstRows(int rows) const;
+    // Whether it may run again for the same rows as often as a reader needs: it only reads
+    // (onlyReads()) and draws no sequence value.
+    bool readsAgainAlike() const;
+    // The number of its rows, one row of one column.
+    Statement counted() const;
 
 private:
     QString m_text;

@@ -1,5 +1,7 @@
 #include "platform/report/report.h"
 
+#include <QScopeGuard>
+
 namespace report {
 
 void Report::setQuery(Query *query)
@@ -16,6 +18,14 @@ PageModel Report::layout(const LayoutOptions &options)
 
 int Report::layout(const LayoutOptions &options, PageSink &sink)
 {
+    // The rows are read as the pages are written. The stream begins before the step that
+    // reads the database (the logo, the user), which would otherwise make the query read every
+    // row first.
+    const bool streamed = m_data && m_data->stream();
+    const auto ended = qScopeGuard([&] {
+        if (streamed)
+            m_data->endStream();
+    });
     if (beforePrint)
         beforePrint(*this);
     return layoutReport(definition, m_data.get(), options, sink);

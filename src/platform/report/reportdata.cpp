@@ -1,12 +1,55 @@
 #include "platform/report/reportdata.h"
 
+#include "platform/db/databaseerror.h"
 #include "platform/db/displayformat.h"
 #include "platform/db/query.h"
+#include "platform/db/resultreader.h"
+#include "platform/db/rowcache.h"
+
+#include <QHash>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <deque>
 
 namespace report {
 
+namespace {
+
+const QString kStreamLost =
+    QStringLiteral("A conexão com o banco de dados foi perdida enquanto o relatório era gerado. "
+                   "O relatório não foi gravado; tente novamente.");
+
+} // namespace
+
+// A pass over the statement's rows: the blocks still needed, the first row of the first of
+// them, and how many rows the pass has read.
+struct QueryReportData::Stream
+{
+    explicit Stream(DatabaseReader &owner) : reader(owner) {}
+    QPointer<Database> database;
+    sql::Statement statement;
+    ParamBinder binder;
+    int fields = 0;
+    ResultReader reader;
+    std::deque<std::unique_ptr<RowCache>> blocks;
+    int firstHeld = 0;
+    int read = 0;
+    int expected = 0; // counted when the stream began
+    int lastPass = -1; // rows of the last pass read to its end
+    bool lost = false;
+};
+
+QueryReportData::QueryReportData(Query *query) : m_query(query) {}
+
+QueryReportData::~QueryReportData()
+{
+    endStream();
+}
+
 int QueryReportData::rowCount()
 {
+    if (m_stream)
+        return m_stream->lastPass >= 0 ? m_stream->lastPass : m_stream->expected;
     if (!m_query || !m_query->isActive())
         return 0;
     return m_query->recordCount();
@@ -22,12 +65,162 @@ int QueryReportData::fieldIndex(const QString &name) const
 
 QVariant QueryReportData::value(int row, int field) const
 {
+    if (m_stream)
+        return blockOf(row).value((row - m_stream->firstHeld) % kBlockRows, field);
     return m_query->valueAt(row, field);
 }
 
 QString QueryReportData::text(int row, int field) const
 {
-    return m_query->field(field)->displayTextOf(m_query->valueAt(row, field));
+    return m_query->field(field)->displayTextOf(value(row, field));
+}
+
+bool QueryReportData::stream()
+{
+    if (m_stream)
+        return true;
+    // Rows the query holds already, or changed here and not yet stored, are printed from it.
+    if (!m_query || !m_query->isActive() || !m_query->database() || m_query->fetchedAll() ||
+        m_query->updatesPending() || !m_query->statement().readsAgainAlike())
+        return false;
+    // Its own result, if it is still reading one, would otherwise be read in full before the
+    // first statement of the stream.
+    m_query->setAsideUnreadRows();
+    auto s = std::make_unique<Stream>(static_cast<DatabaseReader &>(*this));
+    s->database = m_query->database();
+    s->statement = m_query->statement();
+    s->fields = m_query->fieldCount();
+    // The parameters as they are now, for every pass.
+    QHash<QString, QVariant> values;
+    const ParamBinder binder = m_query->paramBinder();
+    for (const QString &name : s->statement.parameterNames())
+        values.insert(name.toUpper(), binder(name));
+    s->binder = [values](const QString &name) { return values.value(name.toUpper()); };
+    QSqlQuery counted = s->database->run(s->statement.counted(), s->binder);
+    s->expected = counted.next() ? counted.value(0).toInt() : 0;
+    counted.finish();
+    s->database->addReader(this);
+    s->reader.setDatabase(s->database);
+    m_stream = std::move(s);
+    return true;
+}
+
+void QueryReportData::rewind()
+{
+    if (!m_stream)
+        return;
+    Stream &s = *m_stream;
+    s.reader.stop();
+    s.blocks.clear();
+    s.firstHeld = s.read = 0;
+    if (s.lost || !s.database)
+        throw ConnectionLostError(kStreamLost);
+    const QSqlRecord record = s.reader.start(s.statement, s.binder, 0);
+    if (record.count() != s.fields)
+        throw DatabaseError(QStringLiteral("%1: as colunas do comando mudaram")
+                                .arg(m_query ? m_query->objectName() : QString()),
+                            {}, s.statement.text());
+}
+
+bool QueryReportData::hasRow(int row)
+{
+    if (!m_stream)
+        return ReportData::hasRow(row);
+    while (row >= m_stream->read && readBlock()) {
+    }
+    return row >= 0 && row < m_stream->read;
+}
+
+bool QueryReportData::readBlock()
+{
+    Stream &s = *m_stream;
+    if (s.lost)
+        throw ConnectionLostError(kStreamLost);
+    if (!s.reader.reading()) {
+        if (s.reader.cutShort())
+            throw ConnectionLostError(kStreamLost);
+        s.lastPass = s.read;
+        return false;
+    }
+    auto block = std::make_unique<RowCache>();
+    block->reset(s.fields);
+    const int n = s.reader.read(kBlockRows, *block);
+    if (n == 0) {
+        s.lastPass = s.read;
+        return false;
+    }
+    if (s.blocks.empty())
+        s.firstHeld = s.read;
+    s.blocks.push_back(std::move(block));
+    s.read += n;
+    return true;
+}
+
+const RowCache &QueryReportData::blockOf(int row) const
+{
+    const Stream &s = *m_stream;
+    const int i = row < s.firstHeld ? -1 : (row - s.firstHeld) / kBlockRows;
+    if (i < 0 || i >= int(s.blocks.size()) || row >= s.read)
+        throw Error(QStringLiteral("Relatório: a linha %1 dos dados não está disponível.")
+                        .arg(row + 1));
+    return *s.blocks[size_t(i)];
+}
+
+void QueryReportData::releaseBefore(int row)
+{
+    if (!m_stream)
+        return;
+    Stream &s = *m_stream;
+    // Only whole blocks go; every block but the last holds kBlockRows rows.
+    while (s.blocks.size() > 1 && s.firstHeld + kBlockRows <= row) {
+        s.blocks.pop_front();
+        s.firstHeld += kBlockRows;
+    }
+}
+
+int QueryReportData::heldRows() const
+{
+    if (!m_stream)
+        return m_query ? m_query->loadedRowCount() : 0;
+    int rows = 0;
+    for (const std::unique_ptr<RowCache> &b : m_stream->blocks)
+        rows += b->size();
+    return rows;
+}
+
+void QueryReportData::endStream()
+{
+    if (!m_stream)
+        return;
+    std::unique_ptr<Stream> s = std::move(m_stream);
+    s->reader.stop();
+    if (s->database)
+        s->database->removeReader(this);
+}
+
+void QueryReportData::connectionClosing()
+{
+    if (!m_stream)
+        return;
+    m_stream->reader.stop();
+    m_stream->lost = true;
+}
+
+void QueryReportData::readUnread()
+{
+    // Another statement runs on the connection in the middle of a pass: the rest of the pass is
+    // read now, and held.
+    if (m_stream)
+        while (readBlock()) {
+        }
+}
+
+void QueryReportData::resultLost()
+{
+    if (!m_stream)
+        return;
+    m_stream->reader.abandon();
+    m_stream->lost = true;
 }
 
 int TableReportData::fieldIndex(const QString &name) const

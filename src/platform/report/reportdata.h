@@ -6,7 +6,12 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "platform/db/database.h"
 #include "platform/db/query.h"
+
+#include <memory>
+
+class RowCache;
 
 namespace report {
 
@@ -21,21 +26,56 @@ public:
     virtual QVariant value(int row, int field) const = 0;
     // The value as the user sees it (the field's display format applied).
     virtual QString text(int row, int field) const = 0;
+
+    // A layout that goes through the rows front to back, once or twice (pages written as they
+    // are made), lets a source read its rows as the layout goes and hold only those it still
+    // needs. stream() asks for that (false: every row stays held, as for any other layout; asked
+    // again while streaming, it keeps the stream);
+    // each pass starts with rewind(); hasRow() reads up to the row; releaseBefore() says which
+    // rows the pass needs no more; endStream() ends it. rowCount() is then the number of rows
+    // expected, and hasRow() the truth.
+    virtual bool stream() { return false; }
+    virtual void rewind() {}
+    virtual bool hasRow(int row) { return row >= 0 && row < rowCount(); }
+    virtual void releaseBefore(int row) { Q_UNUSED(row) }
+    virtual void endStream() {}
 };
 
-// The rows of a query, all read when the report starts.
-class QueryReportData : public ReportData
+// The rows of a query. A layout reads them from the query, which then reads every row; a layout
+// that streams reads the query's statement itself, a block of rows at a time, holding only the
+// blocks it still needs, unless the query has read every row already.
+class QueryReportData : public ReportData, private DatabaseReader
 {
 public:
-    explicit QueryReportData(Query *query) : m_query(query) {}
+    explicit QueryReportData(Query *query);
+    ~QueryReportData() override;
     Query *query() const { return m_query; }
     int rowCount() override;
     int fieldIndex(const QString &name) const override;
     QVariant value(int row, int field) const override;
     QString text(int row, int field) const override;
 
+    bool stream() override;
+    void rewind() override;
+    bool hasRow(int row) override;
+    void releaseBefore(int row) override;
+    void endStream() override;
+    // Rows held by a stream (tests and benches).
+    int heldRows() const;
+
+    // Rows a stream reads at a time.
+    static constexpr int kBlockRows = 256;
+
 private:
+    void connectionClosing() override;
+    void readUnread() override;
+    void resultLost() override;
+    bool readBlock();
+    const RowCache &blockOf(int row) const;
+
+    struct Stream;
     QPointer<Query> m_query;
+    std::unique_ptr<Stream> m_stream;
 };
 
 // Rows held in memory (computed reports, tests).

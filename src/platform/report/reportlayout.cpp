@@ -7,6 +7,7 @@
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QScopeGuard>
 #include <QTextLayout>
 #include <optional>
 #include <vector>
@@ -274,6 +275,9 @@ private:
     qreal freshBodyHeight() const { return m_bodyBottom - m_freshBodyTop; }
     void reportProgress(int row);
     Instance groupHeader(int level, int row);
+    // The first row that what waits to be placed, or the page under way, may still read, with
+    // `row` about to be laid out.
+    int firstRowNeeded(int row) const;
 
     const ReportDefinition &m_def;
     ReportData *m_data;
@@ -583,6 +587,20 @@ Instance Layouter::render(const CompiledBand &cb, int row)
     for (const auto &[index, e] : followers)
         inst.items[index].rect.setBottom(inst.height - (cb.band->height - e->rect.bottom()));
     return inst;
+}
+
+int Layouter::firstRowNeeded(int row) const
+{
+    // The row before, for group changes and the footers of the groups it closes; the last row
+    // placed, for the page footer; the rows of bands not yet placed, for the page they start.
+    int first = row - 1;
+    if (m_lastRow >= 0)
+        first = qMin(first, m_lastRow);
+    for (const std::vector<Instance> *waiting : {&m_block, &m_held})
+        for (const Instance &i : *waiting)
+            if (i.row >= 0)
+                first = qMin(first, i.row);
+    return first;
 }
 
 void Layouter::reportProgress(int row)
@@ -930,9 +948,12 @@ int Layouter::run(const Run &run, PageSink *sink)
     const int levels = int(m_def.groups.size());
 
     reportProgress(start);
-    for (int row = start; row < m_rows && !m_done; ++row) {
-        if ((row & 63) == 0 && row > 0)
+    int row = start;
+    for (; !m_done && m_data && m_data->hasRow(row); ++row) {
+        if ((row & 63) == 0 && row > 0) {
             reportProgress(row);
+            m_data->releaseBefore(firstRowNeeded(row));
+        }
         if (row == 0) {
             openGroups(0, row);
         } else {
@@ -953,6 +974,8 @@ int Layouter::run(const Run &run, PageSink *sink)
     }
     if (m_done)
         return 0;
+    // A source read as the layout goes may hold more or fewer rows than it expected.
+    m_rows = row;
     if (m_rows > 0)
         closeGroups(0, m_rows - 1);
     if (m_blockLevel >= 0)
@@ -1128,6 +1151,13 @@ PageModel layoutReport(const ReportDefinition &definition, ReportData *data,
 int layoutReport(const ReportDefinition &definition, ReportData *data, const LayoutOptions &options,
                  PageSink &sink)
 {
+    // Pages that go to the sink as they are made need a row only while it is laid out: a source
+    // that can reads its rows as the layout goes, once for each pass.
+    const bool streamed = data && data->stream();
+    const auto ended = qScopeGuard([&] {
+        if (streamed)
+            data->endStream();
+    });
     Layouter layouter(definition, data, options);
     Run run;
     if (layouter.usesPageCountValue()) {
@@ -1139,9 +1169,13 @@ int layoutReport(const ReportDefinition &definition, ReportData *data, const Lay
         Run count;
         count.geometryOnly = true;
         CountingSink counted;
+        if (streamed)
+            data->rewind();
         run.pageCount = layouter.run(count, &counted);
         layouter.setProgressScale(counting, 1, rows + counting);
     }
+    if (streamed)
+        data->rewind();
     return layouter.run(run, &sink);
 }
 
