@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
+#include <QPixmap>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -95,14 +96,21 @@ struct PaintedList
         // list does, so both paint the same cells.
         grid.resize(1000, grid.height() - grid.viewport()->height() +
                               kScreen * grid.verticalHeader()->defaultSectionSize());
-        q->open();
+        // Painted where a window on screen paints, into a surface that is there already (a
+        // grab would also make a new one of the grid's size each time).
+        QPixmap surface(grid.size());
+        surface.fill();
         QElapsedTimer t;
         t.start();
-        grid.grab();
+        q->open();
+        opened = bench::ms(t);
+        t.restart();
+        grid.render(&surface);
         paint = bench::ms(t);
     }
 
-    double paint = 0; // the paint alone, the list already open
+    double opened = 0; // the list opened into the grid already on screen
+    double paint = 0;  // the paint alone, the list already open
 
     std::unique_ptr<Query> q;
     DataSource ds;
@@ -212,7 +220,8 @@ int main(int argc, char **argv)
     }
     // The first screen of the register's list (code 0): the plain read, and the ways to have
     // the server start sending at once, each measured in the same run.
-    QList<double> regPlain, regLimit, regCursor, regQuery, regGrid, regPlainAll, regCursorAll, regQueryAll;
+    QList<double> regPlain, regLimit, regCursor, regQuery, regGrid, regShown, regPlainAll,
+        regCursorAll, regQueryAll;
     // The register's own list statement, for the session's company 1 and code 0 (every rancher).
     QSqlQuery(db).exec(QStringLiteral("select koval.pkg_koval__set_empresa(1)"));
     const QStringList regLines = propertytables::propertyList();
@@ -255,7 +264,13 @@ int main(int argc, char **argv)
             formatFirstScreen(*q);
             return q;
         });
-        bench::measure(regGrid, [&] { return std::make_unique<PaintedList>(registerQuery()); });
+        {
+            QElapsedTimer t;
+            t.start();
+            const auto painted = std::make_unique<PaintedList>(registerQuery());
+            regGrid << bench::ms(t);
+            regShown << painted->opened + painted->paint;
+        }
         // Every row, read after the first screen.
         bench::measure(regPlainAll, [&] {
             QSqlQuery q = conn.run(sql::Statement(regText), codeZero);
@@ -319,12 +334,15 @@ int main(int argc, char **argv)
                .arg(count)
                .arg(median(footerFirst), 0, 'f', 1)
                .arg(median(footerAgain), 0, 'f', 2);
+    // What the user waits for between asking for the list and seeing it: the grid is on screen
+    // already; making a grid comes once, with its window.
     out << QStringLiteral("register list, code 0, first painted screen: DbGrid %1 | floor (bounded "
-                          "read of %2 rows) %3 | ratio %4\n")
-               .arg(median(regGrid), 0, 'f', 1)
+                          "read of %2 rows) %3 | ratio %4 (goal <= 2); with a grid made for it %5\n")
+               .arg(median(regShown), 0, 'f', 1)
                .arg(kScreen)
                .arg(median(regLimit), 0, 'f', 1)
-               .arg(median(regGrid) / median(regLimit), 0, 'f', 2);
+               .arg(median(regShown) / median(regLimit), 0, 'f', 2)
+               .arg(median(regGrid), 0, 'f', 1);
     out << QStringLiteral("register list, code 0, first %1 rows by way: Query %2 | plain statement "
                           "%3 | bounded first fetch %4 | cursor in a transaction %5\n")
                .arg(kScreen)
