@@ -161,13 +161,8 @@ int oneReport(const QString &kind, int properties, int pages)
     QElapsedTimer t;
     t.start();
     reports.open(0, lastCode);
-    // The preview reads every row to lay its pages out again from any of them; the PDF reads
-    // them as it writes, so its time includes the reading.
-    if (kind != QLatin1String("pdf") &&
-        reports.q_PropriedadeRural()->recordCount() != rows) {
-        out << "the report's rows are not the properties counted" << Qt::endl;
-        return 1;
-    }
+    // The rows are read by the report: the PDF as it writes, the preview into a file of its
+    // own before its first page. Their time is in the report's.
     const double read = seconds(t);
     bench::resetPeakRss();
     const long rssRead = bench::currentRssKb();
@@ -342,7 +337,7 @@ int main(int argc, char **argv)
                    .arg(r.kind, -7)
                    .arg(r.pages, 6)
                    .arg(r.rows)
-                   .arg(pdf ? QStringLiteral("opened") : QStringLiteral("read"))
+                   .arg(QStringLiteral("opened"))
                    .arg(r.read, 0, 'f', 1);
         if (pdf)
             out << QStringLiteral("%1 s = %2 pages/s; floor, plain text pages to PDF: %3 pages/s; "
@@ -361,7 +356,7 @@ int main(int argc, char **argv)
                        .arg(r.first, 0, 'f', 1);
         out << QStringLiteral("      peak memory %1 MB (%2: %3 MB; the report's own: %4 MB)\n")
                    .arg(r.peak / 1024.0, 0, 'f', 1)
-                   .arg(pdf ? QStringLiteral("opened") : QStringLiteral("with the rows read"))
+                   .arg(QStringLiteral("opened"))
                    .arg(r.rssRead / 1024.0, 0, 'f', 1)
                    .arg((r.peak - r.rssRead) / 1024.0, 0, 'f', 1);
     }

@@ -33,6 +33,10 @@ int Report::layout(const LayoutOptions &options, PageSink &sink)
 
 std::shared_ptr<PagedReport> Report::paginate(const LayoutOptions &options)
 {
+    // Pages laid out again in any order read their rows back from where the source keeps them;
+    // they are taken before the step that reads the database, as for a stream.
+    if (m_data)
+        m_data->keep();
     if (beforePrint)
         beforePrint(*this);
     auto paged = std::make_shared<PagedReport>(definition, m_data, options);

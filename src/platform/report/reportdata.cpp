@@ -5,10 +5,16 @@
 #include "platform/db/query.h"
 #include "platform/db/resultreader.h"
 #include "platform/db/rowcache.h"
+#include "platform/db/rowstore.h"
+#include "platform/error.h"
 
+#include <QDataStream>
 #include <QHash>
+#include <QScopeGuard>
+#include <QTemporaryFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <deque>
 
 namespace report {
@@ -39,6 +45,18 @@ struct QueryReportData::Stream
     bool lost = false;
 };
 
+// Rows kept in a temporary file, a block of kBlockRows rows at a time, and the last blocks read
+// back.
+struct QueryReportData::Kept
+{
+    QTemporaryFile file;
+    std::vector<qint64> blocks; // where each block starts in the file
+    int rows = 0;
+    int fields = 0;
+    // The blocks read back last, most recent first.
+    mutable std::deque<std::pair<int, std::unique_ptr<RowCache>>> loaded;
+};
+
 QueryReportData::QueryReportData(Query *query) : m_query(query) {}
 
 QueryReportData::~QueryReportData()
@@ -50,6 +68,8 @@ int QueryReportData::rowCount()
 {
     if (m_stream)
         return m_stream->lastPass >= 0 ? m_stream->lastPass : m_stream->expected;
+    if (m_kept)
+        return m_kept->rows;
     if (!m_query || !m_query->isActive())
         return 0;
     return m_query->recordCount();
@@ -67,6 +87,10 @@ QVariant QueryReportData::value(int row, int field) const
 {
     if (m_stream)
         return blockOf(row).value((row - m_stream->firstHeld) % kBlockRows, field);
+    if (m_kept)
+        return row < 0 || row >= m_kept->rows
+                   ? QVariant()
+                   : keptBlock(row / kBlockRows).value(row % kBlockRows, field);
     return m_query->valueAt(row, field);
 }
 
@@ -75,13 +99,20 @@ QString QueryReportData::text(int row, int field) const
     return m_query->field(field)->displayTextOf(value(row, field));
 }
 
+bool QueryReportData::readsOnItsOwn() const
+{
+    return m_query && m_query->isActive() && m_query->database() && !m_query->fetchedAll() &&
+           !m_query->updatesPending() && m_query->statement().readsAgainAlike();
+}
+
 bool QueryReportData::stream()
 {
     if (m_stream)
         return true;
+    // Each layout reads the rows as they are when it begins.
+    m_kept.reset();
     // Rows the query holds already, or changed here and not yet stored, are printed from it.
-    if (!m_query || !m_query->isActive() || !m_query->database() || m_query->fetchedAll() ||
-        m_query->updatesPending() || !m_query->statement().readsAgainAlike())
+    if (!readsOnItsOwn())
         return false;
     // Its own result, if it is still reading one, would otherwise be read in full before the
     // first statement of the stream.
@@ -103,6 +134,92 @@ bool QueryReportData::stream()
     s->reader.setDatabase(s->database);
     m_stream = std::move(s);
     return true;
+}
+
+bool QueryReportData::keep()
+{
+    endStream();
+    m_kept.reset();
+    if (!readsOnItsOwn())
+        return false;
+    // The query's own result, if it is still reading one, is left for later (see stream()).
+    m_query->setAsideUnreadRows();
+    auto kept = std::make_unique<Kept>();
+    kept->fields = m_query->fieldCount();
+    if (!kept->file.open())
+        throw Error(QStringLiteral("Não foi possível criar o arquivo temporário do relatório: %1")
+                        .arg(kept->file.errorString()));
+    QDataStream out(&kept->file);
+    Database *database = m_query->database();
+    database->addReader(this);
+    const auto registered = qScopeGuard([&] { database->removeReader(this); });
+    ResultReader reader(static_cast<DatabaseReader &>(*this));
+    reader.setDatabase(database);
+    const QSqlRecord record =
+        reader.start(m_query->statement(), m_query->paramBinder(), 0);
+    if (record.count() != kept->fields)
+        throw DatabaseError(QStringLiteral("%1: as colunas do comando mudaram")
+                                .arg(m_query->objectName()),
+                            {}, m_query->statement().text());
+    for (;;) {
+        RowCache block;
+        block.reset(kept->fields);
+        const int n = reader.read(kBlockRows, block);
+        if (n == 0)
+            break;
+        kept->blocks.push_back(kept->file.pos());
+        for (int r = 0; r < n; ++r)
+            for (int f = 0; f < kept->fields; ++f)
+                out << block.value(r, f);
+        kept->rows += n;
+        if (out.status() != QDataStream::Ok)
+            throw Error(QStringLiteral("Não foi possível gravar o arquivo temporário do "
+                                       "relatório: %1")
+                            .arg(kept->file.errorString()));
+        if (n < kBlockRows)
+            break;
+    }
+    if (reader.cutShort())
+        throw ConnectionLostError(kStreamLost);
+    m_kept = std::move(kept);
+    return true;
+}
+
+const RowCache &QueryReportData::keptBlock(int index) const
+{
+    Kept &k = *m_kept;
+    for (auto it = k.loaded.begin(); it != k.loaded.end(); ++it) {
+        if (it->first == index) {
+            if (it != k.loaded.begin())
+                std::rotate(k.loaded.begin(), it, it + 1);
+            return *k.loaded.front().second;
+        }
+    }
+    // A layout reads a row, the one before it and the rows of a page: two blocks are enough.
+    if (k.loaded.size() >= 2)
+        k.loaded.pop_back();
+    auto block = std::make_unique<RowCache>();
+    block->reset(k.fields);
+    if (!k.file.seek(k.blocks.at(size_t(index))))
+        throw Error(QStringLiteral("Não foi possível ler o arquivo temporário do relatório: %1")
+                        .arg(k.file.errorString()));
+    QDataStream in(&k.file);
+    const int rows = qMin(kBlockRows, k.rows - index * kBlockRows);
+    RowStore &store = block->store();
+    QVariant v;
+    for (int r = 0; r < rows; ++r) {
+        store.begin();
+        for (int f = 0; f < k.fields; ++f) {
+            in >> v;
+            store.add(v);
+        }
+        block->addRead(store.finish());
+    }
+    if (in.status() != QDataStream::Ok)
+        throw Error(QStringLiteral("Não foi possível ler o arquivo temporário do relatório: %1")
+                        .arg(k.file.errorString()));
+    k.loaded.emplace_front(index, std::move(block));
+    return *k.loaded.front().second;
 }
 
 void QueryReportData::rewind()
@@ -180,6 +297,12 @@ void QueryReportData::releaseBefore(int row)
 
 int QueryReportData::heldRows() const
 {
+    if (m_kept) {
+        int rows = 0;
+        for (const auto &[index, block] : m_kept->loaded)
+            rows += block->size();
+        return rows;
+    }
     if (!m_stream)
         return m_query ? m_query->loadedRowCount() : 0;
     int rows = 0;

@@ -39,6 +39,11 @@ public:
     virtual bool hasRow(int row) { return row >= 0 && row < rowCount(); }
     virtual void releaseBefore(int row) { Q_UNUSED(row) }
     virtual void endStream() {}
+
+    // A layout that may lay any page out again, in any order (the preview, printing a range of
+    // pages), lets a source keep its rows where it reads them back cheaply instead of in memory.
+    // keep() asks for that before the layout begins; false: the rows stay where they are.
+    virtual bool keep() { return false; }
 };
 
 // The rows of a query. A layout reads them from the query, which then reads every row; a layout
@@ -56,6 +61,7 @@ public:
     QString text(int row, int field) const override;
 
     bool stream() override;
+    bool keep() override;
     void rewind() override;
     bool hasRow(int row) override;
     void releaseBefore(int row) override;
@@ -73,9 +79,16 @@ private:
     bool readBlock();
     const RowCache &blockOf(int row) const;
 
+    // The statement may run on its own for the report: its rows are not all read, none holds a
+    // change of its own, and it reads the same rows again alike.
+    bool readsOnItsOwn() const;
+    const RowCache &keptBlock(int index) const;
+
     struct Stream;
+    struct Kept;
     QPointer<Query> m_query;
     std::unique_ptr<Stream> m_stream;
+    std::unique_ptr<Kept> m_kept;
 };
 
 // Rows held in memory (computed reports, tests).

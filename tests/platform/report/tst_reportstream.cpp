@@ -29,6 +29,8 @@ private Q_SLOTS:
     void reportStepReadsTheDatabaseFirst_data();
     void reportStepReadsTheDatabaseFirst();
     void rowsAddedBetweenThePasses();
+    void pagesLaidOutAgainFromKeptRows_data();
+    void pagesLaidOutAgainFromKeptRows();
     void heldRowsPrintedAsHeld_data();
     void heldRowsPrintedAsHeld();
 
@@ -287,6 +289,53 @@ void tst_ReportStream::rowsAddedBetweenThePasses()
     }
     QCOMPARE(lines, 401);
     QCOMPARE(found, 1);
+}
+
+void tst_ReportStream::pagesLaidOutAgainFromKeptRows_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("first rows read on their own") << kPlain;
+    QTest::newRow("the dataset's own result") << kDistinct;
+}
+
+// The preview and printing lay pages out again in any order: the rows are kept in a file and
+// read back a block at a time, and every page is the page of a layout over every row held.
+void tst_ReportStream::pagesLaidOutAgainFromKeptRows()
+{
+    QFETCH(QString, sql);
+    makeProperties({700, 5, 600});
+    std::unique_ptr<Query> every = openQuery(sql);
+    every->fetchAll();
+    QueryReportData fromEvery(every.get());
+    LayoutOptions options;
+    options.printTime = QDateTime(QDate(2026, 12, 18), QTime(9, 0));
+    const PageModel held = layoutReport(twoPassListing(false, true), &fromEvery, options);
+
+    std::unique_ptr<Query> query = openQuery(sql);
+    Report report(twoPassListing(false, true));
+    report.setQuery(query.get());
+    int steps = 0;
+    report.beforePrint = [&](Report &) {
+        if (m_conn->run(QStringLiteral("select 1")).next())
+            ++steps;
+    };
+    const std::shared_ptr<PagedReport> paged = report.paginate(options);
+    QCOMPARE(steps, 1);
+    QCOMPARE(paged->pageCount(), held.pageCount());
+    const int last = held.pageCount() - 1;
+    for (int page : {last, last / 2, 0, 1, last - 1, last / 3}) {
+        comparePages(paged->page(page), held.pages.at(page), page + 1);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    auto *data = static_cast<QueryReportData *>(report.data());
+    QVERIFY2(data->heldRows() <= 2 * QueryReportData::kBlockRows,
+             qPrintable(QStringLiteral("%1 rows held").arg(data->heldRows())));
+    QVERIFY(query->loadedRowCount() < 1305);
+    compareModels(paged->model(), held);
+    // A layout that streams afterwards reads the rows anew.
+    const PageModel again = layoutReport(twoPassListing(false, true), data, options);
+    compareModels(again, held);
 }
 
 void tst_ReportStream::heldRowsPrintedAsHeld_data()
