@@ -201,6 +201,9 @@ HttpResponse exchange(HttpRequest request)
     // The answer is taken as it comes, so that one larger than the cap is refused before it
     // fills the memory; a length announced beyond the cap is refused at once.
     const qint64 cap = maxAnswerBytes();
+    // The network layer holds no more of the answer than that either: without a limit it keeps
+    // reading a flood into memory while the window waits for its turn to look.
+    reply->setReadBufferSize(cap + 1);
     QByteArray body;
     const auto take = [&] {
         if (cut != Cut::None)
