@@ -170,13 +170,14 @@ bool Statement::changesData() const
 
 bool Statement::readsFirstRowsAlone() const
 {
+    // It runs twice: once bounded, then for the rest.
+    if (!readsAgainAlike())
+        return false;
     QList<const Token *> t;
     for (const Token &token : m_tokens) {
         if (!token.isTrivia())
             t << &token;
     }
-    if (t.isEmpty() || !t.first()->isWord("SELECT"))
-        return false;
     const auto punct = [&](qsizetype i, char c) {
         return i < t.size() && t[i]->kind == Token::Punct && t[i]->text == QLatin1Char(c);
     };
@@ -193,13 +194,9 @@ bool Statement::readsFirstRowsAlone() const
             } else if (k.text == QLatin1Char(')')) {
                 if (--depth == 0)
                     inWrapper = false;
-            } else if (k.text == QLatin1Char(';')) {
-                return false;
             }
             continue;
         }
-        if (k.isWord("FOR") || k.isWord("INTO") || k.isWord("NEXTVAL"))
-            return false;
         const bool listLevel = depth == 0 || (inWrapper && depth == 1);
         if (listLevel && (k.isWord("DISTINCT") || k.isWord("GROUP")))
             return false;
