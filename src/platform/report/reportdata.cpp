@@ -105,12 +105,8 @@ bool QueryReportData::readsOnItsOwn() const
            !m_query->updatesPending() && m_query->statement().readsAgainAlike();
 }
 
-bool QueryReportData::stream()
+bool QueryReportData::beginStream()
 {
-    if (m_stream)
-        return true;
-    // Each layout reads the rows as they are when it begins.
-    m_kept.reset();
     // Rows the query holds already, or changed here and not yet stored, are printed from it.
     if (!readsOnItsOwn())
         return false;
@@ -127,12 +123,25 @@ bool QueryReportData::stream()
     for (const QString &name : s->statement.parameterNames())
         values.insert(name.toUpper(), binder(name));
     s->binder = [values](const QString &name) { return values.value(name.toUpper()); };
-    QSqlQuery counted = s->database->run(s->statement.counted(), s->binder);
-    s->expected = counted.next() ? counted.value(0).toInt() : 0;
-    counted.finish();
     s->database->addReader(this);
     s->reader.setDatabase(s->database);
     m_stream = std::move(s);
+    return true;
+}
+
+bool QueryReportData::stream()
+{
+    if (m_stream)
+        return true;
+    // Each layout reads the rows as they are when it begins.
+    m_kept.reset();
+    if (!beginStream())
+        return false;
+    auto ended = qScopeGuard([this] { endStream(); });
+    QSqlQuery counted = m_stream->database->run(m_stream->statement.counted(), m_stream->binder);
+    m_stream->expected = counted.next() ? counted.value(0).toInt() : 0;
+    counted.finish();
+    ended.dismiss();
     return true;
 }
 
@@ -140,47 +149,30 @@ bool QueryReportData::keep()
 {
     endStream();
     m_kept.reset();
-    if (!readsOnItsOwn())
+    if (!beginStream())
         return false;
-    // The query's own result, if it is still reading one, is left for later (see stream()).
-    m_query->setAsideUnreadRows();
+    const auto ended = qScopeGuard([this] { endStream(); });
     auto kept = std::make_unique<Kept>();
-    kept->fields = m_query->fieldCount();
+    kept->fields = m_stream->fields;
     if (!kept->file.open())
         throw Error(QStringLiteral("Não foi possível criar o arquivo temporário do relatório: %1")
                         .arg(kept->file.errorString()));
     QDataStream out(&kept->file);
-    Database *database = m_query->database();
-    database->addReader(this);
-    const auto registered = qScopeGuard([&] { database->removeReader(this); });
-    ResultReader reader(static_cast<DatabaseReader &>(*this));
-    reader.setDatabase(database);
-    const QSqlRecord record =
-        reader.start(m_query->statement(), m_query->paramBinder(), 0);
-    if (record.count() != kept->fields)
-        throw DatabaseError(QStringLiteral("%1: as colunas do comando mudaram")
-                                .arg(m_query->objectName()),
-                            {}, m_query->statement().text());
-    for (;;) {
-        RowCache block;
-        block.reset(kept->fields);
-        const int n = reader.read(kBlockRows, block);
-        if (n == 0)
-            break;
+    // One pass over the rows, each block written and let go.
+    rewind();
+    while (readBlock()) {
+        const RowCache &block = *m_stream->blocks.back();
         kept->blocks.push_back(kept->file.pos());
-        for (int r = 0; r < n; ++r)
+        for (int r = 0; r < block.size(); ++r)
             for (int f = 0; f < kept->fields; ++f)
                 out << block.value(r, f);
-        kept->rows += n;
         if (out.status() != QDataStream::Ok)
             throw Error(QStringLiteral("Não foi possível gravar o arquivo temporário do "
                                        "relatório: %1")
                             .arg(kept->file.errorString()));
-        if (n < kBlockRows)
-            break;
+        m_stream->blocks.clear();
     }
-    if (reader.cutShort())
-        throw ConnectionLostError(kStreamLost);
+    kept->rows = m_stream->read;
     m_kept = std::move(kept);
     return true;
 }

@@ -82,6 +82,9 @@ private:
     // The statement may run on its own for the report: its rows are not all read, none holds a
     // change of its own, and it reads the same rows again alike.
     bool readsOnItsOwn() const;
+    // A stream of the query's statement on its own, when it may run so: the query's unread rows
+    // set aside, the parameters taken as they are now, the connection told of this reader.
+    bool beginStream();
     const RowCache &keptBlock(int index) const;
 
     struct Stream;
