@@ -256,6 +256,10 @@ void tst_NicePlanet::newRequest()
     QCOMPARE(wire[1]["path"].toString(), QStringLiteral("/api/v1/solicitacao"));
     QCOMPARE(wire[1]["body"].toString(), sent);
     QVERIFY(!wire[1]["headers"]["X-Token"].toString().isEmpty());
+    // Answers come uncompressed, so that the size cap counts what was sent: a compressed flood
+    // of blanks would inflate past the cap inside the network layer.
+    for (const QJsonValue &request : wire)
+        QCOMPARE(request["headers"]["Accept-Encoding"].toString(), QStringLiteral("identity"));
 }
 
 void tst_NicePlanet::failedNewRequest_data()

@@ -138,6 +138,12 @@ HttpResponse exchange(HttpRequest request)
             continue;
         req.setRawHeader(name, value);
     }
+    // The answer comes as it is on the wire. Left to itself the network layer asks for
+    // compressed answers and inflates them, and then the size cap below bounds the compressed
+    // bytes only: an answer of blanks inflates a thousandfold, filling the memory before the
+    // cap is reached. The services' answers are small, so nothing is lost by it.
+    if (!req.hasRawHeader("Accept-Encoding"))
+        req.setRawHeader("Accept-Encoding", "identity");
 
     if (scheme == QLatin1String("https")) {
         QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
