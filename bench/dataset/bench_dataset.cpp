@@ -124,7 +124,10 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     bench::useCheckoutSettings();
-    const int rows = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
+    const int rows = bench::volumeArgument(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(),
+                                           100000, "bench_dataset [ROWS]");
+    if (rows == 0)
+        return 2;
     bench::useCluster();
     QSqlDatabase db = bench::connection(QStringLiteral("host"), bench::volumeDatabase(rows),
                                         QStringLiteral("postgres"));

@@ -102,7 +102,10 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     bench::useCheckoutSettings();
-    const int properties = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 100000;
+    const int properties = bench::volumeArgument(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString(),
+                                                 100000, "bench_register [PROPERTIES]");
+    if (properties == 0)
+        return 2;
     const QString name = QStringLiteral("koval_bench_register_%1").arg(properties);
     const QString src = bench::sourceDir();
 

@@ -304,7 +304,11 @@ int main(int argc, char **argv)
         } else if (args.at(i) == QLatin1String("--rows") && i + 1 < args.size()) {
             rows = args.at(++i).toInt();
         } else {
-            properties = args.at(i).toInt();
+            properties = bench::volumeArgument(args.at(i), properties,
+                                               "bench_report [PROPERTIES] [--pages N,N|all] "
+                                               "[--rows N]");
+            if (properties == 0)
+                return 2;
         }
     }
     rows = qMin(rows, properties);

@@ -100,6 +100,20 @@ inline bool buildVolume(const QString &database, bool demo, int ranchers, int pr
     return true;
 }
 
+// The volume a driver was asked for: a whole number of properties, at least 1, or `fallback`
+// when none was given; 0 (after a usage line on stderr) for anything else, such as --help.
+inline int volumeArgument(const QString &given, int fallback, const char *usage)
+{
+    if (given.isEmpty())
+        return fallback;
+    bool ok = false;
+    const int volume = given.toInt(&ok);
+    if (ok && volume > 0)
+        return volume;
+    QTextStream(stderr) << "usage: " << usage << Qt::endl;
+    return 0;
+}
+
 // The database of `properties` generated properties without the demo data, shared by the
 // drivers that need nothing else.
 inline QString volumeDatabase(int properties)
