@@ -3,6 +3,7 @@
 //   bench_dataset [properties]   (100,000 by default; needs the cluster: scripts/pg-local start)
 // Builds the volume database "koval_bench_N" (shared with bench_report) on first use.
 #include "benchsupport.h"
+#include "paintedlist.h"
 #include "platform/db/database.h"
 #include "platform/db/datasource.h"
 #include "platform/db/query.h"
@@ -83,40 +84,6 @@ void formatFirstScreen(Query &q)
             sink = q.field(c)->displayTextOf(q.valueAt(r, c));
 }
 
-// A list opened in a grid painted off screen: its first screen as the user sees it.
-struct PaintedList
-{
-    explicit PaintedList(std::unique_ptr<Query> list) : q(std::move(list)), ds(nullptr, q.get())
-    {
-        grid.setDataSource(&ds);
-        grid.setAttribute(Qt::WA_DontShowOnScreen);
-        grid.resize(1000, 50 * 22);
-        grid.show();
-        // Exactly one screen of rows: a list of kScreen rows fills the grid, as the longer
-        // list does, so both paint the same cells.
-        grid.resize(1000, grid.height() - grid.viewport()->height() +
-                              kScreen * grid.verticalHeader()->defaultSectionSize());
-        // Painted where a window on screen paints, into a surface that is there already (a
-        // grab would also make a new one of the grid's size each time).
-        QPixmap surface(grid.size());
-        surface.fill();
-        QElapsedTimer t;
-        t.start();
-        q->open();
-        opened = bench::ms(t);
-        t.restart();
-        grid.render(&surface);
-        paint = bench::ms(t);
-    }
-
-    double opened = 0; // the list opened into the grid already on screen
-    double paint = 0;  // the paint alone, the list already open
-
-    std::unique_ptr<Query> q;
-    DataSource ds;
-    DbGrid grid;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -173,14 +140,15 @@ int main(int argc, char **argv)
         }
         // The same in a grid painted off screen.
         bench::measure(gridFirst, [&] {
-            auto painted = std::make_unique<PaintedList>(listQuery(conn, list));
+            auto painted = std::make_unique<bench::PaintedList>(listQuery(conn, list), kScreen);
             gridPaint << painted->paint;
             return painted;
         });
         // The same grid over the first 50 rows only: what a painted screen costs by itself.
         bench::measure(grid50First, [&] {
-            auto painted = std::make_unique<PaintedList>(listQuery(
-                conn, {QString::fromUtf8(kList) + QStringLiteral(" limit %1").arg(kScreen)}));
+            auto painted = std::make_unique<bench::PaintedList>(
+                listQuery(conn, {QString::fromUtf8(kList) + QStringLiteral(" limit %1").arg(kScreen)}),
+                kScreen);
             grid50Paint << painted->paint;
             return painted;
         });
@@ -270,7 +238,7 @@ int main(int argc, char **argv)
         {
             QElapsedTimer t;
             t.start();
-            const auto painted = std::make_unique<PaintedList>(registerQuery());
+            const auto painted = std::make_unique<bench::PaintedList>(registerQuery(), kScreen);
             regGrid << bench::ms(t);
             regShown << painted->opened + painted->paint;
         }

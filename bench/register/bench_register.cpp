@@ -8,6 +8,7 @@
 // demo data, db/bench/volume.sql, and 1,000 of the generated properties given to rancher 101).
 //   bench_register [properties]   (100,000 by default; needs the cluster: scripts/pg-local start)
 #include "benchsupport.h"
+#include "paintedlist.h"
 #include "framework/pesquisaglobal5.h"
 #include "host/module.h"
 #include "framework/speedbutton.h"
@@ -74,6 +75,7 @@ struct Figure
 {
     QString what;
     QList<double> ours, floor;
+    double goal = 1.5; // the most the ratio may be; 0: none (a figure beside another floor)
 };
 
 void report(const QList<Figure> &figures)
@@ -90,7 +92,9 @@ void report(const QList<Figure> &figures)
                    .arg(o, 10, 'f', 1)
                    .arg(fl, 10, 'f', 1)
                    .arg(o / fl, 7, 'f', 2)
-                   .arg(o / fl <= 1.5 ? QString() : QStringLiteral("  above 1.5x"));
+                   .arg(f.goal <= 0 || o / fl <= f.goal
+                            ? QString()
+                            : QStringLiteral("  above %1x").arg(f.goal));
     }
 }
 
@@ -189,8 +193,33 @@ int main(int argc, char **argv)
             }
         }
         shown.what = QStringLiteral("locate ") + label.arg(rows);
+        shown.goal = 0; // beside the whole list read plainly
         whole.what = QStringLiteral("  and read it to the last row");
+        whole.goal = 1.3;
         figures << shown << whole;
+    }
+
+    // The first painted screen of rancher 101's list: the register's statement opened into a
+    // grid already on screen and painted, against a bounded read of the rows the grid shows.
+    {
+        constexpr int kScreen = 50;
+        Figure fig;
+        fig.what = QStringLiteral("rancher 101, first painted screen (%1 rows)").arg(kScreen);
+        fig.goal = 2;
+        const QString bounded = QStringLiteral("SELECT * FROM (%1) F LIMIT %2").arg(list).arg(kScreen);
+        const SqlParams rancher = SqlParams().number(QStringLiteral("ENTIDADE"), kBigRancher);
+        for (int round = 0; round < kRounds; ++round) {
+            QElapsedTimer t;
+            t.start();
+            readAll(db, bounded, rancher);
+            fig.floor << ms(t);
+            auto q = std::make_unique<Query>(nullptr, &db);
+            q->setSql(propertytables::propertyList());
+            q->paramByName(QStringLiteral("ENTIDADE")).setAsNumber(kBigRancher);
+            const bench::PaintedList painted(std::move(q), kScreen);
+            fig.ours << painted.opened + painted.paint;
+        }
+        figures << fig;
     }
 
     // The list of rancher 101 is where the detail window works.
