@@ -989,8 +989,10 @@ void tst_NicePlanet::silentServerTimesOut()
         QTest::keyClick(button, Qt::Key_Space);
         paintsBefore = canvas->paints;
         canvas->update();
+        // Started here, not beside the first: on a stalled machine two timers that are both
+        // overdue fire one after the other, before the paint that update() asked for.
+        QTimer::singleShot(100, this, [&] { paintsAfter = canvas->paints; });
     });
-    QTimer::singleShot(700, this, [&] { paintsAfter = canvas->paints; });
 
     ScriptedDialogs *dialogs = &WindowTest::dialogs();
     dialogs->clear(); // what this part shows

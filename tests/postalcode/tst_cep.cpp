@@ -595,8 +595,10 @@ void tst_Cep::silentServiceTimesOut()
                      QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
         paintsBefore = window.paints;
         window.update();
+        // Started here, not beside the first: on a stalled machine two timers that are both
+        // overdue fire one after the other, before the paint that update() asked for.
+        QTimer::singleShot(100, this, [&] { paintsAfter = window.paints; });
     });
-    QTimer::singleShot(700, this, [&] { paintsAfter = window.paints; });
 
     QElapsedTimer clock;
     clock.start();
