@@ -54,6 +54,8 @@ void packRead(RowStore &store, FieldKind kind, const QVariant &v)
     store.add(v);
 }
 
+quint64 g_valuesFromText = 0;
+
 // The PostgreSQL driver's result of the current row, when it holds just that row (a
 // forward-only read gets its rows one by one) with every column and numbers read as doubles.
 const PGresult *currentRowResult(const QSqlQuery &q, int columns)
@@ -61,13 +63,21 @@ const PGresult *currentRowResult(const QSqlQuery &q, int columns)
     if (!q.isForwardOnly() || q.numericalPrecisionPolicy() != QSql::LowPrecisionDouble)
         return nullptr;
     const QVariant h = q.result()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "PGresult*") != 0)
+    // The driver's handle is typed by the structure's own name, "pg_result*"; the typedef's
+    // name is taken too, should a driver register its handle by that.
+    if (!h.isValid() ||
+        (qstrcmp(h.typeName(), "pg_result*") != 0 && qstrcmp(h.typeName(), "PGresult*") != 0))
         return nullptr;
     const auto *res = *static_cast<PGresult *const *>(h.constData());
     return res && PQntuples(res) == 1 && PQnfields(res) == columns ? res : nullptr;
 }
 
 } // namespace
+
+quint64 ResultReader::valuesReadFromText()
+{
+    return g_valuesFromText;
+}
 
 ResultReader::~ResultReader()
 {
@@ -154,6 +164,7 @@ int ResultReader::read(int rows, RowCache &cache)
             }
             if (how == Text) {
                 store.addText(PQgetvalue(res, 0, i), PQgetlength(res, 0, i));
+                ++g_valuesFromText;
                 continue;
             }
             if (how == Number) {
@@ -163,6 +174,7 @@ int ResultReader::read(int rows, RowCache &cache)
                 const auto [at, error] = std::from_chars(text, end, d);
                 if (error == std::errc() && at == end) {
                     store.addNumber(d);
+                    ++g_valuesFromText;
                     continue;
                 }
             }

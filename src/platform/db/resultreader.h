@@ -50,6 +50,10 @@ public:
     bool cutShort() const { return m_cutShort; }
     bool complete() const { return !reading() && !m_restUnread && !m_cutShort; }
 
+    // How many values all readers of the process have taken straight from the server's text
+    // (the fast way) instead of through the driver's QVariant.
+    static quint64 valuesReadFromText();
+
     // Drops the result being read and leaves the rows not yet read to readRest(), as after a
     // bounded first read. Only for a statement that reads again alike (Statement::
     // readsAgainAlike()).

@@ -52,28 +52,29 @@ void tst_ResultReader::valuesKeptAsRead_data()
 {
     QTest::addColumn<QString>("expression");
     QTest::addColumn<QVariant>("expected");
-    QTest::newRow("latin-1 text") << "'AÇÃO São José'" << QVariant(QStringLiteral("AÇÃO São José"));
-    QTest::newRow("wider text") << "'€ 10 — ok 東'" << QVariant(QStringLiteral("€ 10 — ok 東"));
-    QTest::newRow("long text") << "repeat('Á', 300)::text" << QVariant(QString(300, u'Á'));
-    QTest::newRow("empty text is null") << "''::varchar" << QVariant();
-    QTest::newRow("null") << "null::numeric" << QVariant();
-    QTest::newRow("whole number") << "42::numeric" << QVariant(42.0);
-    QTest::newRow("beyond 32 bits") << "-1234567890123::numeric" << QVariant(-1234567890123.0);
-    QTest::newRow("fraction") << "-0.125::numeric" << QVariant(-0.125);
-    QTest::newRow("date") << "'2024-02-29'::pg_catalog.date" << QVariant(QDate(2024, 2, 29));
+    // Taken straight from the server's text, not through the driver's QVariant.
+    QTest::addColumn<bool>("fromText");
+    QTest::newRow("latin-1 text") << "'AÇÃO São José'" << QVariant(QStringLiteral("AÇÃO São José")) << true;
+    QTest::newRow("wider text") << "'€ 10 — ok 東'" << QVariant(QStringLiteral("€ 10 — ok 東")) << true;
+    QTest::newRow("long text") << "repeat('Á', 300)::text" << QVariant(QString(300, u'Á')) << true;
+    QTest::newRow("empty text is null") << "''::varchar" << QVariant() << true;
+    QTest::newRow("null") << "null::numeric" << QVariant() << false;
+    QTest::newRow("whole number") << "42::numeric" << QVariant(42.0) << true;
+    QTest::newRow("beyond 32 bits") << "-1234567890123::numeric" << QVariant(-1234567890123.0) << true;
+    QTest::newRow("fraction") << "-0.125::numeric" << QVariant(-0.125) << true;
+    QTest::newRow("date") << "'2024-02-29'::pg_catalog.date" << QVariant(QDate(2024, 2, 29)) << false;
     QTest::newRow("date-time")
         << "timestamp '2024-03-10 23:30:15.250'"
-        << QVariant(QDateTime(QDate(2024, 3, 10), QTime(23, 30, 15, 250)));
-    QTest::newRow("bytes") << "'\\x00ff10'::bytea" << QVariant(QByteArray("\x00\xff\x10", 3));
-    // Read from the server's text where the driver would give the same value.
-    QTest::newRow("ascii text") << "'FAZENDA BOA VISTA'" << QVariant(QStringLiteral("FAZENDA BOA VISTA"));
-    QTest::newRow("padded text") << "'AB'::char(4)" << QVariant(QStringLiteral("AB  "));
-    QTest::newRow("integer") << "7::integer" << QVariant(7.0);
-    QTest::newRow("bigint past exact doubles") << "9007199254740993::bigint" << QVariant(9007199254740992.0);
-    QTest::newRow("tiny double") << "1e-300::float8" << QVariant(1e-300);
-    QTest::newRow("infinity") << "'Infinity'::float8" << QVariant(qInf());
-    QTest::newRow("minus infinity") << "'-Infinity'::numeric" << QVariant(-qInf());
-    QTest::newRow("boolean") << "true" << QVariant(1.0);
+        << QVariant(QDateTime(QDate(2024, 3, 10), QTime(23, 30, 15, 250))) << false;
+    QTest::newRow("bytes") << "'\\x00ff10'::bytea" << QVariant(QByteArray("\x00\xff\x10", 3)) << false;
+    QTest::newRow("ascii text") << "'FAZENDA BOA VISTA'" << QVariant(QStringLiteral("FAZENDA BOA VISTA")) << true;
+    QTest::newRow("padded text") << "'AB'::char(4)" << QVariant(QStringLiteral("AB  ")) << true;
+    QTest::newRow("integer") << "7::integer" << QVariant(7.0) << true;
+    QTest::newRow("bigint past exact doubles") << "9007199254740993::bigint" << QVariant(9007199254740992.0) << true;
+    QTest::newRow("tiny double") << "1e-300::float8" << QVariant(1e-300) << true;
+    QTest::newRow("infinity") << "'Infinity'::float8" << QVariant(qInf()) << true;
+    QTest::newRow("minus infinity") << "'-Infinity'::numeric" << QVariant(-qInf()) << true;
+    QTest::newRow("boolean") << "true" << QVariant(1.0) << false;
 }
 
 // Rows are kept packed: every kind of value must come back as read, after an edit of another
@@ -82,9 +83,13 @@ void tst_ResultReader::valuesKeptAsRead()
 {
     QFETCH(QString, expression);
     QFETCH(QVariant, expected);
+    QFETCH(bool, fromText);
     Query q(nullptr, t.conn.get());
     q.setSql(QStringLiteral("select %1 v, 1 k union all select null, 2").arg(expression));
+    const quint64 before = ResultReader::valuesReadFromText();
     q.open();
+    // The key of both rows always; the value where the server's text gives the driver's value.
+    QCOMPARE(ResultReader::valuesReadFromText() - before, quint64(fromText ? 3 : 2));
     const auto check = [&](const char *when) {
         const QVariant v = q.valueAt(0, 0);
         QVERIFY2(v == expected, qPrintable(QStringLiteral("%1: %2").arg(when, v.toString())));
