@@ -194,8 +194,7 @@ void ResultReader::finish()
     if (!m_result)
         return;
     const QSqlError error = m_result->lastError();
-    m_result->finish();
-    m_result.reset();
+    dropResult();
     tellConnection();
     if (!error.isValid())
         return;
@@ -222,17 +221,14 @@ bool ResultReader::readRest(const sql::Statement &statement, const ParamBinder &
     // The read ends with what was shown, as a read that fails halfway does.
     const auto keepShown = [&] {
         if (m_result) {
-            m_result->finish();
-            m_result.reset();
+            dropResult();
             tellConnection();
         }
         cache.putBack(std::move(shown));
     };
     try {
         QSqlQuery q = m_database->run(statement, binder, true);
-        if (q.record().count() != cache.fieldCount())
-            throw DatabaseError(QStringLiteral("%1: as colunas do comando mudaram").arg(owner), {},
-                                statement.text());
+        checkColumns(q.record(), cache.fieldCount(), owner, statement);
         m_statementText = statement.text();
         begin(std::move(q));
         read(int(shown.size()), cache);
@@ -248,22 +244,34 @@ bool ResultReader::readRest(const sql::Statement &statement, const ParamBinder &
     return cache.sameAsRead(shown);
 }
 
-void ResultReader::setAside()
+void ResultReader::checkColumns(const QSqlRecord &record, int fields, const QString &owner,
+                                const sql::Statement &statement)
+{
+    if (record.count() != fields)
+        throw DatabaseError(QStringLiteral("%1: as colunas do comando mudaram").arg(owner), {},
+                            statement.text());
+}
+
+void ResultReader::dropResult()
 {
     if (!m_result)
         return;
     m_result->finish();
     m_result.reset();
+}
+
+void ResultReader::setAside()
+{
+    if (!m_result)
+        return;
+    dropResult();
     m_restUnread = true;
     tellConnection();
 }
 
 void ResultReader::stop()
 {
-    if (m_result) {
-        m_result->finish();
-        m_result.reset();
-    }
+    dropResult();
     m_restUnread = false;
     m_bounded = false;
     tellConnection();
@@ -273,8 +281,7 @@ void ResultReader::abandon()
 {
     if (!m_result)
         return;
-    m_result->finish();
-    m_result.reset();
+    dropResult();
     m_cutShort = true;
     // The connection has already forgotten it: nothing to tell.
 }

@@ -50,6 +50,10 @@ public:
     bool cutShort() const { return m_cutShort; }
     bool complete() const { return !reading() && !m_restUnread && !m_cutShort; }
 
+    // Throws when the statement, run again, no longer gives the `fields` columns of `owner`.
+    static void checkColumns(const QSqlRecord &record, int fields, const QString &owner,
+                             const sql::Statement &statement);
+
     // How many values all readers of the process have taken straight from the server's text
     // (the fast way) instead of through the driver's QVariant.
     static quint64 valuesReadFromText();
@@ -68,6 +72,8 @@ public:
 private:
     void begin(QSqlQuery &&query);
     void finish();
+    // Lets the result being read go, if any.
+    void dropResult();
     void tellConnection();
 
     DatabaseReader &m_owner;

@@ -224,11 +224,8 @@ void QueryReportData::rewind()
     s.firstHeld = s.read = 0;
     if (s.lost || !s.database)
         throw ConnectionLostError(kStreamLost);
-    const QSqlRecord record = s.reader.start(s.statement, s.binder, 0);
-    if (record.count() != s.fields)
-        throw DatabaseError(QStringLiteral("%1: as colunas do comando mudaram")
-                                .arg(m_query ? m_query->objectName() : QString()),
-                            {}, s.statement.text());
+    ResultReader::checkColumns(s.reader.start(s.statement, s.binder, 0), s.fields,
+                               m_query ? m_query->objectName() : QString(), s.statement);
 }
 
 bool QueryReportData::hasRow(int row)
